@@ -1,0 +1,178 @@
+#include "model/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace wrenlight {
+
+namespace fs = std::filesystem;
+
+FileError fileError(int code, std::string_view what, const fs::path& path) {
+  std::string description(what);
+  description += ' ';
+  description += path.string();
+  description += ": ";
+  description += std::generic_category().message(code);
+  return FileError{code, std::move(description)};
+}
+
+bool PosixFileSystem::exists(const fs::path& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+FileStatus PosixFileSystem::createDirectories(const fs::path& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec) {
+    return fileError(ec.value(), "create folder", path);
+  }
+  return std::nullopt;
+}
+
+FileRead PosixFileSystem::readFile(const fs::path& path) {
+  FileRead result;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    result.outcome = errno == ENOENT ? FileRead::Outcome::Missing : FileRead::Outcome::Failed;
+    result.error = fileError(errno, "open", path);
+    return result;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+    result.bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count == 0) {
+      break;
+    }
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      result.error = fileError(errno, "read", path);
+      ::close(fd);
+      result.bytes.clear();
+      return result;
+    }
+    result.bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  result.outcome = FileRead::Outcome::Read;
+  return result;
+}
+
+FileStatus PosixFileSystem::createTemporaryFile(const fs::path& folder, std::string_view prefix,
+                                                int& descriptor, fs::path& created) {
+  std::string name = (folder / prefix).string() + "XXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return fileError(errno, "create", fs::path(name));
+  }
+  descriptor = fd;
+  created = fs::path(buffer.data());
+  return std::nullopt;
+}
+
+FileStatus PosixFileSystem::writeAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return fileError(errno, "write", fs::path("/proc/self/fd") / std::to_string(descriptor));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return std::nullopt;
+}
+
+FileStatus PosixFileSystem::sync(int descriptor) {
+  if (::fsync(descriptor) != 0) {
+    return fileError(errno, "sync", fs::path("/proc/self/fd") / std::to_string(descriptor));
+  }
+  return std::nullopt;
+}
+
+FileStatus PosixFileSystem::close(int descriptor) {
+  // close() reports delayed write errors; the descriptor is gone either way.
+  if (::close(descriptor) != 0 && errno != EINTR) {
+    return fileError(errno, "close", fs::path("/proc/self/fd") / std::to_string(descriptor));
+  }
+  return std::nullopt;
+}
+
+FileStatus PosixFileSystem::rename(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    return fileError(errno, "rename", from);
+  }
+  return std::nullopt;
+}
+
+FileStatus PosixFileSystem::remove(const fs::path& path) {
+  if (::unlink(path.c_str()) != 0) {
+    return fileError(errno, "remove", path);
+  }
+  return std::nullopt;
+}
+
+FileStatus PosixFileSystem::syncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return fileError(errno, "open folder", folder);
+  }
+  const int result = ::fsync(fd);
+  const int code = errno;
+  ::close(fd);
+  if (result != 0) {
+    return fileError(code, "sync folder", folder);
+  }
+  return std::nullopt;
+}
+
+FileStatus replaceFileAtomically(FileSystem& fileSystem, const fs::path& target,
+                                 std::string_view bytes) {
+  const fs::path folder = target.parent_path();
+  int descriptor = -1;
+  fs::path temporary;
+  const std::string prefix = "." + target.filename().string() + ".tmp-";
+  if (auto error = fileSystem.createTemporaryFile(folder, prefix, descriptor, temporary)) {
+    return error;
+  }
+  const auto abandon = [&](FileError error) -> FileStatus {
+    fileSystem.remove(temporary);
+    return error;
+  };
+  // Name the target in write errors: that is the file the user cares about.
+  if (auto error = fileSystem.writeAll(descriptor, bytes)) {
+    fileSystem.close(descriptor);
+    return abandon(fileError(error->code, "write", target));
+  }
+  if (auto error = fileSystem.sync(descriptor)) {
+    fileSystem.close(descriptor);
+    return abandon(fileError(error->code, "sync", target));
+  }
+  if (auto error = fileSystem.close(descriptor)) {
+    return abandon(fileError(error->code, "write", target));
+  }
+  if (auto error = fileSystem.rename(temporary, target)) {
+    return abandon(fileError(error->code, "replace", target));
+  }
+  // The rename is only durable once the folder's entry is on disk; a failure here leaves a
+  // complete file in place, so it is not reported as a failed save.
+  fileSystem.syncFolder(folder);
+  return std::nullopt;
+}
+
+}  // namespace wrenlight

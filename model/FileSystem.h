@@ -1,0 +1,72 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wrenlight {
+
+// Why a file operation failed, in words fit for the log.
+struct FileError {
+  int code = 0;  // the errno value
+  std::string description;
+};
+
+using FileStatus = std::optional<FileError>;  // empty on success
+
+struct FileRead {
+  enum class Outcome { Read, Missing, Failed };
+  Outcome outcome = Outcome::Failed;
+  std::string bytes;
+  FileError error;
+};
+
+// The calls the bookmark store makes on the file system. Each step of a replace is its
+// own call so that tests can make any one of them fail.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual bool exists(const std::filesystem::path& path) = 0;
+  virtual FileStatus createDirectories(const std::filesystem::path& path) = 0;
+  virtual FileRead readFile(const std::filesystem::path& path) = 0;
+
+  // Creates a new, empty file in `folder` whose name starts with `prefix`, open for writing.
+  virtual FileStatus createTemporaryFile(const std::filesystem::path& folder,
+                                         std::string_view prefix, int& descriptor,
+                                         std::filesystem::path& created) = 0;
+  virtual FileStatus writeAll(int descriptor, std::string_view bytes) = 0;
+  virtual FileStatus sync(int descriptor) = 0;
+  virtual FileStatus close(int descriptor) = 0;
+  virtual FileStatus rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  virtual FileStatus remove(const std::filesystem::path& path) = 0;
+  virtual FileStatus syncFolder(const std::filesystem::path& folder) = 0;
+};
+
+// The real thing, on POSIX calls.
+class PosixFileSystem final : public FileSystem {
+ public:
+  bool exists(const std::filesystem::path& path) override;
+  FileStatus createDirectories(const std::filesystem::path& path) override;
+  FileRead readFile(const std::filesystem::path& path) override;
+  FileStatus createTemporaryFile(const std::filesystem::path& folder, std::string_view prefix,
+                                 int& descriptor, std::filesystem::path& created) override;
+  FileStatus writeAll(int descriptor, std::string_view bytes) override;
+  FileStatus sync(int descriptor) override;
+  FileStatus close(int descriptor) override;
+  FileStatus rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  FileStatus remove(const std::filesystem::path& path) override;
+  FileStatus syncFolder(const std::filesystem::path& folder) override;
+};
+
+// Replaces `target` with `bytes` so that, whatever happens, the file holds either its old
+// content or the new one: the bytes go to a temporary file beside it, which is flushed to
+// disk and then renamed over the target. On failure the temporary file is removed.
+FileStatus replaceFileAtomically(FileSystem& fileSystem, const std::filesystem::path& target,
+                                 std::string_view bytes);
+
+// A description of errno `code` for the operation `what` on `path`.
+FileError fileError(int code, std::string_view what, const std::filesystem::path& path);
+
+}  // namespace wrenlight

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <any>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wrenlight::platform {
+
+struct MenuItem;
+using Menu = std::vector<MenuItem>;
+
+// One entry of a menu, as plain data. A menu is rebuilt and handed over whole; the platform
+// shows it and calls `action` with the chosen entry when the user picks it.
+struct MenuItem {
+  enum class Kind { Normal, Separator };
+
+  Kind kind = Kind::Normal;
+  std::string title;
+  // A letter, digit or sign pressed with Ctrl; an upper-case letter adds Shift. Empty: none.
+  std::string keyEquivalent;
+  bool enabled = true;
+  bool checked = false;
+  // A symbol name in the program's own vocabulary ("safari", "pin"...); empty: no image.
+  std::string symbolName;
+  Menu submenu;
+  // Whatever the menu's builder wants to find again when the entry is chosen.
+  std::any representedObject;
+  // Runs with the chosen entry. Entries without an action are shown disabled.
+  std::function<void(const MenuItem&)> action;
+
+  static MenuItem separator() {
+    MenuItem item;
+    item.kind = Kind::Separator;
+    return item;
+  }
+
+  bool isSeparator() const { return kind == Kind::Separator; }
+  // What the desktop shows: an entry without an action cannot be chosen.
+  bool isEffectivelyEnabled() const { return enabled && (action || !submenu.empty()); }
+};
+
+}  // namespace wrenlight::platform

@@ -1,0 +1,357 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "model/BookmarkCodec.h"
+#include "model/BookmarkManager.h"
+#include "model/DefaultBookmarks.h"
+#include "tests/unit/model/TestSupport.h"
+
+namespace wrenlight {
+namespace {
+
+using testing::CountingFactory;
+using ::testing::ElementsAre;
+using testing::FaultyFileSystem;
+using ::testing::HasSubstr;
+using testing::RecordingLog;
+using testing::TemporaryFolder;
+namespace fs = std::filesystem;
+
+class BookmarkManagerTest : public ::testing::Test {
+ protected:
+  fs::path folder() const { return temp_.path() / "Wrenlight"; }
+  fs::path file() const { return folder() / "bookmarks.json"; }
+
+  // Writes `bookmarks` as the file a store will find when it starts.
+  void givenFile(const std::vector<Bookmark>& bookmarks) {
+    fs::create_directories(folder());
+    testing::writeText(file(), *encodeBookmarks({bookmarks}, JsonLayout::Compact));
+  }
+
+  BookmarkManager& start() {
+    manager_.emplace(folder(), fileSystem_, log_, factory_);
+    return *manager_;
+  }
+
+  std::vector<Bookmark> fileContents() const {
+    DecodeResult decoded = decodeBookmarks(testing::readText(file()));
+    EXPECT_TRUE(decoded) << decoded.error;
+    return decoded ? decoded.collection->bookmarks : std::vector<Bookmark>{};
+  }
+
+  Bookmark bookmark(const std::string& id, const std::string& url) {
+    Bookmark b = factory_.make("Title " + id, url);
+    b.id = id;
+    return b;
+  }
+
+  std::vector<std::string> ids(const std::vector<Bookmark>& list) const {
+    std::vector<std::string> result;
+    for (const Bookmark& b : list) {
+      result.push_back(b.id);
+    }
+    return result;
+  }
+
+  fs::path importFile(const std::string& json) {
+    fs::path path = temp_.path() / "import.json";
+    testing::writeText(path, json);
+    return path;
+  }
+
+  TemporaryFolder temp_;
+  FaultyFileSystem fileSystem_;
+  RecordingLog log_;
+  CountingFactory factory_;
+  std::optional<BookmarkManager> manager_;
+};
+
+TEST_F(BookmarkManagerTest, FirstStartWritesTheFiveDefaultsInTableOrder) {
+  BookmarkManager& store = start();
+
+  ASSERT_EQ(store.bookmarks().size(), kDefaultBookmarks.size());
+  EXPECT_EQ(fileContents(), store.bookmarks());
+  for (std::size_t i = 0; i < kDefaultBookmarks.size(); ++i) {
+    const Bookmark& b = store.bookmarks()[i];
+    EXPECT_EQ(b.title, kDefaultBookmarks[i].title);
+    EXPECT_EQ(b.url, kDefaultBookmarks[i].url);
+    EXPECT_TRUE(b.isPinned);
+    EXPECT_EQ(b.isAddedToMenuBar, kDefaultBookmarks[i].isAddedToMenuBar);
+    EXPECT_TRUE(b.isAlwaysOnTop);
+    EXPECT_FALSE(b.shouldReloadOnOpen || b.prefersDetached || b.openInSystemBrowser);
+    EXPECT_FALSE(b.iconURL || b.preferredWidth || b.userAgent || b.sfSymbolName);
+  }
+  EXPECT_EQ(store.bookmarks()[1].title, "Youtube");
+  EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Saved 5 bookmarks"));
+  EXPECT_THAT(
+      ids(store.menuBarBookmarks()),
+      ElementsAre(store.bookmarks()[1].id, store.bookmarks()[2].id, store.bookmarks()[3].id));
+}
+
+TEST_F(BookmarkManagerTest, LoadsAnExistingFileUnchangedWithoutWriting) {
+  givenFile({bookmark("B", "u"), bookmark("A", "u"), bookmark("B", "v")});
+  const auto before = fs::last_write_time(file());
+
+  BookmarkManager& store = start();
+
+  EXPECT_THAT(ids(store.bookmarks()), ElementsAre("B", "A", "B"));
+  EXPECT_TRUE(log_.lines.empty());
+  EXPECT_EQ(fs::last_write_time(file()), before);
+  EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), 0);
+}
+
+TEST_F(BookmarkManagerTest, DuplicateIdsTouchFirstOnToggleAndAllOnDelete) {
+  givenFile({bookmark("X", "a"), bookmark("D", "b"), bookmark("X", "c")});
+  BookmarkManager& store = start();
+
+  store.togglePinned("X");
+  store.toggleAddedToMenuBar("X");
+  EXPECT_TRUE(store.bookmarks()[0].isPinned);
+  EXPECT_TRUE(store.bookmarks()[0].isAddedToMenuBar);
+  EXPECT_FALSE(store.bookmarks()[2].isPinned);
+  EXPECT_EQ(store.bookmarkWithId("X"), &store.bookmarks()[0]);
+
+  Bookmark changed = store.bookmarks()[2];
+  changed.title = "changed";
+  store.updateBookmark(changed);
+  EXPECT_EQ(store.bookmarks()[0].title, "changed");
+  EXPECT_EQ(store.bookmarks()[0].url, "c");  // the whole record is replaced
+  EXPECT_EQ(store.bookmarks()[2].title, "Title X");
+
+  store.deleteBookmark("X");
+  EXPECT_THAT(ids(store.bookmarks()), ElementsAre("D"));
+  EXPECT_EQ(fileContents(), store.bookmarks());
+}
+
+TEST_F(BookmarkManagerTest, AddingTheSameRecordTwiceKeepsBoth) {
+  givenFile({});
+  BookmarkManager& store = start();
+  Bookmark b = bookmark("S", "u");
+  store.addBookmark(b);
+  store.addBookmark(b);
+  EXPECT_THAT(ids(fileContents()), ElementsAre("S", "S"));
+  EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Saved 1 bookmarks",
+                                      "DEBUG: BookmarkManager - Saved 2 bookmarks"));
+}
+
+TEST_F(BookmarkManagerTest, UnknownIdsChangeNothingAndWriteNothingExceptDelete) {
+  givenFile({bookmark("A", "u")});
+  BookmarkManager& store = start();
+
+  store.updateBookmark(bookmark("missing", "v"));
+  store.togglePinned("missing");
+  store.toggleAddedToMenuBar("missing");
+  EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), 0);
+  EXPECT_TRUE(log_.lines.empty());
+
+  store.deleteBookmark("missing");
+  EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), 1);
+  EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Saved 1 bookmarks"));
+  EXPECT_THAT(ids(fileContents()), ElementsAre("A"));
+}
+
+TEST_F(BookmarkManagerTest, CreateDefaultsDiscardsEverythingAndIssuesNewIds) {
+  givenFile({bookmark("A", "u")});
+  BookmarkManager& store = start();
+  std::vector<Bookmark> first = store.bookmarks();
+  store.createDefaultBookmarks();
+  std::vector<Bookmark> defaults = store.bookmarks();
+  store.createDefaultBookmarks();
+
+  ASSERT_EQ(store.bookmarks().size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_NE(store.bookmarks()[i].id, defaults[i].id);
+    EXPECT_NE(store.bookmarks()[i].id, "A");
+  }
+  EXPECT_EQ(fileContents(), store.bookmarks());
+}
+
+TEST_F(BookmarkManagerTest, ImportMergesInDocumentOrder) {
+  givenFile({bookmark("A", "https://a/"), bookmark("B", "https://b/"), bookmark("A", "dup")});
+  BookmarkManager& store = start();
+
+  Bookmark replacement = bookmark("A", "https://changed/");
+  replacement.title = "Replaced";
+  replacement.isPinned = true;
+  replacement.createdAt = 42;
+  Bookmark sameUrl = bookmark("N1", "https://b/");                // new id, known url: skipped
+  Bookmark fresh = bookmark("N2", "https://n2/");                 // appended
+  Bookmark freshAgain = bookmark("N2", "https://n2-second/");     // replaces the one just appended
+  Bookmark urlFreedByReplace = bookmark("N3", "https://a/");      // A's old url is gone now
+  Bookmark urlOfAppended = bookmark("N4", "https://n2-second/");  // skipped
+  auto failure = store.importBookmarks(importFile(*encodeBookmarks(
+      {{replacement, sameUrl, fresh, freshAgain, urlFreedByReplace, urlOfAppended}},
+      JsonLayout::Pretty)));
+
+  ASSERT_FALSE(failure) << failure->description;
+  EXPECT_THAT(ids(store.bookmarks()), ElementsAre("A", "B", "A", "N2", "N3"));
+  EXPECT_EQ(store.bookmarks()[0], replacement);
+  EXPECT_EQ(store.bookmarks()[2].url, "dup");
+  EXPECT_EQ(store.bookmarks()[3], freshAgain);
+  EXPECT_EQ(fileContents(), store.bookmarks());
+  EXPECT_EQ(log_.lines.back(), "DEBUG: BookmarkManager - Saved 5 bookmarks");
+}
+
+TEST_F(BookmarkManagerTest, ImportOfAnEmptyDocumentStillSaves) {
+  givenFile({bookmark("A", "u")});
+  BookmarkManager& store = start();
+  EXPECT_FALSE(store.importBookmarks(importFile(R"({"bookmarks":[]})")));
+  EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Saved 1 bookmarks"));
+}
+
+TEST_F(BookmarkManagerTest, FailedImportsChangeNothing) {
+  givenFile({bookmark("A", "u")});
+  BookmarkManager& store = start();
+  const std::string valid = *encodeBookmarks({{bookmark("N", "n")}}, JsonLayout::Compact);
+  const std::string missingKey = R"({"bookmarks":[{"id":"N","title":"t","url":"n"}]})";
+
+  EXPECT_TRUE(store.importBookmarks(temp_.path() / "absent.json"));
+  EXPECT_TRUE(store.importBookmarks(importFile(missingKey)));
+  EXPECT_TRUE(store.importBookmarks(importFile(valid.substr(0, valid.size() - 3))));
+  fileSystem_.failAt(FaultyFileSystem::Step::Read, EACCES);
+  auto unreadable = store.importBookmarks(importFile(valid));
+
+  ASSERT_TRUE(unreadable);
+  EXPECT_THAT(unreadable->description, HasSubstr("Permission denied"));
+  EXPECT_THAT(ids(store.bookmarks()), ElementsAre("A"));
+  EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), 0);
+  EXPECT_TRUE(log_.lines.empty());
+}
+
+TEST_F(BookmarkManagerTest, ImportSaveFailureIsOnlyLogged) {
+  givenFile({});
+  BookmarkManager& store = start();
+  fileSystem_.failAt(FaultyFileSystem::Step::Write, ENOSPC);
+  EXPECT_FALSE(store.importBookmarks(
+      importFile(*encodeBookmarks({{bookmark("N", "n")}}, JsonLayout::Compact))));
+  EXPECT_THAT(ids(store.bookmarks()), ElementsAre("N"));
+  EXPECT_THAT(log_.lines.back(), HasSubstr("Save error"));
+}
+
+// --- saving under failure ---
+
+struct SaveFailure {
+  const char* name;
+  FaultyFileSystem::Step step;
+  int code;
+  const char* described;
+};
+
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const SaveFailure& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SaveFailureTest : public BookmarkManagerTest,
+                        public ::testing::WithParamInterface<SaveFailure> {};
+
+TEST_P(SaveFailureTest, LogsKeepsTheChangeInMemoryAndLeavesTheOldFile) {
+  givenFile({bookmark("A", "u")});
+  const std::string before = testing::readText(file());
+  BookmarkManager& store = start();
+
+  fileSystem_.failAt(GetParam().step, GetParam().code);
+  store.addBookmark(bookmark("B", "v"));
+
+  EXPECT_THAT(ids(store.bookmarks()), ElementsAre("A", "B"));
+  ASSERT_EQ(log_.lines.size(), 1u);
+  EXPECT_THAT(log_.lines[0], ::testing::StartsWith("DEBUG: BookmarkManager - Save error: "));
+  EXPECT_THAT(log_.lines[0], HasSubstr(GetParam().described));
+  EXPECT_EQ(testing::readText(file()), before);
+  EXPECT_THAT(TemporaryFolder::entries(folder()), ElementsAre("bookmarks.json"));
+
+  // The next save writes the change that was kept.
+  fileSystem_.failAt(FaultyFileSystem::Step::None, 0);
+  store.togglePinned("B");
+  EXPECT_THAT(ids(fileContents()), ElementsAre("A", "B"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SaveFailureTest,
+    ::testing::Values(
+        SaveFailure{"disk_full", FaultyFileSystem::Step::Write, ENOSPC, "No space left on device"},
+        SaveFailure{"read_only_folder", FaultyFileSystem::Step::CreateTemporary, EROFS,
+                    "Read-only file system"},
+        SaveFailure{"no_permission", FaultyFileSystem::Step::CreateTemporary, EACCES,
+                    "Permission denied"},
+        SaveFailure{"sync", FaultyFileSystem::Step::Sync, EIO, "Input/output error"},
+        SaveFailure{"close", FaultyFileSystem::Step::Close, EDQUOT, "quota"},
+        SaveFailure{"rename", FaultyFileSystem::Step::Rename, EXDEV, "Invalid cross-device link"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(BookmarkManagerTest, MissingFolderThatCannotBeCreatedIsReportedByTheWrite) {
+  fileSystem_.failAt(FaultyFileSystem::Step::CreateDirectories, EACCES);
+  BookmarkManager& store = start();
+
+  EXPECT_EQ(store.bookmarks().size(), 5u);
+  ASSERT_EQ(log_.lines.size(), 1u);
+  EXPECT_THAT(log_.lines[0], HasSubstr("DEBUG: BookmarkManager - Save error: "));
+  EXPECT_THAT(log_.lines[0], HasSubstr("No such file or directory"));
+  EXPECT_FALSE(fs::exists(folder()));
+}
+
+TEST_F(BookmarkManagerTest, AFailedSyncOfTheFolderStillCountsAsSaved) {
+  givenFile({});
+  BookmarkManager& store = start();
+  fileSystem_.failAt(FaultyFileSystem::Step::SyncFolder, EIO);
+  store.addBookmark(bookmark("A", "u"));
+  EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Saved 1 bookmarks"));
+  EXPECT_THAT(ids(fileContents()), ElementsAre("A"));
+}
+
+// --- a file that exists but is of no use ---
+
+TEST_F(BookmarkManagerTest, UndecodableFileIsSetAsideBeforeAnythingReplacesIt) {
+  fs::create_directories(folder());
+  const std::string damaged = R"({"bookmarks":[{"id":"A","title":"precious"}]})";
+  testing::writeText(file(), damaged);
+
+  BookmarkManager& store = start();
+
+  EXPECT_EQ(store.bookmarks().size(), 5u);
+  EXPECT_FALSE(fs::exists(file()));  // the defaults are not written until something changes
+  const fs::path aside = folder() / "bookmarks.json.unreadable-20250314T093000Z";
+  EXPECT_EQ(testing::readText(aside), damaged);
+  ASSERT_EQ(log_.lines.size(), 2u);
+  EXPECT_THAT(log_.lines[0], ::testing::StartsWith("DEBUG: BookmarkManager - Decode error: "));
+  EXPECT_THAT(log_.lines[0], HasSubstr("bookmarks[0]"));
+  EXPECT_THAT(log_.lines[1], HasSubstr(aside.string()));
+
+  store.togglePinned(store.bookmarks()[0].id);
+  EXPECT_EQ(fileContents(), store.bookmarks());
+  EXPECT_EQ(testing::readText(aside), damaged);
+}
+
+TEST_F(BookmarkManagerTest, UnreadableFileIsSetAsideWithoutADecodeLine) {
+  givenFile({bookmark("A", "u")});
+  const std::string original = testing::readText(file());
+  fs::create_directories(folder() / "bookmarks.json.unreadable-20250314T093000Z");
+  fileSystem_.failAt(FaultyFileSystem::Step::Read, EACCES);
+
+  BookmarkManager& store = start();
+
+  EXPECT_EQ(store.bookmarks().size(), 5u);
+  // The first choice of name is taken, so the next one is used.
+  EXPECT_EQ(testing::readText(folder() / "bookmarks.json.unreadable-20250314T093000Z-2"), original);
+  ASSERT_EQ(log_.lines.size(), 1u);
+  EXPECT_THAT(log_.lines[0], HasSubstr("Set aside unreadable bookmarks file"));
+}
+
+TEST_F(BookmarkManagerTest, AFileThatCannotBeSetAsideIsNeverOverwritten) {
+  fs::create_directories(folder());
+  testing::writeText(file(), "garbage");
+  fileSystem_.failAt(FaultyFileSystem::Step::Rename, EBUSY);
+
+  BookmarkManager& store = start();
+  fileSystem_.failAt(FaultyFileSystem::Step::None, 0);
+  store.addBookmark(bookmark("B", "v"));
+
+  EXPECT_EQ(testing::readText(file()), "garbage");
+  EXPECT_EQ(store.bookmarks().size(), 6u);
+  EXPECT_THAT(log_.lines.back(), HasSubstr("Save error: the unreadable bookmarks file could not"));
+}
+
+}  // namespace
+}  // namespace wrenlight

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/BookmarkFactory.h"
+#include "model/FileSystem.h"
+#include "model/LogSink.h"
+
+namespace wrenlight::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // Names of the entries in `folder`, sorted.
+  static std::vector<std::string> entries(const std::filesystem::path& folder);
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string readText(const std::filesystem::path& file);
+void writeText(const std::filesystem::path& file, const std::string& text);
+
+class RecordingLog final : public LogSink {
+ public:
+  void log(std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
+// Ids "00000000-0000-4000-8000-000000000001", "...02", ...; the clock stands still until moved.
+class CountingFactory final : public BookmarkFactory {
+ public:
+  std::string newId() override;
+  double now() override { return time; }
+
+  int issued = 0;
+  double time = 763637400.25;  // 2025-03-14 09:30:00.25 UTC
+};
+
+// The real file system, with one chosen call made to fail with a chosen errno.
+class FaultyFileSystem final : public FileSystem {
+ public:
+  enum class Step {
+    None,
+    CreateDirectories,
+    Read,
+    CreateTemporary,
+    Write,
+    Sync,
+    Close,
+    Rename,
+    Remove,
+    SyncFolder
+  };
+
+  void failAt(Step step, int code) {
+    failingStep = step;
+    failingCode = code;
+  }
+  int calls(Step step) const;
+
+  bool exists(const std::filesystem::path& path) override;
+  FileStatus createDirectories(const std::filesystem::path& path) override;
+  FileRead readFile(const std::filesystem::path& path) override;
+  FileStatus createTemporaryFile(const std::filesystem::path& folder, std::string_view prefix,
+                                 int& descriptor, std::filesystem::path& created) override;
+  FileStatus writeAll(int descriptor, std::string_view bytes) override;
+  FileStatus sync(int descriptor) override;
+  FileStatus close(int descriptor) override;
+  FileStatus rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  FileStatus remove(const std::filesystem::path& path) override;
+  FileStatus syncFolder(const std::filesystem::path& folder) override;
+
+  Step failingStep = Step::None;
+  int failingCode = 0;
+
+ private:
+  FileStatus maybeFail(Step step, const std::filesystem::path& path);
+
+  PosixFileSystem real_;
+  std::map<Step, int> calls_;
+};
+
+}  // namespace wrenlight::testing
