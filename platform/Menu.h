@@ -26,6 +26,9 @@ struct MenuItem {
   Menu submenu;
   // Whatever the menu's builder wants to find again when the entry is chosen.
   std::any representedObject;
+  // A standard editing command ("undo", "redo", "cut:", "copy:", "paste:", "selectAll:")
+  // sent to whichever control has the keyboard focus, for entries that have no action.
+  std::string command;
   // Runs with the chosen entry. Entries without an action are shown disabled.
   std::function<void(const MenuItem&)> action;
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Geometry.h"
+#include "platform/Menu.h"
+
+namespace wrenlight::platform {
+
+// A pending one-shot timer; destroying it or `invalidate` cancels it.
+class Timer {
+ public:
+  virtual ~Timer() = default;
+  virtual void invalidate() = 0;
+  virtual bool isValid() const = 0;
+};
+
+// The process as a desktop application.
+class Application {
+ public:
+  virtual ~Application() = default;
+
+  // Runs the main loop; `didFinishLaunching` runs once the loop is up. Returns when the
+  // application terminates, with the process's exit status.
+  virtual int run(std::function<void()> didFinishLaunching) = 0;
+  virtual void terminate() = 0;
+
+  // No taskbar entry and no window of its own; windows can still take the keyboard.
+  virtual void setAccessoryMode() = 0;
+  // Brings the application's windows ahead of other applications'.
+  virtual void activate() = 0;
+  // The application menu. It is never shown; its key equivalents reach the focused control.
+  virtual void setMainMenu(const Menu& menu) = 0;
+
+  // Runs `task` on a later pass of the main loop.
+  virtual void postToMainQueue(std::function<void()> task) = 0;
+  // Runs `task` once, `seconds` from now, on the main loop.
+  virtual std::unique_ptr<Timer> scheduleTimer(double seconds, std::function<void()> task) = 0;
+
+  // The pointer's position on the screen.
+  virtual Point pointerLocation() const = 0;
+};
+
+// The per-user preferences store.
+class Defaults {
+ public:
+  virtual ~Defaults() = default;
+  virtual std::optional<std::string> string(std::string_view key) const = 0;
+  virtual void setString(std::string_view key, std::string_view value) = 0;
+  virtual void remove(std::string_view key) = 0;
+};
+
+// The user's other programs.
+class Workspace {
+ public:
+  virtual ~Workspace() = default;
+  // Hands a URL to the user's default handler for it (a web address: the default browser).
+  virtual void openURL(const std::string& url) = 0;
+};
+
+}  // namespace wrenlight::platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Geometry.h"
+
+namespace wrenlight::platform {
+
+enum class FontWeight { Regular, Medium, Bold };
+
+// The desktop's user-interface font at a size in points.
+struct Font {
+  double size = 13;
+  FontWeight weight = FontWeight::Regular;
+  friend bool operator==(const Font&, const Font&) = default;
+};
+
+// Text colours by role, so that they follow the desktop's theme.
+enum class TextColor { Label, SecondaryLabel, Link, SystemRed };
+
+enum class Cursor { Arrow, ResizeLeftRight, ResizeUpDown };
+
+// A picture. A template image is only a shape: the desktop draws it in the colour of the
+// place it is shown in (a panel's foreground, a button's label).
+class Image {
+ public:
+  virtual ~Image() = default;
+  virtual Size size() const = 0;
+  virtual void setSize(Size size) = 0;
+  virtual bool isTemplate() const = 0;
+  virtual void setTemplate(bool isTemplate) = 0;
+};
+
+class Images {
+ public:
+  virtual ~Images() = default;
+
+  // An image the program ships, by name ("AppStatusBarIcon"); none when it has no such image.
+  virtual std::shared_ptr<Image> named(std::string_view name) = 0;
+  // A symbol by the program's symbol names ("globe", "chevron.left", "pin.fill", ...), drawn at
+  // a point size and weight; none when no symbol has that name.
+  virtual std::shared_ptr<Image> symbol(std::string_view name, double pointSize = 13,
+                                        FontWeight weight = FontWeight::Regular) = 0;
+  // An image from encoded bytes (PNG, JPEG, SVG, ICO, ...); none when they are not an image.
+  virtual std::shared_ptr<Image> decode(std::string_view bytes) = 0;
+  // The program's own icon, as shown in the about window.
+  virtual std::shared_ptr<Image> applicationIcon() = 0;
+};
+
+}  // namespace wrenlight::platform

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Views.h"
+
+namespace wrenlight::platform {
+
+// Ends an observation when destroyed.
+class Observation {
+ public:
+  virtual ~Observation() = default;
+};
+
+// A page's request for a new window or tab.
+struct NewWindowRequest {
+  std::string url;
+  // The request names a frame to load into (then the engine deals with it itself).
+  bool hasTargetFrame = false;
+};
+
+// A web page view. Every web view shares the one persistent website data store.
+class WebView : public virtual View {
+ public:
+  // Sent with every later request; an empty text means the engine's own agent.
+  virtual void setCustomUserAgent(std::string agent) = 0;
+  virtual std::string customUserAgent() const = 0;
+
+  // Starts loading `url`; a load still running after `timeoutSeconds` is stopped.
+  virtual void load(const std::string& url, double timeoutSeconds) = 0;
+  virtual void goBack() = 0;
+  virtual void goForward() = 0;
+  virtual void reload() = 0;
+  virtual void stopLoading() = 0;
+  // Pauses every audio and video element of the page, in every frame.
+  virtual void pauseAllMediaPlayback() = 0;
+
+  // The current address as an absolute string; none before anything was loaded.
+  virtual std::optional<std::string> url() const = 0;
+  virtual std::optional<std::string> title() const = 0;
+  virtual bool isLoading() const = 0;
+  virtual bool canGoBack() const = 0;
+  virtual bool canGoForward() const = 0;
+
+  // Each runs when its value has changed; the observation ends with the returned object.
+  [[nodiscard]] virtual std::unique_ptr<Observation> observeURL(std::function<void()> changed) = 0;
+  [[nodiscard]] virtual std::unique_ptr<Observation> observeLoading(
+      std::function<void()> changed) = 0;
+  virtual void setNavigationFinishedHandler(std::function<void()> handler) = 0;
+  // A page asked for a new window; no window is ever opened for it.
+  virtual void setNewWindowHandler(std::function<void(const NewWindowRequest&)> handler) = 0;
+};
+
+class WebEngine {
+ public:
+  virtual ~WebEngine() = default;
+  virtual std::shared_ptr<WebView> makeWebView() = 0;
+  // Removes every kind of website data (cookies, storage, caches) of every site.
+  virtual void removeAllWebsiteData(std::function<void()> completion) = 0;
+};
+
+struct HttpRequest {
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  double timeoutSeconds = 60;
+};
+
+struct HttpResponse {
+  int status = 0;
+  std::optional<std::string> body;   // none when nothing came back
+  std::optional<std::string> error;  // why the request failed, when it did
+};
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // Fetches `request` in the background; `completion` runs on the main loop.
+  virtual void fetch(const HttpRequest& request,
+                     std::function<void(const HttpResponse& response)> completion) = 0;
+};
+
+}  // namespace wrenlight::platform

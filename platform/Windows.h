@@ -1,0 +1,114 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.h"
+#include "platform/Views.h"
+
+namespace wrenlight::platform {
+
+struct WindowStyle {
+  bool titled = true;
+  bool closable = true;
+  bool miniaturizable = false;
+  bool resizable = false;
+  friend bool operator==(const WindowStyle&, const WindowStyle&) = default;
+};
+
+enum class WindowLevel {
+  Normal,
+  Floating,  // kept above the windows of other applications
+};
+
+// An ordinary top-level window. Closing it hides it; it lives as long as someone holds it.
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  virtual void setTitle(std::string title) = 0;
+  virtual std::string title() const = 0;
+  virtual void setLevel(WindowLevel level) = 0;
+  virtual WindowLevel level() const = 0;
+  // Shows `content` filling the window, sized to the content's own frame size.
+  virtual void setContent(std::shared_ptr<View> content) = 0;
+  virtual std::shared_ptr<View> content() const = 0;
+  // The outer frame on the screen, decorations included.
+  virtual Rect frame() const = 0;
+  virtual void setFrame(Rect frame) = 0;
+  virtual void setContentSize(Size size) = 0;
+  virtual void center() = 0;
+  // Shows the window ahead of the others and gives it the keyboard.
+  virtual void makeKeyAndOrderFront() = 0;
+  virtual bool isVisible() const = 0;
+  virtual void close() = 0;
+  // Runs just before the window closes, however it is closed.
+  virtual void setWillCloseHandler(std::function<void()> handler) = 0;
+};
+
+// Where a popover hangs from: the area of the thing that was clicked, on the screen.
+struct Anchor {
+  Rect rect;
+  friend bool operator==(const Anchor&, const Anchor&) = default;
+};
+
+// The one window that hangs below a tray icon. It closes by itself when the user clicks
+// outside it or presses Escape, and reports every close.
+class Popover {
+ public:
+  virtual ~Popover() = default;
+
+  virtual void setContent(std::shared_ptr<View> content) = 0;
+  virtual std::shared_ptr<View> content() const = 0;
+  virtual void setContentSize(Size size) = 0;
+  virtual Size contentSize() const = 0;
+  // Shows the popover below the anchor; when it is shown already it moves there.
+  virtual void show(const Anchor& anchor) = 0;
+  virtual bool isShown() const = 0;
+  virtual void close() = 0;
+  // Gives the popover the keyboard, so that typing reaches its content.
+  virtual void makeKey() = 0;
+  virtual void setDidCloseHandler(std::function<void()> handler) = 0;
+};
+
+enum class AlertStyle { Warning, Critical };
+
+struct Alert {
+  std::string message;
+  std::string informativeText;
+  // In order; the first is the default and answers kFirstButtonResponse, the next one more.
+  std::vector<std::string> buttons;
+  AlertStyle style = AlertStyle::Warning;
+  std::shared_ptr<View> accessoryView;
+};
+
+inline constexpr int kFirstButtonResponse = 1000;
+
+struct FilePanel {
+  std::string title;
+  // Only JSON documents can be chosen (and a saved name gets ".json" when it has no ending).
+  bool jsonOnly = true;
+  // The name a save panel proposes.
+  std::string proposedName;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // Shows the alert over everything and waits for the answer.
+  virtual int runModal(const Alert& alert) = 0;
+  // Shows the alert attached to `parent`; `completion` gets the answer.
+  virtual void beginSheet(const Alert& alert, Window& parent,
+                          std::function<void(int response)> completion) = 0;
+  // Lets the user choose a file; `completion` gets its path, or none when cancelled.
+  virtual void runOpenPanel(const FilePanel& panel,
+                            std::function<void(std::optional<std::string> path)> completion) = 0;
+  virtual void runSavePanel(const FilePanel& panel,
+                            std::function<void(std::optional<std::string> path)> completion) = 0;
+};
+
+}  // namespace wrenlight::platform

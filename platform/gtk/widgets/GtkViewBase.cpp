@@ -1,0 +1,105 @@
+#include "platform/gtk/widgets/GtkViewBase.h"
+
+#include <cmath>
+
+namespace wrenlight::gtk {
+namespace {
+
+constexpr char kViewKey[] = "wrenlight-view";
+constexpr char kWindowKey[] = "wrenlight-window";
+
+int toPixels(double points) {
+  return static_cast<int>(std::lround(points));
+}
+
+}  // namespace
+
+GtkViewBase::GtkViewBase(GtkWidget* widget) : widget_(GObjectPtr<GtkWidget>::retain(widget)) {
+  g_object_set_data(G_OBJECT(widget), kViewKey, this);
+  gtk_widget_show(widget);
+}
+
+GtkViewBase::~GtkViewBase() {
+  GtkWidget* widget = widget_.get();
+  if (g_object_get_data(G_OBJECT(widget), kViewKey) == this) {
+    g_object_set_data(G_OBJECT(widget), kViewKey, nullptr);
+  }
+  // The view owned the widget: take it out of whatever still shows it.
+  if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
+    gtk_container_remove(GTK_CONTAINER(parent), widget);
+  }
+}
+
+GtkViewBase* GtkViewBase::fromWidget(GtkWidget* widget) {
+  return widget ? static_cast<GtkViewBase*>(g_object_get_data(G_OBJECT(widget), kViewKey))
+                : nullptr;
+}
+
+GtkWidget* GtkViewBase::widgetOf(const platform::View& view) {
+  const auto* base = dynamic_cast<const GtkViewBase*>(&view);
+  return base ? base->widget() : nullptr;
+}
+
+void GtkViewBase::setPlatformWindow(GtkWindow* gtkWindow, platform::Window* window) {
+  g_object_set_data(G_OBJECT(gtkWindow), kWindowKey, window);
+}
+
+void GtkViewBase::setFixedSize(std::optional<double> width, std::optional<double> height) {
+  fixedWidth_ = width;
+  fixedHeight_ = height;
+  gtk_widget_set_size_request(widget(), width ? toPixels(*width) : -1,
+                              height ? toPixels(*height) : -1);
+}
+
+platform::Size GtkViewBase::frameSize() const {
+  if (gtk_widget_get_mapped(widget())) {
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget(), &allocation);
+    return {static_cast<double>(allocation.width), static_cast<double>(allocation.height)};
+  }
+  return frameSize_;
+}
+
+void GtkViewBase::setFrameSize(platform::Size size) {
+  frameSize_ = size;
+  if (!fixedWidth_ && !fixedHeight_) {
+    gtk_widget_set_size_request(widget(), toPixels(size.width), toPixels(size.height));
+  }
+}
+
+void GtkViewBase::setHidden(bool hidden) {
+  gtk_widget_set_visible(widget(), !hidden);
+}
+
+bool GtkViewBase::isHidden() const {
+  return !gtk_widget_get_visible(widget());
+}
+
+void GtkViewBase::setEnabled(bool enabled) {
+  gtk_widget_set_sensitive(widget(), enabled);
+}
+
+bool GtkViewBase::isEnabled() const {
+  return gtk_widget_get_sensitive(widget());
+}
+
+void GtkViewBase::setToolTip(std::string toolTip) {
+  gtk_widget_set_tooltip_text(widget(), toolTip.empty() ? nullptr : toolTip.c_str());
+}
+
+std::string GtkViewBase::toolTip() const {
+  gchar* text = gtk_widget_get_tooltip_text(widget());
+  std::string result = text ? text : "";
+  g_free(text);
+  return result;
+}
+
+platform::Window* GtkViewBase::window() const {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget());
+  if (!toplevel || !gtk_widget_is_toplevel(toplevel)) {
+    return nullptr;
+  }
+  return static_cast<platform::Window*>(g_object_get_data(G_OBJECT(toplevel), kWindowKey));
+}
+
+}  // namespace wrenlight::gtk
