@@ -83,7 +83,10 @@ class RecordReader {
       return fail("", std::string("expected an object, found ") + typeName(value.type()));
     }
     std::uint32_t seen = 0;
-    for (auto field : value.get_object().value_unsafe()) {
+    // Named, not iterated in place: value_unsafe() on the temporary result returns a
+    // reference into it, which a range-for would keep using after the temporary is gone.
+    const simdjson::dom::object fields = value.get_object().value_unsafe();
+    for (auto field : fields) {
       if (!readField(field.key, field.value, out, seen)) {
         return false;
       }
@@ -384,6 +387,13 @@ class JsonWriter {
     // The shortest text that reads back as the same double.
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Written without a fraction or an exponent, a number is read back as a 64-bit integer,
+    // and one outside that range is refused, which would make the whole file unreadable.
+    // Such magnitudes go out in exponent form, which is read as a double.
+    if ((value >= 0x1p64 || value < -0x1p63) &&
+        std::string_view(buffer, end).find_first_of(".e") == std::string_view::npos) {
+      end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    }
     out_.append(buffer, end);
   }
 

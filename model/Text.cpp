@@ -1,5 +1,6 @@
 #include "model/Text.h"
 
+#include <charconv>
 #include <cstdint>
 
 namespace wrenlight {
@@ -55,6 +56,16 @@ std::string trimWhitespaceAndNewlines(std::string_view text) {
     end = start;
   }
   return std::string(text.substr(begin, end - begin));
+}
+
+std::string formatDecimal(double value) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, end);
+  if (text.find_first_of(".eEn") == std::string::npos) {
+    text += ".0";
+  }
+  return text;
 }
 
 }  // namespace wrenlight

@@ -9,4 +9,8 @@ namespace wrenlight {
 // ASCII's (no-break spaces, line and paragraph separators, ideographic space...).
 std::string trimWhitespaceAndNewlines(std::string_view text);
 
+// A number as the log shows it: the shortest text that reads back as the same value, with a
+// fraction always written ("820.0", "820.5").
+std::string formatDecimal(double value);
+
 }  // namespace wrenlight

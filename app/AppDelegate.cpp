@@ -1,0 +1,56 @@
+#include "app/AppDelegate.h"
+
+namespace wrenlight {
+
+AppDelegate::AppDelegate(platform::Platform& platform, std::filesystem::path dataFolder,
+                         FileSystem& fileSystem, BookmarkFactory& factory)
+    : platform_(platform),
+      dataFolder_(std::move(dataFolder)),
+      fileSystem_(fileSystem),
+      factory_(factory) {}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  // Nothing happens inside the event itself: the steps run on the next pass of the loop.
+  platform_.application().postToMainQueue([this] { launch(); });
+}
+
+void AppDelegate::launch() {
+  setupMainMenu();
+  platform_.application().setAccessoryMode();
+  // The store is first needed by the status menu, so the bookmarks file is read (or the
+  // defaults written) here.
+  bookmarks_ =
+      std::make_unique<BookmarkManager>(dataFolder_, fileSystem_, platform_.log(), factory_);
+  statusBarController_ = StatusBarController::create(platform_, *bookmarks_, notifications_);
+  platform_.log().log("AppDelegate: Application started successfully with icon");
+}
+
+platform::Menu AppDelegate::makeMainMenu() {
+  const auto command = [](std::string title, std::string key, std::string name) {
+    platform::MenuItem item;
+    item.title = std::move(title);
+    item.keyEquivalent = std::move(key);
+    item.command = std::move(name);
+    return item;
+  };
+  platform::MenuItem edit;
+  edit.title = "Edit";
+  edit.submenu = {
+      command("Undo", "z", "undo"),
+      command("Redo", "Z", "redo"),
+      platform::MenuItem::separator(),
+      command("Cut", "x", "cut:"),
+      command("Copy", "c", "copy:"),
+      command("Paste", "v", "paste:"),
+      command("Select All", "a", "selectAll:"),
+  };
+  platform::MenuItem top;
+  top.submenu = {std::move(edit)};
+  return {std::move(top)};
+}
+
+void AppDelegate::setupMainMenu() {
+  platform_.application().setMainMenu(makeMainMenu());
+}
+
+}  // namespace wrenlight

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "model/BookmarkFactory.h"
+#include "model/BookmarkManager.h"
+#include "model/FileSystem.h"
+#include "model/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "statusbar/StatusBarController.h"
+
+namespace wrenlight {
+
+// Starts the program once the main loop runs, and holds what lives as long as the process:
+// the bookmark store, the notification centre and the status bar controller.
+class AppDelegate {
+ public:
+  // `dataFolder` is where the bookmarks file lives ($XDG_DATA_HOME/Wrenlight).
+  AppDelegate(platform::Platform& platform, std::filesystem::path dataFolder,
+              FileSystem& fileSystem, BookmarkFactory& factory);
+
+  // The platform's launch-finished event: queues the launch steps and returns.
+  void applicationDidFinishLaunching();
+
+  // The editing menu whose key equivalents reach the focused control.
+  static platform::Menu makeMainMenu();
+
+  BookmarkManager* bookmarkManager() const { return bookmarks_.get(); }
+  NotificationCenter& notifications() { return notifications_; }
+  const std::shared_ptr<StatusBarController>& statusBarController() const {
+    return statusBarController_;
+  }
+
+ private:
+  void launch();
+  void setupMainMenu();
+
+  platform::Platform& platform_;
+  std::filesystem::path dataFolder_;
+  FileSystem& fileSystem_;
+  BookmarkFactory& factory_;
+  NotificationCenter notifications_;
+  std::unique_ptr<BookmarkManager> bookmarks_;
+  std::shared_ptr<StatusBarController> statusBarController_;
+};
+
+}  // namespace wrenlight

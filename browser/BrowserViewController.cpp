@@ -1,0 +1,411 @@
+#include "browser/BrowserViewController.h"
+
+#include "model/Notifications.h"
+#include "model/Text.h"
+#include "model/Url.h"
+
+namespace wrenlight {
+
+using platform::Alignment;
+using platform::Insets;
+using platform::OverlayPlacement;
+using platform::StackItem;
+
+namespace {
+
+constexpr double kInitialWidth = kDefaultBrowserWidth;
+constexpr double kInitialHeight = kDefaultBrowserHeight;
+constexpr double kStripThickness = 5;
+constexpr double kWebViewMargin = 2;
+constexpr double kToolbarEdgeMargin = 8;
+constexpr double kButtonSpacing = 2;
+constexpr double kAddressFieldGap = 8;
+constexpr double kAddressFieldHeight = 24;
+constexpr double kSpinnerSize = 16;
+constexpr double kSpinnerInset = 4;
+
+}  // namespace
+
+std::shared_ptr<BrowserViewController> BrowserViewController::create(
+    platform::Platform& platform, BookmarkManager& bookmarks, NotificationCenter& notifications) {
+  return std::shared_ptr<BrowserViewController>(
+      new BrowserViewController(platform, bookmarks, notifications));
+}
+
+BrowserViewController::BrowserViewController(platform::Platform& platform,
+                                             BookmarkManager& bookmarks,
+                                             NotificationCenter& notifications)
+    : platform_(platform), bookmarks_(bookmarks), notifications_(notifications) {}
+
+std::shared_ptr<platform::View> BrowserViewController::view() {
+  if (!root_) {
+    loadView();
+  }
+  return root_;
+}
+
+platform::Size BrowserViewController::presentationSize() const {
+  if (preferredContentSize_.width > 0 && preferredContentSize_.height > 0) {
+    return preferredContentSize_;
+  }
+  return root_ ? root_->frameSize() : platform::Size{kInitialWidth, kInitialHeight};
+}
+
+// ---- building the view ----
+
+void BrowserViewController::loadView() {
+  root_ = platform_.widgets().makeOverlay();
+  root_->setFrameSize({kInitialWidth, kInitialHeight});
+  setupWebView();
+  setupToolbar();
+  setupResizeAreas();
+}
+
+void BrowserViewController::setupWebView() {
+  webView_ = platform_.webEngine().makeWebView();
+  webView_->setCustomUserAgent(std::string(defaultUserAgent));
+
+  // The observers only queue their work: the controls are updated on a later pass of the
+  // main loop, and not at all once the controller is gone.
+  std::weak_ptr<BrowserViewController> weak = weak_from_this();
+  platform::Application& application = platform_.application();
+  urlObservation_ = webView_->observeURL([weak, &application] {
+    application.postToMainQueue([weak] {
+      if (auto self = weak.lock()) {
+        self->urlDidChange();
+      }
+    });
+  });
+  loadingObservation_ = webView_->observeLoading([weak, &application] {
+    application.postToMainQueue([weak] {
+      if (auto self = weak.lock()) {
+        self->loadingDidChange();
+      }
+    });
+  });
+  webView_->setNavigationFinishedHandler([weak] {
+    if (auto self = weak.lock()) {
+      self->navigationDidFinish();
+    }
+  });
+  webView_->setNewWindowHandler([weak](const platform::NewWindowRequest& request) {
+    auto self = weak.lock();
+    if (self && !request.hasTargetFrame) {
+      // No pop-up windows: the page the script or link asked for opens right here.
+      self->loadRequest(request.url);
+    }
+  });
+}
+
+std::shared_ptr<platform::Button> BrowserViewController::makeToolbarButton(
+    std::string_view symbolName, std::string_view toolTip,
+    void (BrowserViewController::*action)()) {
+  auto button = platform_.widgets().makeButton();
+  button->setImage(symbol(symbolName));
+  button->setStyle(platform::ButtonStyle::Toolbar);
+  button->setFixedSize(kButtonWidth, std::nullopt);
+  if (!toolTip.empty()) {
+    button->setToolTip(std::string(toolTip));
+  }
+  std::weak_ptr<BrowserViewController> weak = weak_from_this();
+  button->setClickHandler([weak, action] {
+    if (auto self = weak.lock()) {
+      (self.get()->*action)();
+    }
+  });
+  return button;
+}
+
+void BrowserViewController::setupToolbar() {
+  platform::Widgets& widgets = platform_.widgets();
+
+  urlTextField_ = widgets.makeTextField();
+  urlTextField_->setPlaceholder("Enter URL or select a bookmark");
+  urlTextField_->setFixedSize(std::nullopt, kAddressFieldHeight);
+  std::weak_ptr<BrowserViewController> weak = weak_from_this();
+  // Return submits the address; leaving the field loads nothing.
+  urlTextField_->setSubmitHandler([weak] {
+    if (auto self = weak.lock()) {
+      self->urlTextFieldAction();
+    }
+  });
+
+  backButton_ = makeToolbarButton("chevron.left", "", &BrowserViewController::goBack);
+  forwardButton_ = makeToolbarButton("chevron.right", "", &BrowserViewController::goForward);
+  homeButton_ = makeToolbarButton("house", "Go to Bookmark Home", &BrowserViewController::goHome);
+  reloadButton_ = makeToolbarButton("arrow.clockwise", "", &BrowserViewController::reload);
+  pinButton_ =
+      makeToolbarButton("pin", "Pin to Quick Access", &BrowserViewController::toggleCurrentPagePin);
+  menuButton_ = makeToolbarButton("plus.circle", "Add to Menubar",
+                                  &BrowserViewController::toggleCurrentPageMenuBar);
+  addBookmarkButton_ = makeToolbarButton("star", "Bookmark current page",
+                                         &BrowserViewController::addCurrentPageToBookmarks);
+
+  progressIndicator_ = widgets.makeSpinner();
+  progressIndicator_->setFixedSize(kSpinnerSize, kSpinnerSize);
+
+  // The spinner sits inside the right end of the address field.
+  auto addressField = widgets.makeOverlay();
+  addressField->setMainView(urlTextField_);
+  addressField->addOverlaidView(
+      progressIndicator_,
+      OverlayPlacement{Alignment::Trailing, Alignment::Center, Insets{0, 0, 0, kSpinnerInset}});
+
+  // One row: back, forward, home, the address field taking the rest, pin, menu-bar, star,
+  // reload; buttons 2 apart, the field 8 from its neighbours, 8 from the edges.
+  auto toolbar = widgets.makeStack(platform::Orientation::Horizontal);
+  toolbar->setFixedSize(std::nullopt, kToolbarHeight);
+  toolbar->setSpacing(kButtonSpacing);
+  toolbar->setAlignment(Alignment::Center);
+  toolbar->setInsets(Insets{0, kToolbarEdgeMargin, 0, kToolbarEdgeMargin});
+  toolbar->addArrangedView(backButton_);
+  toolbar->addArrangedView(forwardButton_);
+  toolbar->addArrangedView(homeButton_);
+  const double fieldGap = kAddressFieldGap - kButtonSpacing;
+  toolbar->addArrangedView(addressField, StackItem{true, Insets{0, fieldGap, 0, fieldGap}});
+  toolbar->addArrangedView(pinButton_);
+  toolbar->addArrangedView(menuButton_);
+  toolbar->addArrangedView(addBookmarkButton_);
+  toolbar->addArrangedView(reloadButton_);
+
+  auto column = widgets.makeStack(platform::Orientation::Vertical);
+  column->setSpacing(0);
+  column->addArrangedView(toolbar);
+  column->addArrangedView(
+      webView_, StackItem{true, Insets{0, kWebViewMargin, kWebViewMargin, kWebViewMargin}});
+  root_->setMainView(column);
+
+  updateNavigationButtons();
+  updatePageActionButtons();
+}
+
+void BrowserViewController::setupResizeAreas() {
+  platform::Widgets& widgets = platform_.widgets();
+  leftResizeArea_ = std::make_unique<ResizeArea>(widgets, platform::Cursor::ResizeLeftRight);
+  rightResizeArea_ = std::make_unique<ResizeArea>(widgets, platform::Cursor::ResizeLeftRight);
+  bottomResizeArea_ = std::make_unique<ResizeArea>(widgets, platform::Cursor::ResizeUpDown);
+  leftResizeArea_->view()->setFixedSize(kStripThickness, std::nullopt);
+  rightResizeArea_->view()->setFixedSize(kStripThickness, std::nullopt);
+  bottomResizeArea_->view()->setFixedSize(std::nullopt, kStripThickness);
+  // Added last, so they lie above the page and the toolbar; the bottom strip lies above the
+  // side strips in the corners.
+  root_->addOverlaidView(leftResizeArea_->view(),
+                         OverlayPlacement{Alignment::Leading, Alignment::Fill, {}});
+  root_->addOverlaidView(rightResizeArea_->view(),
+                         OverlayPlacement{Alignment::Trailing, Alignment::Fill, {}});
+  root_->addOverlaidView(bottomResizeArea_->view(),
+                         OverlayPlacement{Alignment::Fill, Alignment::Trailing, {}});
+}
+
+std::shared_ptr<platform::Image> BrowserViewController::symbol(std::string_view name) const {
+  return platform_.images().symbol(name);
+}
+
+// ---- loading ----
+
+void BrowserViewController::loadRequest(const std::string& url) {
+  webView_->load(url, kRequestTimeout);
+}
+
+void BrowserViewController::loadURL(std::string_view text, bool preserveBookmarkId) {
+  view();
+  if (!preserveBookmarkId) {
+    currentBookmarkId_.reset();
+  }
+  const std::string trimmed = trimWhitespaceAndNewlines(text);
+  if (trimmed.empty() || trimmed == kBlankPage) {
+    // Remember what was shown, so that the next opening of the bookmark can come back to it.
+    if (auto shown = webView_->url(); shown && *shown != kBlankPage) {
+      lastVisitedURL_ = *shown;
+    }
+    loadRequest(std::string(kBlankPage));
+    urlTextField_->setText("");
+    return;
+  }
+  std::string normalized = normalizedAddress(trimmed);
+  if (!parseURL(normalized)) {
+    return;
+  }
+  lastVisitedURL_ = normalized;
+  loadRequest(normalized);
+  urlTextField_->setText(normalized);
+}
+
+void BrowserViewController::loadBookmark(const Bookmark& bookmark) {
+  view();
+  const std::string normalized = normalizedAddress(bookmark.url);
+  originalURL_ = normalized;
+  const bool wasCurrent = currentBookmarkId_ && *currentBookmarkId_ == bookmark.id;
+
+  const platform::Size size{bookmark.preferredWidth.value_or(kDefaultBrowserWidth),
+                            bookmark.preferredHeight.value_or(kDefaultBrowserHeight)};
+  if (preferredContentSize_ != size) {
+    preferredContentSize_ = size;
+    root_->setFrameSize(size);
+  }
+  webView_->setCustomUserAgent(bookmark.userAgent.value_or(std::string(defaultUserAgent)));
+  currentBookmarkId_ = bookmark.id;
+
+  if (bookmark.shouldReloadOnOpen) {
+    loadURL(normalized, true);
+  } else if (lastVisitedURL_ && !lastVisitedURL_->empty()) {
+    if (webView_->url() != *lastVisitedURL_) {
+      const std::string last = *lastVisitedURL_;
+      loadURL(last, true);
+    }
+  } else if (!wasCurrent) {
+    loadURL(normalized, true);
+  }
+}
+
+bool BrowserViewController::hasNoPage() const {
+  if (!webView_) {
+    return true;
+  }
+  const std::optional<std::string> url = webView_->url();
+  return !url || url->empty() || *url == kBlankPage;
+}
+
+// ---- toolbar actions ----
+
+void BrowserViewController::urlTextFieldAction() {
+  const std::string text = trimWhitespaceAndNewlines(urlTextField_->text());
+  if (!text.empty()) {
+    loadURL(text, false);
+  }
+}
+
+void BrowserViewController::goBack() {
+  webView_->goBack();
+}
+
+void BrowserViewController::goForward() {
+  webView_->goForward();
+}
+
+void BrowserViewController::reload() {
+  webView_->reload();
+}
+
+void BrowserViewController::goHome() {
+  if (originalURL_) {
+    const std::string home = *originalURL_;
+    loadURL(home, true);
+    return;
+  }
+  std::optional<std::string> homePage = platform_.defaults().string(kHomePageURLKey);
+  if (homePage && !homePage->empty()) {
+    loadURL(*homePage, false);
+  }
+}
+
+// ---- following the web view ----
+
+void BrowserViewController::showWebViewAddress() {
+  urlTextField_->setText(webView_->url().value_or(""));
+  updateNavigationButtons();
+  updatePageActionButtons();
+}
+
+void BrowserViewController::urlDidChange() {
+  showWebViewAddress();
+}
+
+void BrowserViewController::navigationDidFinish() {
+  showWebViewAddress();
+}
+
+void BrowserViewController::loadingDidChange() {
+  // The flag is read now, not when it changed: only the latest state matters.
+  if (webView_->isLoading()) {
+    progressIndicator_->startAnimation();
+  } else {
+    progressIndicator_->stopAnimation();
+  }
+}
+
+void BrowserViewController::updateNavigationButtons() {
+  backButton_->setEnabled(webView_->canGoBack());
+  forwardButton_->setEnabled(webView_->canGoForward());
+}
+
+// ---- page bookmark actions ----
+
+std::optional<std::string> BrowserViewController::currentPageAddress() const {
+  std::optional<std::string> address = webView_ ? webView_->url() : std::nullopt;
+  if (!address || address->empty()) {
+    return std::nullopt;
+  }
+  return address;
+}
+
+const Bookmark* BrowserViewController::firstBookmarkMatchingCurrentPage(
+    const std::string& address) const {
+  for (const Bookmark& bookmark : bookmarks_.bookmarks()) {
+    if (bookmark.url == address) {
+      return &bookmark;
+    }
+  }
+  return nullptr;
+}
+
+Bookmark BrowserViewController::newBookmarkForCurrentPage(const std::string& address) const {
+  std::string title = webView_->title().value_or(address);
+  return bookmarks_.factory().make(std::move(title), address);
+}
+
+void BrowserViewController::toggleCurrentPageFlag(PageFlag flag) {
+  const std::optional<std::string> address = currentPageAddress();
+  if (!address) {
+    return;
+  }
+  if (const Bookmark* match = firstBookmarkMatchingCurrentPage(*address)) {
+    Bookmark changed = *match;
+    bool& value = flag == PageFlag::Pinned ? changed.isPinned : changed.isAddedToMenuBar;
+    value = !value;
+    bookmarks_.updateBookmark(changed);
+  } else {
+    Bookmark created = newBookmarkForCurrentPage(*address);
+    created.isPinned = flag == PageFlag::Pinned;
+    created.isAddedToMenuBar = flag == PageFlag::AddedToMenuBar;
+    bookmarks_.addBookmark(std::move(created));
+  }
+  updatePageActionButtons();
+  notifications_.post(kBookmarksDidChange);
+}
+
+void BrowserViewController::toggleCurrentPagePin() {
+  toggleCurrentPageFlag(PageFlag::Pinned);
+}
+
+void BrowserViewController::toggleCurrentPageMenuBar() {
+  toggleCurrentPageFlag(PageFlag::AddedToMenuBar);
+}
+
+void BrowserViewController::addCurrentPageToBookmarks() {
+  const std::optional<std::string> address = currentPageAddress();
+  if (!address) {
+    return;
+  }
+  Bookmark created = newBookmarkForCurrentPage(*address);
+  const std::string title = created.title;
+  bookmarks_.addBookmark(std::move(created));
+  notifications_.post(kBookmarksDidChange);
+  updatePageActionButtons();
+
+  platform::Alert alert;
+  alert.message = "Bookmark Added";
+  alert.informativeText = "Saved: " + title;
+  alert.buttons = {"OK"};
+  platform_.dialogs().runModal(alert);
+}
+
+void BrowserViewController::updatePageActionButtons() {
+  const std::optional<std::string> address = currentPageAddress();
+  const Bookmark* match = address ? firstBookmarkMatchingCurrentPage(*address) : nullptr;
+  pinButton_->setImage(symbol(match && match->isPinned ? "pin.fill" : "pin"));
+  menuButton_->setImage(symbol(match && match->isAddedToMenuBar ? "minus.circle" : "plus.circle"));
+  addBookmarkButton_->setEnabled(match == nullptr);
+}
+
+}  // namespace wrenlight

@@ -1,0 +1,478 @@
+#include "statusbar/StatusBarController.h"
+
+#include <any>
+
+#include "model/DefaultBookmarks.h"
+#include "model/Notifications.h"
+#include "model/Text.h"
+#include "model/Url.h"
+
+namespace wrenlight {
+
+using platform::Menu;
+using platform::MenuItem;
+
+namespace {
+
+constexpr double kSizeSaveDelay = 0.5;
+constexpr std::string_view kAboutVersion = "Version 1.4.4 (Build 10)";
+constexpr std::string_view kAboutAuthorLine = "Made by the Wrenlight developers";
+constexpr std::string_view kAboutRightsNotice =
+    "Copyright \xC2\xA9 2026 The Wrenlight developers.\nAll rights reserved.";
+
+std::optional<Bookmark> bookmarkCarriedBy(const MenuItem& item) {
+  if (const auto* bookmark = std::any_cast<Bookmark>(&item.representedObject)) {
+    return *bookmark;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+template <typename Action>
+auto StatusBarController::weakly(Action action) {
+  return [weak = weak_from_this(), action](auto&&... arguments) {
+    if (auto self = weak.lock()) {
+      action(*self, std::forward<decltype(arguments)>(arguments)...);
+    }
+  };
+}
+
+std::shared_ptr<StatusBarController> StatusBarController::create(
+    platform::Platform& platform, BookmarkManager& bookmarks, NotificationCenter& notifications) {
+  std::shared_ptr<StatusBarController> controller(
+      new StatusBarController(platform, bookmarks, notifications));
+  controller->construct();
+  return controller;
+}
+
+StatusBarController::StatusBarController(platform::Platform& platform, BookmarkManager& bookmarks,
+                                         NotificationCenter& notifications)
+    : platform_(platform), bookmarks_(bookmarks), notifications_(notifications) {}
+
+void StatusBarController::construct() {
+  popover_ = platform_.makePopover();
+  popover_->setDidCloseHandler(weakly([](StatusBarController& self) { self.popoverDidClose(); }));
+  setupStatusItem();
+  settingsRegistration_ = notifications_.addObserver(
+      kSettingsDidChange, weakly([](StatusBarController& self) { self.settingsDidChange(); }));
+  bookmarksRegistration_ = notifications_.addObserver(
+      kBookmarksDidChange, weakly([](StatusBarController& self) { self.bookmarksDidChange(); }));
+}
+
+// ---- the main tray item and its menu ----
+
+void StatusBarController::setupStatusItem() {
+  statusItem_ = platform_.statusBar().makeStatusItem(std::string(kMainItemId));
+  if (!statusItem_->hasButton()) {
+    platform_.log().log("DEBUG: StatusBar - Failed to create button!");
+    return;
+  }
+  std::shared_ptr<platform::Image> icon = platform_.images().named("AppStatusBarIcon");
+  if (!icon) {
+    icon = platform_.images().symbol("globe");
+  }
+  if (icon) {
+    icon->setTemplate(true);
+    statusItem_->setImage(icon);
+  } else {
+    statusItem_->setTitle("\xF0\x9F\x8C\x90");  // 🌐
+  }
+  statusItem_->setClickHandler(weakly(
+      [](StatusBarController& self, platform::MouseButton) { self.statusBarButtonClicked(); }));
+  setupMenu();
+}
+
+Menu StatusBarController::buildMenu() {
+  const auto entry = [](std::string title, std::string key, auto action) {
+    MenuItem item;
+    item.title = std::move(title);
+    item.keyEquivalent = std::move(key);
+    item.action = action;
+    return item;
+  };
+  Menu menu;
+  menu.push_back(entry("Open Browser", "b", weakly([](StatusBarController& self, const MenuItem&) {
+                         self.showBrowserWindow();
+                       })));
+  menu.push_back(
+      entry("Bookmarks Manager", "m",
+            weakly([](StatusBarController& self, const MenuItem&) { self.showBookmarkList(); })));
+  menu.push_back(MenuItem::separator());
+
+  bool anyPinned = false;
+  for (const Bookmark& bookmark : bookmarks_.bookmarks()) {
+    if (!bookmark.isPinned) {
+      continue;
+    }
+    if (!anyPinned) {
+      MenuItem header;
+      header.title = "Pinned Quick Access:";
+      menu.push_back(std::move(header));
+      anyPinned = true;
+    }
+    MenuItem pinned =
+        entry(bookmark.title, "", weakly([](StatusBarController& self, const MenuItem& sender) {
+                self.pinnedBookmarkClicked(sender);
+              }));
+    pinned.representedObject = bookmark;
+    MenuItem system = entry("Open in System Browser", "",
+                            weakly([](StatusBarController& self, const MenuItem& sender) {
+                              self.openInSystemBrowserClicked(sender);
+                            }));
+    system.representedObject = bookmark;
+    system.symbolName = "safari";
+    pinned.submenu.push_back(std::move(system));
+    menu.push_back(std::move(pinned));
+  }
+  if (!anyPinned) {
+    MenuItem none;
+    none.title = "No Pinned Bookmarks";
+    none.enabled = false;
+    menu.push_back(std::move(none));
+  }
+
+  menu.push_back(MenuItem::separator());
+  menu.push_back(entry("Settings...", ",", weakly([](StatusBarController& self, const MenuItem&) {
+                         self.showSettings();
+                       })));
+  menu.push_back(entry(
+      "About", "", weakly([](StatusBarController& self, const MenuItem&) { self.showAbout(); })));
+  menu.push_back(MenuItem::separator());
+  menu.push_back(entry("Quit", "q",
+                       weakly([](StatusBarController& self, const MenuItem&) { self.quitApp(); })));
+  return menu;
+}
+
+void StatusBarController::setupMenu() {
+  if (statusItem_ && statusItem_->hasButton()) {
+    statusItem_->setMenu(buildMenu());
+  }
+}
+
+void StatusBarController::quitApp() {
+  platform_.application().terminate();
+}
+
+// ---- browser views and the popover ----
+
+std::optional<std::string> StatusBarController::homePage() const {
+  return platform_.defaults().string(kHomePageURLKey);
+}
+
+std::shared_ptr<BrowserViewController> StatusBarController::getBrowserViewController(
+    const std::optional<Bookmark>& bookmark) {
+  const std::string key = bookmark ? bookmark->id : std::string(kGeneralKey);
+  if (key != kGeneralKey) {
+    if (auto found = browserViewControllers_.find(key); found != browserViewControllers_.end()) {
+      return found->second;
+    }
+    auto view = BrowserViewController::create(platform_, bookmarks_, notifications_);
+    view->setDelegate(weak_from_this());
+    view->loadBookmark(*bookmark);
+    browserViewControllers_.emplace(key, view);
+    return view;
+  }
+  if (!generalBrowserViewController_) {
+    auto view = BrowserViewController::create(platform_, bookmarks_, notifications_);
+    view->setDelegate(weak_from_this());
+    view->view();
+    if (std::optional<std::string> home = homePage(); home && !home->empty()) {
+      view->loadURL(*home, false);
+    }
+    generalBrowserViewController_ = view;
+  }
+  return generalBrowserViewController_;
+}
+
+std::optional<platform::Anchor> StatusBarController::mainItemAnchor() const {
+  if (!statusItem_ || !statusItem_->hasButton()) {
+    return std::nullopt;
+  }
+  return statusItem_->anchor();
+}
+
+void StatusBarController::present(const std::shared_ptr<BrowserViewController>& view,
+                                  const std::optional<platform::Anchor>& anchor) {
+  popover_->setContent(view->view());
+  popoverContent_ = view;
+  popover_->setContentSize(view->presentationSize());
+  if (anchor) {
+    popover_->show(*anchor);
+  }
+}
+
+void StatusBarController::applyHomePageRule(BrowserViewController& view) {
+  if (!view.hasNoPage()) {
+    return;
+  }
+  if (std::optional<std::string> home = homePage(); home && !home->empty()) {
+    view.loadURL(*home, false);
+  }
+}
+
+void StatusBarController::applyReloadRule(BrowserViewController& view, const Bookmark& bookmark) {
+  if (bookmark.shouldReloadOnOpen || view.hasNoPage()) {
+    view.loadBookmark(bookmark);
+  }
+}
+
+void StatusBarController::statusBarButtonClicked() {
+  if (!statusItem_ || !statusItem_->hasButton()) {
+    return;
+  }
+  if (popover_->isShown()) {
+    popover_->close();
+    return;
+  }
+  platform_.application().activate();
+  auto view = getBrowserViewController(std::nullopt);
+  applyHomePageRule(*view);
+  present(view, mainItemAnchor());
+  popover_->makeKey();
+}
+
+void StatusBarController::showBrowserWindow() {
+  if (!statusItem_ || !statusItem_->hasButton()) {
+    return;
+  }
+  platform_.application().activate();
+  auto view = getBrowserViewController(std::nullopt);
+  applyHomePageRule(*view);
+  present(view, mainItemAnchor());
+}
+
+void StatusBarController::pinnedBookmarkClicked(const MenuItem& sender) {
+  std::optional<Bookmark> bookmark = bookmarkCarriedBy(sender);
+  if (!bookmark) {
+    return;
+  }
+  platform_.application().activate();
+  if (bookmark->openInSystemBrowser) {
+    openInSystemBrowser(*bookmark);
+    return;
+  }
+  auto view = getBrowserViewController(bookmark);
+  applyReloadRule(*view, *bookmark);
+  present(view, mainItemAnchor());
+}
+
+void StatusBarController::openInSystemBrowserClicked(const MenuItem& sender) {
+  if (std::optional<Bookmark> bookmark = bookmarkCarriedBy(sender)) {
+    openInSystemBrowser(*bookmark);
+  }
+}
+
+void StatusBarController::openInSystemBrowser(const Bookmark& bookmark) {
+  const std::string address = normalizedAddress(bookmark.url);
+  if (!parseURL(address)) {
+    return;
+  }
+  platform_.workspace().openURL(address);
+}
+
+void StatusBarController::openBookmarkFromMenubar(const Bookmark& bookmark,
+                                                  platform::StatusItem& item) {
+  if (auto open = detachedWindows_.find(bookmark.id); open != detachedWindows_.end()) {
+    open->second->makeKeyAndOrderFront();
+    platform_.application().activate();
+    return;
+  }
+  if (bookmark.prefersDetached) {
+    openDetachedWindow(bookmark);
+    return;
+  }
+  auto view = getBrowserViewController(bookmark);
+  applyReloadRule(*view, bookmark);
+  present(view, item.hasButton() ? std::optional(item.anchor()) : std::nullopt);
+}
+
+void StatusBarController::openBookmarkInPopover(const Bookmark& bookmark) {
+  present(getBrowserViewController(bookmark), mainItemAnchor());
+}
+
+void StatusBarController::popoverDidClose() {
+  std::shared_ptr<BrowserViewController> shown = popoverContent_.lock();
+  popoverContent_.reset();
+  if (!shown) {
+    return;
+  }
+  // The page stays, silent, for the next opening.
+  if (platform::WebView* webView = shown->webView()) {
+    webView->stopLoading();
+    webView->pauseAllMediaPlayback();
+  }
+  popover_->setContent(nullptr);
+}
+
+void StatusBarController::settingsDidChange() {
+  if (!generalBrowserViewController_) {
+    return;
+  }
+  generalBrowserViewController_->loadURL(homePage().value_or(""), false);
+}
+
+// ---- detached windows ----
+
+void StatusBarController::openDetachedWindow(const Bookmark& bookmark) {
+  if (detachedWindows_.contains(bookmark.id)) {
+    return;
+  }
+  auto view = getBrowserViewController(bookmark);
+  if (view->hasNoPage()) {
+    view->loadBookmark(bookmark);
+  }
+  platform::WindowStyle style;
+  style.miniaturizable = true;
+  style.resizable = true;
+  std::shared_ptr<platform::Window> window = platform_.makeWindow(
+      platform::Rect{{100, 100}, {kDefaultBrowserWidth, kDefaultBrowserHeight}}, style);
+  window->setTitle(bookmark.title);
+  window->setLevel(bookmark.isAlwaysOnTop ? platform::WindowLevel::Floating
+                                          : platform::WindowLevel::Normal);
+  window->setContent(view->view());
+  detachedWindows_.emplace(bookmark.id, window);
+
+  // The handler keeps the view and the title it was opened with; the controller only weakly.
+  std::weak_ptr<StatusBarController> weak = weak_from_this();
+  LogSink& log = platform_.log();
+  window->setWillCloseHandler([weak, view, id = bookmark.id, title = bookmark.title, &log] {
+    if (platform::WebView* webView = view->webView()) {
+      webView->stopLoading();
+      webView->pauseAllMediaPlayback();
+    }
+    if (auto self = weak.lock()) {
+      // Released on a later pass: the window is still in the middle of closing.
+      if (auto found = self->detachedWindows_.find(id); found != self->detachedWindows_.end()) {
+        std::shared_ptr<platform::Window> closing = std::move(found->second);
+        self->detachedWindows_.erase(found);
+        self->platform_.application().postToMainQueue([closing] {});
+      }
+    }
+    log.log("DEBUG: Detached window closed and silenced for " + title);
+  });
+
+  window->makeKeyAndOrderFront();
+  platform_.application().activate();
+  if (popover_->isShown() && popoverContent_.lock() == view) {
+    popover_->close();
+  }
+}
+
+void StatusBarController::updateAlwaysOnTop(const Bookmark& bookmark) {
+  if (auto found = detachedWindows_.find(bookmark.id); found != detachedWindows_.end()) {
+    found->second->setLevel(bookmark.isAlwaysOnTop ? platform::WindowLevel::Floating
+                                                   : platform::WindowLevel::Normal);
+  }
+}
+
+void StatusBarController::browserViewControllerDidResize(BrowserViewController& controller,
+                                                         double width, double height) {
+  popover_->setContentSize({width, height});
+  saveTimer_.reset();  // a pending save is replaced by this one
+  std::weak_ptr<BrowserViewController> view = controller.weak_from_this();
+  saveTimer_ = platform_.application().scheduleTimer(
+      kSizeSaveDelay, weakly([view, width, height](StatusBarController& self) {
+        self.saveDebouncedSize(view, width, height);
+      }));
+}
+
+void StatusBarController::saveDebouncedSize(const std::weak_ptr<BrowserViewController>& weakView,
+                                            double width, double height) {
+  std::shared_ptr<BrowserViewController> view = weakView.lock();
+  if (!view || !view->currentBookmarkId()) {
+    return;
+  }
+  const Bookmark* stored = bookmarks_.bookmarkWithId(*view->currentBookmarkId());
+  if (!stored) {
+    return;
+  }
+  Bookmark resized = *stored;
+  resized.preferredWidth = width;
+  resized.preferredHeight = height;
+  bookmarks_.updateBookmark(resized);
+  platform_.log().log("DEBUG: Saved debounced size for " + resized.title + ": (" +
+                      formatDecimal(width) + ", " + formatDecimal(height) + ")");
+}
+
+// ---- auxiliary windows ----
+
+void StatusBarController::showBookmarkList() {
+  // The bookmarks manager window comes with its own view controller.
+}
+
+void StatusBarController::showSettings() {
+  // The settings window comes with its own view controller.
+}
+
+void StatusBarController::showAbout() {
+  platform_.application().activate();
+  platform::WindowStyle style;  // titled and closable
+  std::shared_ptr<platform::Window> window =
+      platform_.makeWindow(platform::Rect{{0, 0}, {300, 350}}, style);
+  window->setTitle("About");
+  window->setLevel(platform::WindowLevel::Floating);
+
+  platform::Widgets& widgets = platform_.widgets();
+  auto stack = widgets.makeStack(platform::Orientation::Vertical);
+  stack->setSpacing(10);
+  stack->setAlignment(platform::Alignment::Center);
+  stack->setInsets(platform::Insets{0, 20, 0, 20});
+
+  auto icon = widgets.makeImageView();
+  icon->setImage(platform_.images().applicationIcon());
+  icon->setFixedSize(80, 80);
+  auto name = widgets.makeLabel("Wrenlight");
+  name->setFont({18, platform::FontWeight::Bold});
+  auto version = widgets.makeLabel(std::string(kAboutVersion));
+  version->setFont({12});
+  version->setTextColor(platform::TextColor::SecondaryLabel);
+  auto author = widgets.makeLabel(std::string(kAboutAuthorLine));
+  author->setFont({12});
+  auto website = widgets.makeButton("Visit Website");
+  website->setStyle(platform::ButtonStyle::Link);
+  website->setTextColor(platform::TextColor::Link);
+  website->setFont({12, platform::FontWeight::Medium});
+  website->setClickHandler(weakly([](StatusBarController& self) { self.openAppWebsite(); }));
+  auto rights = widgets.makeLabel(std::string(kAboutRightsNotice));
+  rights->setFont({11});
+  rights->setCentered(true);
+  rights->setTextColor(platform::TextColor::SecondaryLabel);
+  auto ok = widgets.makeButton("OK");
+  ok->setStyle(platform::ButtonStyle::Rounded);
+  ok->setFixedSize(100, std::nullopt);
+
+  for (const std::shared_ptr<platform::View>& view :
+       std::initializer_list<std::shared_ptr<platform::View>>{icon, name, version, author, website,
+                                                              rights, ok}) {
+    stack->addArrangedView(view);
+  }
+  stack->setCustomSpacing(25, *rights);
+  stack->setFrameSize({300, 350});
+  window->setContent(stack);
+
+  // Each about window is kept while it is open and let go when it closes.
+  std::weak_ptr<platform::Window> weakWindow = window;
+  ok->setClickHandler([weakWindow] {
+    if (auto shown = weakWindow.lock()) {
+      shown->close();
+    }
+  });
+  aboutWindows_.push_back(window);
+  window->setWillCloseHandler(weakly([weakWindow](StatusBarController& self) {
+    std::erase_if(self.aboutWindows_, [&](const std::shared_ptr<platform::Window>& open) {
+      return open == weakWindow.lock();
+    });
+  }));
+  window->center();
+  window->makeKeyAndOrderFront();
+}
+
+void StatusBarController::openAppWebsite() {
+  const std::string address(kProductWebsiteURL);
+  if (parseURL(address)) {
+    platform_.workspace().openURL(address);
+  }
+}
+
+}  // namespace wrenlight

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bookmark_list/BookmarkListViewControllerDelegate.h"
+#include "browser/BrowserViewController.h"
+#include "menubar_items/PinnedBookmarkManagerDelegate.h"
+#include "model/BookmarkManager.h"
+#include "model/NotificationCenter.h"
+#include "platform/Platform.h"
+
+namespace wrenlight {
+
+// The hub of the user interface: the main tray item and its menu, the one popover and every
+// way a bookmark is opened, the browser views kept per bookmark, and the detached windows.
+// Made once at start-up, through `create`, and kept for the life of the process.
+class StatusBarController : public BrowserViewControllerDelegate,
+                            public PinnedBookmarkManagerDelegate,
+                            public BookmarkListViewControllerDelegate,
+                            public std::enable_shared_from_this<StatusBarController> {
+ public:
+  // The key of the browser view that belongs to no bookmark.
+  static constexpr std::string_view kGeneralKey = "general";
+  static constexpr std::string_view kMainItemId = "wrenlight";
+
+  static std::shared_ptr<StatusBarController> create(platform::Platform& platform,
+                                                     BookmarkManager& bookmarks,
+                                                     NotificationCenter& notifications);
+  StatusBarController(const StatusBarController&) = delete;
+  StatusBarController& operator=(const StatusBarController&) = delete;
+
+  // Builds the main menu afresh from the stored bookmarks and attaches it to the tray item.
+  void setupMenu() override;
+
+  // The browser view for a bookmark (made and loaded on first request), or the general one.
+  std::shared_ptr<BrowserViewController> getBrowserViewController(
+      const std::optional<Bookmark>& bookmark);
+
+  // Menu and tray actions.
+  void statusBarButtonClicked();
+  void showBrowserWindow();
+  void pinnedBookmarkClicked(const platform::MenuItem& sender);
+  void openInSystemBrowserClicked(const platform::MenuItem& sender);
+  void showBookmarkList();
+  void showSettings();
+  void showAbout();
+  void openAppWebsite();
+  void quitApp();
+
+  // PinnedBookmarkManagerDelegate
+  void openBookmarkFromMenubar(const Bookmark& bookmark, platform::StatusItem& item) override;
+  void updateAlwaysOnTop(const Bookmark& bookmark) override;
+  void openDetachedWindow(const Bookmark& bookmark) override;
+
+  // BookmarkListViewControllerDelegate
+  void openBookmarkInPopover(const Bookmark& bookmark) override;
+
+  // BrowserViewControllerDelegate
+  void browserViewControllerDidResize(BrowserViewController& controller, double width,
+                                      double height) override;
+
+  void popoverDidClose();
+  void settingsDidChange();
+  void bookmarksDidChange() { setupMenu(); }
+
+  platform::StatusItem* statusItem() const { return statusItem_.get(); }
+  platform::Popover& popover() const { return *popover_; }
+  // The browser view the popover shows now, if any.
+  std::shared_ptr<BrowserViewController> popoverContent() const { return popoverContent_.lock(); }
+  const std::map<std::string, std::shared_ptr<BrowserViewController>, std::less<>>&
+  browserViewControllers() const {
+    return browserViewControllers_;
+  }
+  const std::shared_ptr<BrowserViewController>& generalBrowserViewController() const {
+    return generalBrowserViewController_;
+  }
+  const std::map<std::string, std::shared_ptr<platform::Window>, std::less<>>& detachedWindows()
+      const {
+    return detachedWindows_;
+  }
+
+ private:
+  StatusBarController(platform::Platform& platform, BookmarkManager& bookmarks,
+                      NotificationCenter& notifications);
+  void construct();
+  void setupStatusItem();
+  platform::Menu buildMenu();
+
+  // Puts `view` into the popover at its size; shows it below `anchor` when one is given.
+  void present(const std::shared_ptr<BrowserViewController>& view,
+               const std::optional<platform::Anchor>& anchor);
+  std::optional<platform::Anchor> mainItemAnchor() const;
+  void applyHomePageRule(BrowserViewController& view);
+  void applyReloadRule(BrowserViewController& view, const Bookmark& bookmark);
+  void openInSystemBrowser(const Bookmark& bookmark);
+  void saveDebouncedSize(const std::weak_ptr<BrowserViewController>& view, double width,
+                         double height);
+  std::optional<std::string> homePage() const;
+  // Runs `action` on this controller later, if it is still there.
+  template <typename Action>
+  auto weakly(Action action);
+
+  platform::Platform& platform_;
+  BookmarkManager& bookmarks_;
+  NotificationCenter& notifications_;
+
+  std::shared_ptr<platform::StatusItem> statusItem_;
+  std::shared_ptr<platform::Popover> popover_;
+  std::weak_ptr<BrowserViewController> popoverContent_;
+  std::map<std::string, std::shared_ptr<BrowserViewController>, std::less<>>
+      browserViewControllers_;
+  std::shared_ptr<BrowserViewController> generalBrowserViewController_;
+  std::map<std::string, std::shared_ptr<platform::Window>, std::less<>> detachedWindows_;
+  std::unique_ptr<platform::Timer> saveTimer_;
+  std::vector<std::shared_ptr<platform::Window>> aboutWindows_;
+  NotificationCenter::Registration settingsRegistration_;
+  NotificationCenter::Registration bookmarksRegistration_;
+};
+
+}  // namespace wrenlight

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "model/Text.h"
+#include "model/Url.h"
+
+namespace wrenlight {
+namespace {
+
+TEST(Url, NormalisationKeepsOnlyExactHttpPrefixes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"example.org", "https://example.org"},
+      {"http://example.org", "http://example.org"},
+      {"https://example.org/a", "https://example.org/a"},
+      {"HTTPS://example.org", "https://HTTPS://example.org"},
+      {"ftp://example.org", "https://ftp://example.org"},
+      {"  example.org", "https://  example.org"},
+      {"", "https://"},
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(normalizedAddress(input), expected) << input;
+  }
+}
+
+TEST(Url, ParsesAbsoluteURLsAndTheirHost) {
+  struct Case {
+    const char* text;
+    bool parses;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"https://example.org/", true, "example.org"},
+      {"https://user:pw@Example.org:8443/p?q=1#f", true, "Example.org"},
+      {"http://[::1]:8080/x", true, "::1"},
+      {"about:blank", true, ""},
+      {"mailto:someone@example.org", true, ""},
+      {"https://", true, ""},
+      {"https://caf\xC3\xA9.example/men\xC3\xBC", true, "caf\xC3\xA9.example"},
+      {"https://example.org/a%20b", true, "example.org"},
+      {"https://exa mple.org", false, ""},
+      {"https://  example.org", false, ""},
+      {"https://example.org/%zz", false, ""},
+      {"https://example.org/<script>", false, ""},
+      {"https://example.org:80a/", false, ""},
+      {"example.org", false, ""},
+      {"://example.org", false, ""},
+      {"1http://example.org", false, ""},
+      {"https://example.org/#a#b", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<ParsedURL> parsed = parseURL(c.text);
+    EXPECT_EQ(parsed.has_value(), c.parses) << c.text;
+    if (parsed && c.parses) {
+      EXPECT_EQ(parsed->host, c.host) << c.text;
+    }
+  }
+  EXPECT_EQ(parseURL("HTTPS://x")->scheme, "https");
+}
+
+TEST(Text, FormatsDecimalsWithAFraction) {
+  EXPECT_EQ(formatDecimal(820), "820.0");
+  EXPECT_EQ(formatDecimal(820.5), "820.5");
+  EXPECT_EQ(formatDecimal(0.1), "0.1");
+}
+
+}  // namespace
+}  // namespace wrenlight
