@@ -6,7 +6,7 @@
 #include "model/BookmarkCodec.h"
 #include "model/BookmarkManager.h"
 #include "model/DefaultBookmarks.h"
-#include "tests/unit/model/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace wrenlight {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "model/FileSystem.h"
-#include "tests/unit/model/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace wrenlight {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/unit/model/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <unistd.h>
 

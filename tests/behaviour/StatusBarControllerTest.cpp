@@ -1,0 +1,303 @@
+#include <gmock/gmock.h>
+
+#include "model/Notifications.h"
+#include "statusbar/StatusBarController.h"
+#include "tests/behaviour/ControllerTest.h"
+#include "tests/fake/MenuSearch.h"
+
+namespace wrenlight {
+namespace {
+
+using fake::FakeWebView;
+using ::testing::ElementsAre;
+
+class StatusBarControllerTest : public testing::ControllerTest {
+ protected:
+  StatusBarController& start(const std::vector<Bookmark>& bookmarks) {
+    startStore(bookmarks);
+    controller_ = StatusBarController::create(fake, store(), notifications);
+    return *controller_;
+  }
+
+  fake::FakeStatusItem& mainItem() { return *fake.statusBar().item("wrenlight"); }
+  const platform::Menu& menu() { return *mainItem().menu(); }
+  fake::FakePopover& popover() { return dynamic_cast<fake::FakePopover&>(controller_->popover()); }
+  static FakeWebView& web(const std::shared_ptr<BrowserViewController>& view) {
+    return dynamic_cast<FakeWebView&>(*view->webView());
+  }
+  void choose(const std::vector<std::string>& path) {
+    ASSERT_TRUE(fake::choose(menu(), path)) << path.back();
+  }
+
+  Bookmark pinned(const std::string& id, const std::string& title, const std::string& url) {
+    Bookmark b = bookmark(id, title, url);
+    b.isPinned = true;
+    return b;
+  }
+
+  std::shared_ptr<StatusBarController> controller_;
+};
+
+TEST_F(StatusBarControllerTest, MenuWithoutPinnedBookmarks) {
+  start({bookmark("A", "Unpinned", "https://a.example/")});
+  EXPECT_THAT(fake::titles(menu()),
+              ElementsAre("Open Browser", "Bookmarks Manager", "---", "No Pinned Bookmarks", "---",
+                          "Settings...", "About", "---", "Quit"));
+  EXPECT_FALSE(fake::findItem(menu(), {"No Pinned Bookmarks"})->isEffectivelyEnabled());
+  const std::vector<std::pair<const char*, const char*>> keys{{"Open Browser", "b"},
+                                                              {"Bookmarks Manager", "m"},
+                                                              {"Settings...", ","},
+                                                              {"About", ""},
+                                                              {"Quit", "q"}};
+  for (const auto& [title, key] : keys) {
+    EXPECT_EQ(fake::findItem(menu(), {title})->keyEquivalent, key) << title;
+  }
+}
+
+TEST_F(StatusBarControllerTest, PinnedSectionListsPinnedBookmarksInStoredOrder) {
+  std::vector<Bookmark> bookmarks;
+  for (int i = 0; i < 10; ++i) {
+    bookmarks.push_back(bookmark("id" + std::to_string(i), "Site " + std::to_string(i),
+                                 "https://s" + std::to_string(i) + ".example/"));
+  }
+  bookmarks[7].isPinned = bookmarks[2].isPinned = bookmarks[5].isPinned = true;
+  bookmarks[5].title = bookmarks[2].title;  // two entries with one title
+  start(bookmarks);
+
+  EXPECT_THAT(
+      fake::titles(menu()),
+      ElementsAre("Open Browser", "Bookmarks Manager", "---", "Pinned Quick Access:", "Site 2",
+                  "Site 2", "Site 7", "---", "Settings...", "About", "---", "Quit"));
+  EXPECT_FALSE(menu()[3].isEffectivelyEnabled());
+  const std::vector<std::string> carried{"id2", "id5", "id7"};
+  for (std::size_t i = 0; i < carried.size(); ++i) {
+    const platform::MenuItem& entry = menu()[4 + i];
+    EXPECT_EQ(std::any_cast<Bookmark>(entry.representedObject).id, carried[i]);
+    ASSERT_EQ(entry.submenu.size(), 1u);
+    EXPECT_EQ(entry.submenu[0].title, "Open in System Browser");
+    EXPECT_EQ(entry.submenu[0].symbolName, "safari");
+    EXPECT_EQ(std::any_cast<Bookmark>(entry.submenu[0].representedObject).id, carried[i]);
+  }
+}
+
+TEST_F(StatusBarControllerTest, EveryBookmarkChangeRebuildsTheMenu) {
+  start({bookmark("A", "Later pinned", "https://a.example/")});
+  const int builds = mainItem().setMenuCount();
+  store().togglePinned("A");
+  notifications.post(kBookmarksDidChange);
+  notifications.post(kBookmarksDidChange);
+  EXPECT_EQ(mainItem().setMenuCount(), builds + 2);
+  EXPECT_NE(fake::findItem(menu(), {"Later pinned", "Open in System Browser"}), nullptr);
+}
+
+TEST_F(StatusBarControllerTest, IconFallsBackFromTheAssetToTheGlobeToText) {
+  start({});
+  EXPECT_EQ(mainItem().imageDescription(), "asset AppStatusBarIcon");
+  EXPECT_TRUE(mainItem().image()->isTemplate());
+
+  fake.images().removeAsset("AppStatusBarIcon");
+  auto globe = StatusBarController::create(fake, store(), notifications);
+  EXPECT_EQ(fake::describe(globe->statusItem()->image()), "symbol globe");
+  EXPECT_TRUE(globe->statusItem()->image()->isTemplate());
+  EXPECT_EQ(globe->statusItem()->title(), "");
+
+  fake.images().removeSymbol("globe");
+  auto text = StatusBarController::create(fake, store(), notifications);
+  EXPECT_EQ(text->statusItem()->image(), nullptr);
+  EXPECT_EQ(text->statusItem()->title(), "\xF0\x9F\x8C\x90");
+}
+
+TEST_F(StatusBarControllerTest, AnItemWithoutButtonStaysInert) {
+  startStore({});
+  fake.statusBar().nextItemHasButton(false);
+  auto controller = StatusBarController::create(fake, store(), notifications);
+  EXPECT_TRUE(fake.log().contains("DEBUG: StatusBar - Failed to create button!"));
+  EXPECT_FALSE(controller->statusItem()->image());
+  controller->showBrowserWindow();
+  controller->statusBarButtonClicked();
+  EXPECT_FALSE(controller->popover().isShown());
+  EXPECT_FALSE(controller->generalBrowserViewController());
+}
+
+TEST_F(StatusBarControllerTest, OpenBrowserPresentsTheGeneralViewWithTheHomePageOnce) {
+  fake.defaults().setString(kHomePageURLKey, "start.example");
+  start({});
+  mainItem().setAnchor({{{1500, 0}, {24, 24}}});
+  choose({"Open Browser"});
+  auto general = controller_->generalBrowserViewController();
+  ASSERT_TRUE(general);
+  EXPECT_EQ(web(general).loads().size(), 1u);
+  EXPECT_EQ(web(general).lastLoadedURL(), "https://start.example");
+  EXPECT_TRUE(popover().isShown());
+  EXPECT_EQ(popover().content(), general->view());
+  EXPECT_EQ(popover().contentSize(), (platform::Size{600, 700}));
+  EXPECT_EQ(popover().anchor(), (platform::Anchor{{{1500, 0}, {24, 24}}}));
+  EXPECT_EQ(fake.application().activationCount(), 1);
+  EXPECT_EQ(popover().makeKeyCount(), 0);
+
+  // Choosing it again re-presents the open popover, it does not close it.
+  choose({"Open Browser"});
+  EXPECT_TRUE(popover().isShown());
+  EXPECT_EQ(popover().showCount(), 2);
+
+  // A general view left on the blank page gets the home page again.
+  web(general).simulateNavigation("about:blank");
+  choose({"Open Browser"});
+  EXPECT_EQ(web(general).loads().size(), 2u);
+}
+
+TEST_F(StatusBarControllerTest, TheButtonActionTogglesThePopover) {
+  start({});
+  controller_->statusBarButtonClicked();
+  EXPECT_TRUE(popover().isShown());
+  EXPECT_EQ(popover().makeKeyCount(), 1);
+  EXPECT_TRUE(web(controller_->generalBrowserViewController()).loads().empty());
+  controller_->statusBarButtonClicked();
+  EXPECT_FALSE(popover().isShown());
+  // A click on the item opens its menu; the toggle is not reached that way.
+  mainItem().click(platform::MouseButton::Left);
+  EXPECT_EQ(mainItem().menuOpenCount(), 1);
+  EXPECT_FALSE(popover().isShown());
+}
+
+TEST_F(StatusBarControllerTest, PinnedBookmarkOpensItsOwnViewAndReloadsOnlyWhenAsked) {
+  Bookmark reloading = pinned("R", "Reloads", "https://r.example/");
+  reloading.shouldReloadOnOpen = true;
+  Bookmark sized = pinned("K", "Keeps", "k.example");
+  sized.preferredWidth = 820;
+  sized.preferredHeight = 640;
+  sized.prefersDetached = true;  // not looked at from the menu
+  start({sized, reloading});
+
+  choose({"Keeps"});
+  auto keeps = controller_->browserViewControllers().at("K");
+  web(keeps).completeLastLoad();
+  choose({"Keeps"});
+  EXPECT_EQ(web(keeps).loads().size(), 1u);
+  EXPECT_EQ(popover().contentSize(), (platform::Size{820, 640}));
+  EXPECT_EQ(popover().content(), keeps->view());
+  EXPECT_TRUE(fake.windows().empty());
+
+  // A new view loads its bookmark when it is made, and the reload rule loads it once more.
+  choose({"Reloads"});
+  auto reloads = controller_->browserViewControllers().at("R");
+  EXPECT_EQ(web(reloads).loads().size(), 2u);
+  web(reloads).completeLastLoad();
+  choose({"Reloads"});
+  EXPECT_EQ(web(reloads).loads().size(), 3u);
+  EXPECT_EQ(controller_->browserViewControllers().size(), 2u);
+}
+
+TEST_F(StatusBarControllerTest, SystemBrowserRulePutsHttpsInFrontUnlessExactlyPresent) {
+  struct Case {
+    const char* stored;
+    std::optional<const char*> opened;
+  };
+  const Case cases[] = {
+      {"example.org", "https://example.org"},
+      {"http://example.org/", "http://example.org/"},
+      {"HTTPS://example.org", "https://HTTPS://example.org"},
+      {"not a url", std::nullopt},
+  };
+  std::vector<Bookmark> bookmarks;
+  for (int i = 0; i < 4; ++i) {
+    Bookmark b = pinned("S" + std::to_string(i), "System " + std::to_string(i), cases[i].stored);
+    b.openInSystemBrowser = true;
+    bookmarks.push_back(b);
+  }
+  start(bookmarks);
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t before = fake.workspace().openedURLs().size();
+    choose({"System " + std::to_string(i)});
+    if (cases[i].opened) {
+      ASSERT_EQ(fake.workspace().openedURLs().size(), before + 1);
+      EXPECT_EQ(fake.workspace().openedURLs().back(), *cases[i].opened);
+    } else {
+      EXPECT_EQ(fake.workspace().openedURLs().size(), before);
+    }
+  }
+  EXPECT_FALSE(popover().isShown());
+  EXPECT_TRUE(controller_->browserViewControllers().empty());
+  EXPECT_EQ(fake.application().activationCount(), 4);
+
+  // The submenu entry opens the default browser without activating the application.
+  choose({"System 0", "Open in System Browser"});
+  EXPECT_EQ(fake.workspace().openedURLs().back(), "https://example.org");
+  EXPECT_EQ(fake.application().activationCount(), 4);
+}
+
+TEST_F(StatusBarControllerTest, ClosingThePopoverSilencesThePageAndKeepsIt) {
+  start({pinned("V", "Video", "https://v.example/")});
+  choose({"Video"});
+  auto view = controller_->browserViewControllers().at("V");
+  web(view).completeLastLoad();
+
+  ASSERT_TRUE(popover().userClicksOutside());
+  EXPECT_EQ(web(view).stopCount(), 1);
+  EXPECT_EQ(web(view).pauseCount(), 1);
+  EXPECT_EQ(popover().content(), nullptr);
+
+  choose({"Video"});
+  EXPECT_EQ(web(view).loads().size(), 1u);
+  EXPECT_EQ(popover().content(), view->view());
+}
+
+TEST_F(StatusBarControllerTest, HomePageChangesReachTheOpenGeneralView) {
+  start({});
+  choose({"Open Browser"});
+  auto general = controller_->generalBrowserViewController();
+  EXPECT_TRUE(web(general).loads().empty());
+
+  fake.defaults().setString(kHomePageURLKey, "new.example");
+  notifications.post(kSettingsDidChange);
+  EXPECT_EQ(web(general).lastLoadedURL(), "https://new.example");
+
+  fake.defaults().remove(kHomePageURLKey);
+  notifications.post(kSettingsDidChange);
+  EXPECT_EQ(web(general).lastLoadedURL(), "about:blank");
+}
+
+TEST_F(StatusBarControllerTest, BookmarkListDoubleClickShowsTheViewUnchanged) {
+  Bookmark b = bookmark("L", "Listed", "https://l.example/");
+  b.shouldReloadOnOpen = true;
+  start({b});
+  controller_->openBookmarkInPopover(b);
+  auto view = controller_->browserViewControllers().at("L");
+  controller_->openBookmarkInPopover(b);
+  EXPECT_EQ(web(view).loads().size(), 1u);
+  EXPECT_TRUE(popover().isShown());
+  EXPECT_EQ(fake.application().activationCount(), 0);
+
+  // A deleted bookmark keeps its view; the same id finds it again.
+  store().deleteBookmark("L");
+  controller_->openBookmarkInPopover(b);
+  EXPECT_EQ(controller_->browserViewControllers().at("L"), view);
+}
+
+TEST_F(StatusBarControllerTest, MenubarItemClickHangsThePopoverBelowThatItem) {
+  Bookmark b = bookmark("M", "Menubar", "https://m.example/");
+  start({b});
+  auto item = fake.statusBar().makeStatusItem("wrenlight-M");
+  auto& fakeItem = dynamic_cast<fake::FakeStatusItem&>(*item);
+  fakeItem.setAnchor({{{900, 0}, {24, 24}}});
+  controller_->openBookmarkFromMenubar(b, *item);
+  EXPECT_EQ(popover().anchor(), (platform::Anchor{{{900, 0}, {24, 24}}}));
+  EXPECT_EQ(fake.application().activationCount(), 0);
+}
+
+TEST_F(StatusBarControllerTest, QuitTerminatesAndMenusOfAGoneControllerDoNothing) {
+  start({pinned("P", "Pinned", "https://p.example/")});
+  const platform::Menu kept = menu();
+  ASSERT_TRUE(fake::choose(kept, {"Quit"}));
+  EXPECT_TRUE(fake.application().terminated());
+
+  controller_.reset();
+  ASSERT_TRUE(fake::choose(kept, {"Pinned"}));
+  ASSERT_TRUE(fake::choose(kept, {"Open Browser"}));
+  EXPECT_TRUE(fake.webViews().empty());
+  EXPECT_TRUE(fake.workspace().openedURLs().empty());
+  notifications.post(kBookmarksDidChange);
+}
+
+}  // namespace
+}  // namespace wrenlight

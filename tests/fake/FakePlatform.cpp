@@ -1,0 +1,31 @@
+#include "tests/fake/FakePlatform.h"
+
+namespace wrenlight::fake {
+
+FakePlatform::FakePlatform() = default;
+FakePlatform::~FakePlatform() = default;
+
+std::shared_ptr<platform::Popover> FakePlatform::makePopover() {
+  auto popover = std::make_shared<FakePopover>();
+  popovers_.push_back(popover);
+  return popover;
+}
+
+std::shared_ptr<platform::Window> FakePlatform::makeWindow(platform::Rect contentRect,
+                                                           platform::WindowStyle style) {
+  auto window = std::make_shared<FakeWindow>(contentRect, style);
+  windows_.push_back(window);
+  return window;
+}
+
+std::vector<std::shared_ptr<FakeWindow>> FakePlatform::visibleWindows() const {
+  std::vector<std::shared_ptr<FakeWindow>> visible;
+  for (const auto& window : windows_) {
+    if (window->isVisible()) {
+      visible.push_back(window);
+    }
+  }
+  return visible;
+}
+
+}  // namespace wrenlight::fake

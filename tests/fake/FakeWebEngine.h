@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Web.h"
+#include "tests/fake/FakeWebView.h"
+
+namespace wrenlight::fake {
+
+class FakeWidgets;
+
+// Makes fake web views (and keeps every one). Removing website data completes at once,
+// unless a test holds it to look at the moment in between.
+class FakeWebEngine : public platform::WebEngine {
+ public:
+  // Views are also remembered by `widgets`, when given, so that view searches find them.
+  explicit FakeWebEngine(FakeWidgets* widgets = nullptr) : widgets_(widgets) {}
+
+  std::shared_ptr<platform::WebView> makeWebView() override;
+  void removeAllWebsiteData(std::function<void()> completion) override;
+
+  const std::vector<std::shared_ptr<FakeWebView>>& webViews() const { return webViews_; }
+  int websiteDataRemovalCount() const { return removalCount_; }
+  // While held, completions wait for completeWebsiteDataRemoval.
+  void holdWebsiteDataRemoval(bool hold) { hold_ = hold; }
+  // Runs the held completions; answers how many ran.
+  int completeWebsiteDataRemoval();
+
+ private:
+  FakeWidgets* widgets_;
+  std::vector<std::shared_ptr<FakeWebView>> webViews_;
+  int removalCount_ = 0;
+  bool hold_ = false;
+  std::vector<std::function<void()>> held_;
+};
+
+}  // namespace wrenlight::fake

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Web.h"
+#include "tests/fake/FakeView.h"
+
+namespace wrenlight::fake {
+
+// A web view that loads nothing by itself. It records what it was asked; the test plays the
+// engine's part: reporting addresses, the loading state, finished navigations and requests
+// for new windows, or a whole navigation with a browser's history (simulateNavigation).
+// Every report runs the observers, whether or not the value changed.
+class FakeWebView : public platform::WebView, public FakeView {
+ public:
+  struct Load {
+    std::string url;
+    double timeoutSeconds = 0;
+  };
+
+  FakeWebView();
+
+  void setCustomUserAgent(std::string agent) override { agent_ = std::move(agent); }
+  std::string customUserAgent() const override { return agent_; }
+  void load(const std::string& url, double timeoutSeconds) override;
+  // Counted; with history to go to, navigate there (see simulateNavigation).
+  void goBack() override;
+  void goForward() override;
+  // Counted only.
+  void reload() override { ++reloadCount_; }
+  // Counted; a page that is loading stops (reported as not loading).
+  void stopLoading() override;
+  void pauseAllMediaPlayback() override { ++pauseCount_; }
+
+  std::optional<std::string> url() const override { return url_; }
+  std::optional<std::string> title() const override { return title_; }
+  bool isLoading() const override { return loading_; }
+  bool canGoBack() const override { return historyIndex_ > 0; }
+  bool canGoForward() const override { return historyIndex_ + 1 < history_.size(); }
+
+  [[nodiscard]] std::unique_ptr<platform::Observation> observeURL(
+      std::function<void()> changed) override;
+  [[nodiscard]] std::unique_ptr<platform::Observation> observeLoading(
+      std::function<void()> changed) override;
+  void setNavigationFinishedHandler(std::function<void()> handler) override {
+    navigationFinished_ = std::move(handler);
+  }
+  void setNewWindowHandler(
+      std::function<void(const platform::NewWindowRequest&)> handler) override {
+    newWindow_ = std::move(handler);
+  }
+
+  // ---- what it was asked ----
+  // Each load also reports its address at once, as the engine does.
+  const std::vector<Load>& loads() const { return loads_; }
+  std::optional<std::string> lastLoadedURL() const;
+  int backCount() const { return backCount_; }
+  int forwardCount() const { return forwardCount_; }
+  int reloadCount() const { return reloadCount_; }
+  int stopCount() const { return stopCount_; }
+  int pauseCount() const { return pauseCount_; }
+  int urlObserverCount() const;
+  int loadingObserverCount() const;
+
+  // ---- playing the engine ----
+  void reportURL(std::optional<std::string> url);
+  void setLoading(bool loading);
+  void finishNavigation();
+  void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+  // A navigation to `url` as a browser does it: loading starts, the address changes, loading
+  // ends, the navigation finishes. It becomes the newest history entry (dropping any forward
+  // entries).
+  void simulateNavigation(const std::string& url);
+  // The navigation the last load asked for; fails the test when nothing was loaded.
+  void completeLastLoad();
+  void requestNewWindow(std::string url, bool hasTargetFrame = false);
+  const std::vector<std::string>& history() const { return history_; }
+
+  // The observers of one value, shared with the observations handed out for them.
+  struct Observers;
+
+ private:
+  void navigateInHistory(size_t index);
+  void runNavigation(const std::string& url);
+
+  std::string agent_;
+  std::vector<Load> loads_;
+  std::optional<std::string> url_;
+  std::optional<std::string> title_;
+  bool loading_ = false;
+  std::vector<std::string> history_;
+  size_t historyIndex_ = 0;
+  int backCount_ = 0;
+  int forwardCount_ = 0;
+  int reloadCount_ = 0;
+  int stopCount_ = 0;
+  int pauseCount_ = 0;
+  std::shared_ptr<Observers> urlObservers_;
+  std::shared_ptr<Observers> loadingObservers_;
+  std::function<void()> navigationFinished_;
+  std::function<void(const platform::NewWindowRequest&)> newWindow_;
+};
+
+}  // namespace wrenlight::fake
