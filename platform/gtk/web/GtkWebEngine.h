@@ -1,0 +1,40 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/Web.h"
+#include "platform/gtk/GObjectPtr.h"
+
+namespace wrenlight::gtk {
+
+// The one web engine of the program: a single web context whose website data (cookies,
+// storage, caches) lives in the given folders and survives restarts, shared by every web
+// view it makes.
+class GtkWebEngine : public platform::WebEngine {
+ public:
+  // `dataFolder` keeps cookies and storage, `cacheFolder` what can be fetched again.
+  GtkWebEngine(const std::filesystem::path& dataFolder, const std::filesystem::path& cacheFolder);
+  ~GtkWebEngine() override;
+  GtkWebEngine(const GtkWebEngine&) = delete;
+  GtkWebEngine& operator=(const GtkWebEngine&) = delete;
+
+  std::shared_ptr<platform::WebView> makeWebView() override;
+  void removeAllWebsiteData(std::function<void()> completion) override;
+
+  WebKitWebContext* context() const { return context_.get(); }
+
+ private:
+  GObjectPtr<WebKitWebsiteDataManager> dataManager_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitUserContentManager> userContent_;
+  // Cancelled when the engine goes, so pending removals end early.
+  GObjectPtr<GCancellable> cancellable_;
+  // Completions hold this weakly and do nothing once the engine is gone.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+}  // namespace wrenlight::gtk
