@@ -1,0 +1,302 @@
+#include "platform/gtk/tray/TrayIcon.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/gtk/tray/IconPixmap.h"
+#include "platform/gtk/tray/MenuExporter.h"
+#include "platform/gtk/tray/MenuRelay.h"
+#include "platform/gtk/tray/PopupMenu.h"
+#include "platform/gtk/tray/SessionBus.h"
+#include "platform/gtk/tray/StatusNotifierItem.h"
+#include "platform/gtk/tray/XEmbedIcon.h"
+
+namespace wrenlight::gtk {
+namespace {
+
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+
+}  // namespace
+
+TrayIcon::TrayIcon(std::string id) : id_(std::move(id)), popup_(std::make_unique<PopupMenu>()) {
+  connection_ = SessionBus::openPrivate();
+  if (!connection_) {
+    showXEmbed();
+    return;
+  }
+  GDBusConnection* bus = connection_.get();
+  const std::string number = std::to_string(SessionBus::nextObjectNumber());
+  exporter_ = std::make_unique<MenuExporter>("/org/wrenlight/Menu/" + number);
+  relay_ = std::make_unique<MenuRelay>(bus, SessionBus::shared(), exporter_->objectPath());
+  StatusNotifierItem::Handlers handlers;
+  handlers.activate = [this](int x, int y) {
+    lastClickPoint_ = hostPoint(x, y);
+    activated(lastClickPoint_, true);
+  };
+  handlers.secondaryActivate = [this](int x, int y) {
+    lastClickPoint_ = hostPoint(x, y);
+    secondaryActivated(lastClickPoint_);
+  };
+  handlers.contextMenu = [this](int x, int y) {
+    lastClickPoint_ = hostPoint(x, y);
+    contextMenuRequested(lastClickPoint_, true);
+  };
+  item_ = std::make_unique<StatusNotifierItem>(bus, "/org/wrenlight/StatusNotifierItem/" + number,
+                                               id_, std::move(handlers));
+  item_->setMenuPath(exporter_->objectPath());
+  // Told at once whether a watcher is there, and again whenever one comes or goes.
+  watcherWatch_ =
+      g_bus_watch_name_on_connection(bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                     onWatcherAppeared, onWatcherVanished, this, nullptr);
+}
+
+TrayIcon::~TrayIcon() {
+  if (watcherWatch_ != 0) {
+    g_bus_unwatch_name(watcherWatch_);
+  }
+  item_.reset();
+  relay_.reset();
+  exporter_.reset();
+  xembed_.reset();
+  popup_.reset();
+  if (connection_) {
+    // Leaving the bus is what makes watchers drop the item and tell their hosts. Messages
+    // already queued (the last replies) still go out first.
+    g_dbus_connection_close(connection_.get(), nullptr, nullptr, nullptr);
+  }
+}
+
+void TrayIcon::onWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+  auto* tray = static_cast<TrayIcon*>(self);
+  tray->registerItem();
+}
+
+void TrayIcon::onWatcherVanished(GDBusConnection*, const gchar*, gpointer self) {
+  auto* tray = static_cast<TrayIcon*>(self);
+  // The watcher took its list with it; the next one is told again when it comes.
+  tray->showXEmbed();
+}
+
+void TrayIcon::registerItem() {
+  if (!item_ || !item_->isExported()) {
+    showXEmbed();
+    return;
+  }
+  item_->registerWithWatcher([this](bool registered, const std::string& error) {
+    if (registered) {
+      hideXEmbed();
+      setBackend(Backend::StatusNotifier);
+      return;
+    }
+    g_warning("The tray did not take the item %s: %s", id_.c_str(), error.c_str());
+    showXEmbed();
+  });
+}
+
+void TrayIcon::showXEmbed() {
+  if (!xembed_) {
+    XEmbedIcon::Handlers handlers;
+    handlers.activate = [this] {
+      lastClickPoint_ = xembedPoint();
+      activated(lastClickPoint_, false);
+    };
+    handlers.secondaryActivate = [this] {
+      lastClickPoint_ = xembedPoint();
+      secondaryActivated(lastClickPoint_);
+    };
+    handlers.contextMenu = [this] {
+      lastClickPoint_ = xembedPoint();
+      contextMenuRequested(lastClickPoint_, false);
+    };
+    xembed_ = std::make_unique<XEmbedIcon>(id_, std::move(handlers));
+    xembed_->setTitle(title_);
+    xembed_->setToolTip(toolTip_.empty() ? title_ : toolTip_);
+    applyIconToXEmbed();
+  }
+  setBackend(Backend::XEmbed);
+}
+
+void TrayIcon::hideXEmbed() {
+  xembed_.reset();
+}
+
+void TrayIcon::setBackend(Backend backend) {
+  if (backend == backend_) {
+    return;
+  }
+  backend_ = backend;
+  if (auto tell = onBackendChanged_) {
+    tell(backend_);
+  }
+}
+
+void TrayIcon::applyIconToXEmbed() {
+  if (!xembed_) {
+    return;
+  }
+  if (iconPixbuf_) {
+    xembed_->setIconPixbuf(iconPixbuf_.get());
+  } else if (!iconName_.empty()) {
+    xembed_->setIconName(iconName_, iconThemePath_);
+  }
+}
+
+void TrayIcon::setTitle(std::string title) {
+  title_ = std::move(title);
+  if (item_) {
+    item_->setTitle(title_);
+  }
+  if (xembed_) {
+    xembed_->setTitle(title_);
+    xembed_->setToolTip(toolTip_.empty() ? title_ : toolTip_);
+  }
+}
+
+void TrayIcon::setToolTip(std::string toolTip) {
+  toolTip_ = std::move(toolTip);
+  if (item_) {
+    item_->setToolTip(toolTip_, "");
+  }
+  if (xembed_) {
+    xembed_->setToolTip(toolTip_.empty() ? title_ : toolTip_);
+  }
+}
+
+void TrayIcon::setIconName(std::string iconName) {
+  iconName_ = std::move(iconName);
+  iconPixbuf_.reset();
+  if (item_) {
+    item_->setIcon(iconName_, nullptr);
+  }
+  applyIconToXEmbed();
+}
+
+void TrayIcon::setIconPixbuf(GdkPixbuf* pixbuf) {
+  iconPixbuf_ = GObjectPtr<GdkPixbuf>::retain(pixbuf);
+  iconName_.clear();
+  if (item_) {
+    item_->setIcon("", iconPixmapVariant(pixbuf));
+  }
+  applyIconToXEmbed();
+}
+
+void TrayIcon::setIconThemePath(std::string path) {
+  iconThemePath_ = std::move(path);
+  if (item_) {
+    item_->setIconThemePath(iconThemePath_);
+  }
+  if (exporter_) {
+    exporter_->setIconThemePath(iconThemePath_);
+  }
+  applyIconToXEmbed();
+}
+
+void TrayIcon::setItemIsMenu(bool itemIsMenu) {
+  itemIsMenu_ = itemIsMenu;
+  if (item_) {
+    item_->setItemIsMenu(itemIsMenu_);
+  }
+}
+
+void TrayIcon::setMenu(const platform::Menu& menu) {
+  auto shared = std::make_shared<const platform::Menu>(menu);
+  if (exporter_) {
+    exporter_->setMenu(shared);
+  }
+  popup_->setMenu(std::move(shared));
+}
+
+void TrayIcon::setActivateHandler(std::function<void(platform::Point)> handler) {
+  onActivate_ = std::move(handler);
+}
+
+void TrayIcon::setSecondaryActivateHandler(std::function<void(platform::Point)> handler) {
+  onSecondaryActivate_ = std::move(handler);
+}
+
+void TrayIcon::setContextMenuHandler(std::function<void(platform::Point)> handler) {
+  onContextMenu_ = std::move(handler);
+}
+
+void TrayIcon::setBackendChangedHandler(std::function<void(Backend)> handler) {
+  onBackendChanged_ = std::move(handler);
+  // The first tray may have been chosen already (no session bus at all).
+  if (backend_ != Backend::None && onBackendChanged_) {
+    auto tell = onBackendChanged_;
+    tell(backend_);
+  }
+}
+
+void TrayIcon::popUpMenu(std::optional<platform::Point> point) {
+  popup_->popUp(point);
+}
+
+std::optional<platform::Rect> TrayIcon::geometry() const {
+  return xembed_ ? xembed_->geometry() : std::nullopt;
+}
+
+std::string TrayIcon::objectPath() const {
+  return item_ ? item_->objectPath() : "";
+}
+
+std::string TrayIcon::menuObjectPath() const {
+  return exporter_ ? exporter_->objectPath() : "";
+}
+
+void TrayIcon::activated(platform::Point point, bool fromHost) {
+  // An XEmbed click is the current GTK event, so its menu opens at the pointer like any
+  // other; a host's click comes over the bus and brings its point.
+  if (itemIsMenu_) {
+    // The host was told the item is only a menu, yet sent a click: open the menu there.
+    popUpMenu(fromHost ? std::optional(point) : std::nullopt);
+    return;
+  }
+  if (auto run = onActivate_) {
+    run(point);
+    return;
+  }
+  popUpMenu(fromHost ? std::optional(point) : std::nullopt);
+}
+
+void TrayIcon::secondaryActivated(platform::Point point) {
+  if (auto run = onSecondaryActivate_) {
+    run(point);
+  }
+}
+
+void TrayIcon::contextMenuRequested(platform::Point point, bool fromHost) {
+  if (auto run = onContextMenu_) {
+    run(point);
+    return;
+  }
+  popUpMenu(fromHost ? std::optional(point) : std::nullopt);
+}
+
+platform::Point TrayIcon::hostPoint(int x, int y) const {
+  // Hosts that do not know where the click was send 0, 0.
+  if (x == 0 && y == 0) {
+    return pointerPosition();
+  }
+  return {static_cast<double>(x), static_cast<double>(y)};
+}
+
+platform::Point TrayIcon::xembedPoint() const {
+  if (auto area = geometry()) {
+    return {area->origin.x + area->size.width / 2, area->origin.y + area->size.height};
+  }
+  return pointerPosition();
+}
+
+platform::Point TrayIcon::pointerPosition() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) {
+    return {};
+  }
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  return {static_cast<double>(x), static_cast<double>(y)};
+}
+
+}  // namespace wrenlight::gtk

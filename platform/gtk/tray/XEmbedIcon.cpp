@@ -1,0 +1,101 @@
+#include "platform/gtk/tray/XEmbedIcon.h"
+
+#include <algorithm>
+
+// GtkStatusIcon is deprecated, but it is GTK 3's one way into an XEmbed system tray; the
+// deprecation warnings are silenced here only.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+namespace wrenlight::gtk {
+
+XEmbedIcon::XEmbedIcon(const std::string& name, Handlers handlers)
+    : handlers_(std::move(handlers)) {
+  // Created hidden, so that the name is in place before a tray sees the icon.
+  icon_ = GObjectPtr<GtkStatusIcon>::adopt(
+      GTK_STATUS_ICON(g_object_new(GTK_TYPE_STATUS_ICON, "visible", FALSE, nullptr)));
+  gtk_status_icon_set_name(icon_.get(), name.c_str());
+
+  auto* icon = icon_.get();
+  connections_.emplace_back(
+      icon, g_signal_connect_swapped(icon, "activate", G_CALLBACK(+[](XEmbedIcon* self) {
+                                       if (auto run = self->handlers_.activate) {
+                                         run();
+                                       }
+                                     }),
+                                     this));
+  connections_.emplace_back(
+      icon, g_signal_connect_swapped(icon, "popup-menu",
+                                     G_CALLBACK(+[](XEmbedIcon* self, guint, guint32) {
+                                       if (auto run = self->handlers_.contextMenu) {
+                                         run();
+                                       }
+                                     }),
+                                     this));
+  connections_.emplace_back(
+      icon, g_signal_connect(icon, "button-press-event", G_CALLBACK(onButtonPress), this));
+  gtk_status_icon_set_visible(icon, TRUE);
+}
+
+XEmbedIcon::~XEmbedIcon() {
+  connections_.clear();
+  gtk_status_icon_set_visible(icon_.get(), FALSE);
+}
+
+gboolean XEmbedIcon::onButtonPress(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+  if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_MIDDLE) {
+    if (auto run = static_cast<XEmbedIcon*>(self)->handlers_.secondaryActivate) {
+      run();
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void XEmbedIcon::setTitle(const std::string& title) {
+  gtk_status_icon_set_title(icon_.get(), title.c_str());
+}
+
+void XEmbedIcon::setToolTip(const std::string& text) {
+  gtk_status_icon_set_tooltip_text(icon_.get(), text.empty() ? nullptr : text.c_str());
+}
+
+void XEmbedIcon::setIconName(const std::string& iconName, const std::string& themePath) {
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  if (themePath.empty() || (theme && gtk_icon_theme_has_icon(theme, iconName.c_str()))) {
+    gtk_status_icon_set_from_icon_name(icon_.get(), iconName.c_str());
+    return;
+  }
+  // An icon the program ships: looked up in its own folder, drawn at the tray's size.
+  auto own = GObjectPtr<GtkIconTheme>::adopt(gtk_icon_theme_new());
+  const gchar* path[] = {themePath.c_str()};
+  gtk_icon_theme_set_search_path(own.get(), path, 1);
+  const int size = std::max(16, gtk_status_icon_get_size(icon_.get()));
+  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gtk_icon_theme_load_icon(
+      own.get(), iconName.c_str(), size, GTK_ICON_LOOKUP_FORCE_SIZE, nullptr));
+  if (pixbuf) {
+    gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf.get());
+  } else {
+    gtk_status_icon_set_from_icon_name(icon_.get(), iconName.c_str());
+  }
+}
+
+void XEmbedIcon::setIconPixbuf(GdkPixbuf* pixbuf) {
+  gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf);
+}
+
+bool XEmbedIcon::isEmbedded() const {
+  return gtk_status_icon_is_embedded(icon_.get());
+}
+
+std::optional<platform::Rect> XEmbedIcon::geometry() const {
+  GdkRectangle area{};
+  if (!gtk_status_icon_get_geometry(icon_.get(), nullptr, &area, nullptr) || area.width <= 0) {
+    return std::nullopt;
+  }
+  return platform::Rect{{static_cast<double>(area.x), static_cast<double>(area.y)},
+                        {static_cast<double>(area.width), static_cast<double>(area.height)}};
+}
+
+}  // namespace wrenlight::gtk
+
+G_GNUC_END_IGNORE_DEPRECATIONS

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.h"
+#include "platform/gtk/GObjectPtr.h"
+
+namespace wrenlight::gtk {
+
+// The tray icon of the older XEmbed system tray (GtkStatusIcon), for desktops where no
+// StatusNotifierItem host runs. It lives only while it is needed.
+class XEmbedIcon {
+ public:
+  struct Handlers {
+    std::function<void()> activate;           // left click
+    std::function<void()> secondaryActivate;  // middle click
+    std::function<void()> contextMenu;        // right click (or the menu key)
+  };
+
+  // `name` becomes the icon window's class name, so that trays can tell the icons apart.
+  XEmbedIcon(const std::string& name, Handlers handlers);
+  ~XEmbedIcon();
+  XEmbedIcon(const XEmbedIcon&) = delete;
+  XEmbedIcon& operator=(const XEmbedIcon&) = delete;
+
+  void setTitle(const std::string& title);
+  void setToolTip(const std::string& text);
+  // A theme icon; `themePath` is a folder searched when the theme does not have it.
+  void setIconName(const std::string& iconName, const std::string& themePath);
+  void setIconPixbuf(GdkPixbuf* pixbuf);
+
+  // Whether a tray has taken the icon in.
+  bool isEmbedded() const;
+  // Where the icon sits on the screen, once it is embedded.
+  std::optional<platform::Rect> geometry() const;
+
+ private:
+  static gboolean onButtonPress(GtkStatusIcon*, GdkEventButton* event, gpointer self);
+
+  Handlers handlers_;
+  GObjectPtr<GtkStatusIcon> icon_;
+  std::vector<SignalConnection> connections_;
+};
+
+}  // namespace wrenlight::gtk
