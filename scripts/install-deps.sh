@@ -9,13 +9,15 @@ packages=(
   libclang-rt-14-dev libfuzzer-14-dev
   # the program
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libsoup-3.0-dev
-  libsimdjson-dev librsvg2-common librsvg2-dev gdk-pixbuf2.0-bin
+  libsimdjson-dev librsvg2-common librsvg2-dev libgdk-pixbuf2.0-bin
   adwaita-icon-theme
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests on a virtual display
   xvfb xauth dbus-x11 dbus xfce4-panel xfwm4 trayer xdotool imagemagick
   python3 at-spi2-core
+  python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 gir1.2-webkit2-4.1 python3-pytest x11-utils
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
 )
 
 missing=()

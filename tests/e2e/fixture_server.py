@@ -1,0 +1,313 @@
+#!/usr/bin/python3
+"""The HTTP server behind the end-to-end tests' web pages.
+
+Two listeners on 127.0.0.1 share one state: a page from the second port is
+cross-origin to a page from the first, which is what the media page's iframe
+needs. Ports are picked by the kernel and written, with what media could be
+made, to the ports file once both listeners accept connections.
+
+Pages (templates in fixtures/):
+  /, /page.html       "Wrenlight Fixture Page", links to the second page
+  /second.html        "Wrenlight Second Page", for back and forward
+  /ua.html            the request's User-Agent in the title and the body
+  /set-cookie.html    sets wl_fixture (or ?name=) to ?value= with a year's Max-Age
+  /cookies.html       the Cookie header the request came with
+  /media.html         looping <audio>, <video> (when one could be encoded) and a
+                      cross-origin <iframe> with its own <audio>; all muted, as
+                      only muted media may start by themselves in WebKit by
+                      default, unless ?muted=0
+  /slow.html?seconds= headers at once, the body after that many seconds (<= 120)
+  /icon.png           a 16x16 PNG with an ETag and a one-hour Cache-Control
+Test endpoints:
+  /report?frame=...   what a media page reports about its elements
+  /state              JSON: the latest report per frame, the request log
+  /reset              clears both
+"""
+
+import argparse
+import html
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+import wave
+import math
+import zlib
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "fixtures")
+LOG_LIMIT = 2000
+
+
+class State:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.frames = {}
+        self.requests = []
+
+    def report(self, params):
+        frame = params.pop("frame", "main")
+        with self.lock:
+            previous = self.frames.get(frame, {})
+            params["reports"] = previous.get("reports", 0) + 1
+            params["at"] = time.time()
+            self.frames[frame] = params
+
+    def log_request(self, entry):
+        with self.lock:
+            self.requests.append(entry)
+            del self.requests[:-LOG_LIMIT]
+
+    def snapshot(self):
+        with self.lock:
+            return {"frames": json.loads(json.dumps(self.frames)), "requests": list(self.requests), "now": time.time()}
+
+    def reset(self):
+        with self.lock:
+            self.frames.clear()
+            self.requests.clear()
+
+
+def make_wav(path, seconds=2.0, rate=22050, freq=440.0):
+    frames = bytearray()
+    for n in range(int(seconds * rate)):
+        frames += struct.pack("<h", int(6000 * math.sin(2 * math.pi * freq * n / rate)))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
+def make_webm(path):
+    """Encodes a short VP8 clip with GStreamer; False when that is not possible."""
+    tool = shutil.which("gst-launch-1.0")
+    if tool is None:
+        return False
+    # Two minutes at ten frames a second: longer than any test watches it, as
+    # WebKit here (no GL video sink) stalls at the seek that loops a clip.
+    argv = [tool, "-q", "videotestsrc", "num-buffers=1200", "pattern=ball", "!",
+            "video/x-raw,width=160,height=120,framerate=10/1", "!", "vp8enc", "deadline=1", "!",
+            "webmmux", "!", "filesink", f"location={path}"]
+    try:
+        subprocess.run(argv, check=True, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    except (subprocess.SubprocessError, OSError) as e:
+        print(f"fixture-server: no video: {e}", file=sys.stderr)
+        return False
+    return os.path.getsize(path) > 0
+
+
+def make_png(width=16, height=16, rgb=(0x2A, 0x7F, 0xFF)):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    row = b"\x00" + bytes(rgb) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+class Handler(BaseHTTPRequestHandler):
+    server_version = "WrenlightFixture/1"
+    protocol_version = "HTTP/1.1"
+
+    # Set on the class by serve().
+    state = None
+    work_dir = None
+    other_origin = None
+    video = ""
+    icon = b""
+
+    def log_message(self, fmt, *args):
+        sys.stderr.write("fixture-server: %s %s\n" % (self.address_string(), fmt % args))
+
+    def do_HEAD(self):
+        self.do_GET(head=True)
+
+    def do_GET(self, head=False):
+        url = urllib.parse.urlsplit(self.path)
+        query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
+        path = url.path
+        if path != "/report":
+            self.state.log_request({
+                "path": path, "query": url.query, "port": self.server.server_address[1],
+                "user_agent": self.headers.get("User-Agent", ""), "cookie": self.headers.get("Cookie", ""),
+                "if_none_match": self.headers.get("If-None-Match", ""), "time": time.time(),
+            })
+        self.head_only = head
+        route = {
+            "/": self.page, "/page.html": self.page, "/second.html": self.page,
+            "/ua.html": self.ua, "/set-cookie.html": self.set_cookie, "/cookies.html": self.cookies,
+            "/media.html": self.media, "/frame-media.html": self.frame_media, "/media-report.js": self.script,
+            "/slow.html": self.slow, "/icon.png": self.icon_png,
+            "/report": self.report, "/state": self.state_json, "/reset": self.reset,
+        }.get(path)
+        if route is not None:
+            route(path, query)
+        elif path.startswith("/media/"):
+            self.media_file(path[len("/media/"):])
+        else:
+            self.send_body(404, "text/plain", b"not found\n")
+
+    # --- helpers
+
+    def send_body(self, status, ctype, body, headers=()):
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(body)))
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        if not self.head_only:
+            self.wfile.write(body)
+
+    def template(self, name, **values):
+        with open(os.path.join(FIXTURES, name), encoding="utf-8") as f:
+            text = f.read()
+        values.setdefault("OTHER", self.other_origin)
+        return re.sub(r"\{\{(\w+)\}\}", lambda m: values.get(m.group(1), ""), text).encode()
+
+    def send_page(self, name, headers=(), **values):
+        self.send_body(200, "text/html; charset=utf-8", self.template(name, **values),
+                       [("Cache-Control", "no-store"), *headers])
+
+    # --- pages
+
+    def page(self, path, query):
+        self.send_page("page.html" if path == "/" else path.lstrip("/"))
+
+    def ua(self, path, query):
+        self.send_page("ua.html", UA=html.escape(self.headers.get("User-Agent", "")))
+
+    def set_cookie(self, path, query):
+        name = query.get("name", "wl_fixture")
+        value = query.get("value", "persisted")
+        cookie = f"{name}={value}; Max-Age=31536000; Path=/; SameSite=Lax"
+        self.send_page("set-cookie.html", headers=[("Set-Cookie", cookie)],
+                       COOKIE_NAME=html.escape(name), COOKIE_VALUE=html.escape(value))
+
+    def cookies(self, path, query):
+        self.send_page("cookies.html", COOKIES=html.escape(self.headers.get("Cookie", "") or "none"))
+
+    def media(self, path, query):
+        video = ""
+        if self.video:
+            video = ('<video id="video" src="/media/clip.webm" loop autoplay muted playsinline '
+                     'width="160" height="120"></video>')
+        # Muted by default: WebKit's default autoplay policy lets only silent
+        # media start on their own. ?muted=0 is for a view that allows sound.
+        muted = "" if query.get("muted") == "0" else " muted"
+        self.send_page("media.html", VIDEO=video, MUTED=muted, FRAME_QUERY="" if muted else "?muted=0")
+
+    def frame_media(self, path, query):
+        self.send_page("frame-media.html", MUTED="" if query.get("muted") == "0" else " muted")
+
+    def script(self, path, query):
+        with open(os.path.join(FIXTURES, "media-report.js"), "rb") as f:
+            self.send_body(200, "text/javascript", f.read(), [("Cache-Control", "no-store")])
+
+    def slow(self, path, query):
+        seconds = min(float(query.get("seconds", "30")), 120.0)
+        body = b"<!DOCTYPE html><html><head><title>Wrenlight Slow Page</title></head><body>late</body></html>"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.flush()
+        time.sleep(seconds)
+        if not self.head_only:
+            self.wfile.write(body)
+
+    def icon_png(self, path, query):
+        etag = '"%08x"' % zlib.crc32(self.icon)
+        headers = [("ETag", etag), ("Cache-Control", "max-age=3600")]
+        if self.headers.get("If-None-Match") == etag:
+            self.send_response(304)
+            for name, value in headers:
+                self.send_header(name, value)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        self.send_body(200, "image/png", self.icon, headers)
+
+    def media_file(self, name):
+        types = {"tone.wav": "audio/wav", "clip.webm": "video/webm"}
+        file = os.path.join(self.work_dir, name)
+        if name not in types or not os.path.exists(file):
+            self.send_body(404, "text/plain", b"not found\n")
+            return
+        with open(file, "rb") as f:
+            data = f.read()
+        # GStreamer's HTTP source asks for ranges and treats a plain 200 to a
+        # range request as a server that cannot seek, which breaks looping.
+        m = re.fullmatch(r"bytes=(\d*)-(\d*)", self.headers.get("Range", ""))
+        if m and (m.group(1) or m.group(2)):
+            if m.group(1):
+                start = int(m.group(1))
+                end = int(m.group(2)) if m.group(2) else len(data) - 1
+            else:
+                start, end = max(0, len(data) - int(m.group(2))), len(data) - 1
+            end = min(end, len(data) - 1)
+            if start > end:
+                self.send_body(416, "text/plain", b"", [("Content-Range", f"bytes */{len(data)}")])
+                return
+            self.send_body(206, types[name], data[start:end + 1],
+                           [("Accept-Ranges", "bytes"), ("Content-Range", f"bytes {start}-{end}/{len(data)}")])
+            return
+        self.send_body(200, types[name], data, [("Accept-Ranges", "bytes")])
+
+    # --- test endpoints
+
+    def report(self, path, query):
+        self.state.report(query)
+        self.send_body(204, "text/plain", b"", [("Access-Control-Allow-Origin", "*"), ("Cache-Control", "no-store")])
+
+    def state_json(self, path, query):
+        body = json.dumps(self.state.snapshot(), indent=1).encode()
+        self.send_body(200, "application/json", body, [("Cache-Control", "no-store")])
+
+    def reset(self, path, query):
+        self.state.reset()
+        self.send_body(200, "text/plain", b"reset\n", [("Cache-Control", "no-store")])
+
+
+def serve(work_dir, ports_file):
+    os.makedirs(work_dir, exist_ok=True)
+    make_wav(os.path.join(work_dir, "tone.wav"))
+    video = "webm" if make_webm(os.path.join(work_dir, "clip.webm")) else ""
+
+    Handler.state = State()
+    Handler.work_dir = work_dir
+    Handler.video = video
+    Handler.icon = make_png()
+    first = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    second = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    first.daemon_threads = second.daemon_threads = True
+    Handler.other_origin = f"http://127.0.0.1:{second.server_address[1]}"
+    threading.Thread(target=second.serve_forever, daemon=True).start()
+
+    info = {"port": first.server_address[1], "port2": second.server_address[1], "video": video}
+    tmp = ports_file + ".tmp"
+    with open(tmp, "w") as f:
+        json.dump(info, f)
+    os.replace(tmp, ports_file)
+    print(f"fixture-server: listening on {info}", file=sys.stderr, flush=True)
+    first.serve_forever()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--ports-file", required=True)
+    ap.add_argument("--work-dir", required=True, help="where the generated media go")
+    args = ap.parse_args()
+    serve(args.work_dir, args.ports_file)
+
+
+if __name__ == "__main__":
+    main()
