@@ -2,6 +2,7 @@
 
 #include <libdbusmenu-glib/server.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,10 +29,14 @@ class MenuExporter {
   void setMenu(std::shared_ptr<const platform::Menu> menu);
   // Folders hosts search for icons the program ships.
   void setIconThemePath(const std::string& path);
+  // Runs when a host is about to show the menu itself (AboutToShow on the root, or its
+  // "opened" event), which is most often all a host tells of a click on its icon.
+  void setOpenedHandler(std::function<void()> handler) { onOpened_ = std::move(handler); }
 
  private:
   void addItems(DbusmenuMenuitem* parent, const platform::Menu& items);
   void clear();
+  void opened();
 
   std::string objectPath_;
   GObjectPtr<DbusmenuServer> server_;
@@ -41,6 +46,9 @@ class MenuExporter {
   std::shared_ptr<const platform::Menu> menu_;
   std::vector<GObjectPtr<DbusmenuMenuitem>> items_;
   std::vector<SignalConnection> activations_;
+  std::function<void()> onOpened_;
+  // On the root, which lives as long as this object.
+  std::vector<SignalConnection> rootSignals_;
 };
 
 }  // namespace wrenlight::gtk

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/gtk/tray/ChoosableParents.h"
 #include "platform/gtk/tray/IconPixmap.h"
 #include "platform/gtk/tray/MenuExporter.h"
 #include "platform/gtk/tray/MenuRelay.h"
@@ -27,18 +28,26 @@ TrayIcon::TrayIcon(std::string id) : id_(std::move(id)), popup_(std::make_unique
   const std::string number = std::to_string(SessionBus::nextObjectNumber());
   exporter_ = std::make_unique<MenuExporter>("/org/wrenlight/Menu/" + number);
   relay_ = std::make_unique<MenuRelay>(bus, SessionBus::shared(), exporter_->objectPath());
+  // A host that shows the menu itself (any click on a menu-only item, a right click on most
+  // hosts) calls none of the item's methods, so what a later choice in that menu opens would
+  // have nothing to hang from. The click that opened the menu was on the icon, and the
+  // pointer is still there.
+  exporter_->setOpenedHandler([this] { lastClickPoint_ = pointerPosition(); });
   StatusNotifierItem::Handlers handlers;
   handlers.activate = [this](int x, int y) {
-    lastClickPoint_ = hostPoint(x, y);
-    activated(lastClickPoint_, true);
+    const platform::Point point = hostPoint(x, y);
+    lastClickPoint_ = point;
+    activated(point, true);
   };
   handlers.secondaryActivate = [this](int x, int y) {
-    lastClickPoint_ = hostPoint(x, y);
-    secondaryActivated(lastClickPoint_);
+    const platform::Point point = hostPoint(x, y);
+    lastClickPoint_ = point;
+    secondaryActivated(point);
   };
   handlers.contextMenu = [this](int x, int y) {
-    lastClickPoint_ = hostPoint(x, y);
-    contextMenuRequested(lastClickPoint_, true);
+    const platform::Point point = hostPoint(x, y);
+    lastClickPoint_ = point;
+    contextMenuRequested(point, true);
   };
   item_ = std::make_unique<StatusNotifierItem>(bus, "/org/wrenlight/StatusNotifierItem/" + number,
                                                id_, std::move(handlers));
@@ -96,16 +105,19 @@ void TrayIcon::showXEmbed() {
   if (!xembed_) {
     XEmbedIcon::Handlers handlers;
     handlers.activate = [this] {
-      lastClickPoint_ = xembedPoint();
-      activated(lastClickPoint_, false);
+      const platform::Point point = xembedPoint();
+      lastClickPoint_ = point;
+      activated(point, false);
     };
     handlers.secondaryActivate = [this] {
-      lastClickPoint_ = xembedPoint();
-      secondaryActivated(lastClickPoint_);
+      const platform::Point point = xembedPoint();
+      lastClickPoint_ = point;
+      secondaryActivated(point);
     };
     handlers.contextMenu = [this] {
-      lastClickPoint_ = xembedPoint();
-      contextMenuRequested(lastClickPoint_, false);
+      const platform::Point point = xembedPoint();
+      lastClickPoint_ = point;
+      contextMenuRequested(point, false);
     };
     xembed_ = std::make_unique<XEmbedIcon>(id_, std::move(handlers));
     xembed_->setTitle(title_);
@@ -198,7 +210,8 @@ void TrayIcon::setItemIsMenu(bool itemIsMenu) {
 }
 
 void TrayIcon::setMenu(const platform::Menu& menu) {
-  auto shared = std::make_shared<const platform::Menu>(menu);
+  // Shaped once, so that the host's menu and our own read alike.
+  auto shared = std::make_shared<const platform::Menu>(withChoosableParents(menu));
   if (exporter_) {
     exporter_->setMenu(shared);
   }
@@ -228,6 +241,10 @@ void TrayIcon::setBackendChangedHandler(std::function<void(Backend)> handler) {
 
 void TrayIcon::popUpMenu(std::optional<platform::Point> point) {
   popup_->popUp(point);
+}
+
+platform::Point TrayIcon::lastClickPoint() const {
+  return lastClickPoint_ ? *lastClickPoint_ : pointerPosition();
 }
 
 std::optional<platform::Rect> TrayIcon::geometry() const {

@@ -49,6 +49,8 @@ class TrayIcon {
   void setIconThemePath(std::string path);
   // A menu-only item: hosts open the menu on any click rather than activating the item.
   void setItemIsMenu(bool itemIsMenu);
+  // An entry with both an action and a submenu is shown as a parent whose submenu starts
+  // with an entry that runs the action (see withChoosableParents).
   void setMenu(const platform::Menu& menu);
 
   // A primary (left) click, with the point the click arrived at. A menu-only item, or one
@@ -67,10 +69,11 @@ class TrayIcon {
   void popUpMenu(std::optional<platform::Point> point = std::nullopt);
 
   Backend backend() const { return backend_; }
-  // Where the last click arrived: the point a StatusNotifierItem host passed, else the
-  // middle of the XEmbed icon's bottom edge, else the pointer. What a popup hanging below
-  // the icon is anchored to.
-  platform::Point lastClickPoint() const { return lastClickPoint_; }
+  // Where the last click arrived: the point a StatusNotifierItem host passed, or where the
+  // pointer was when the host opened the item's menu itself (hosts that show the menu tell
+  // of no click), or the middle of the XEmbed icon's bottom edge. Before any click, the
+  // pointer. What a popup hanging below the icon is anchored to.
+  platform::Point lastClickPoint() const;
   // The XEmbed icon's place on the screen; hosts of StatusNotifierItems never tell it.
   std::optional<platform::Rect> geometry() const;
   // The D-Bus object paths of the item and its menu.
@@ -117,7 +120,7 @@ class TrayIcon {
   std::unique_ptr<XEmbedIcon> xembed_;
   guint watcherWatch_ = 0;
   Backend backend_ = Backend::None;
-  platform::Point lastClickPoint_;
+  std::optional<platform::Point> lastClickPoint_;
 };
 
 }  // namespace wrenlight::gtk

@@ -24,10 +24,32 @@ GtkViewBase::~GtkViewBase() {
   if (g_object_get_data(G_OBJECT(widget), kViewKey) == this) {
     g_object_set_data(G_OBJECT(widget), kViewKey, nullptr);
   }
-  // The view owned the widget: take it out of whatever still shows it.
+  // The view owned the widget: take it out of whatever still shows it, and keep the views
+  // still shown inside it from being destroyed with it.
+  detach(widget);
+  detachViewDescendants(widget);
+}
+
+void GtkViewBase::detach(GtkWidget* widget) {
   if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
     gtk_container_remove(GTK_CONTAINER(parent), widget);
   }
+}
+
+void GtkViewBase::detachViewDescendants(GtkWidget* widget) {
+  if (!GTK_IS_CONTAINER(widget)) {
+    return;
+  }
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* link = children; link; link = link->next) {
+    GtkWidget* child = GTK_WIDGET(link->data);
+    if (fromWidget(child)) {
+      gtk_container_remove(GTK_CONTAINER(widget), child);
+    } else {
+      detachViewDescendants(child);
+    }
+  }
+  g_list_free(children);
 }
 
 GtkViewBase* GtkViewBase::fromWidget(GtkWidget* widget) {
@@ -64,6 +86,12 @@ void GtkViewBase::setFrameSize(platform::Size size) {
   frameSize_ = size;
   if (!fixedWidth_ && !fixedHeight_) {
     gtk_widget_set_size_request(widget(), toPixels(size.width), toPixels(size.height));
+  }
+}
+
+void GtkViewBase::releaseFrameSize() {
+  if (!fixedWidth_ && !fixedHeight_) {
+    gtk_widget_set_size_request(widget(), -1, -1);
   }
 }
 

@@ -27,6 +27,10 @@ class GtkViewBase : public virtual platform::View {
   std::string toolTip() const override;
   platform::Window* window() const override;
 
+  // For the content of a window or popover, which the window sizes: the frame size given
+  // to the view stops being a minimum (a fixed size stays), so the window can shrink.
+  void releaseFrameSize();
+
   // The platform view a widget belongs to, if it was made through a GtkViewBase.
   static GtkViewBase* fromWidget(GtkWidget* widget);
   // The widget behind a platform view made by the GTK backend.
@@ -34,6 +38,15 @@ class GtkViewBase : public virtual platform::View {
 
   // Marks `gtkWindow` as showing `window`, so views inside can find it; null clears it.
   static void setPlatformWindow(GtkWindow* gtkWindow, platform::Window* window);
+
+  // Takes `widget` out of whatever container shows it now, so that it can be shown
+  // elsewhere (a view shows in one place at a time).
+  static void detach(GtkWidget* widget);
+  // Takes the widgets of views out of `widget` and everything inside it. A GTK container
+  // destroys its children when it goes, and views living on elsewhere must keep theirs, so
+  // anything that drops the last reference to a container (a window, a table row, a view)
+  // calls this first.
+  static void detachViewDescendants(GtkWidget* widget);
 
  private:
   GObjectPtr<GtkWidget> widget_;

@@ -1,0 +1,196 @@
+#include "platform/gtk/app/DesktopApplication.h"
+
+#include "platform/gtk/app/EditCommands.h"
+#include "platform/gtk/app/MainLoopTimer.h"
+#include "platform/gtk/windows/Presenting.h"
+
+namespace wrenlight::gtk {
+namespace {
+
+// The GTK window an event arrived at, if any.
+GtkWindow* windowOfEvent(GdkWindow* window) {
+  if (!window) {
+    return nullptr;
+  }
+  gpointer data = nullptr;
+  gdk_window_get_user_data(gdk_window_get_toplevel(window), &data);
+  return data && GTK_IS_WINDOW(data) ? GTK_WINDOW(data) : nullptr;
+}
+
+}  // namespace
+
+struct DesktopApplication::PostedTask {
+  DesktopApplication* application;
+  guint source = 0;
+  std::function<void()> task;
+};
+
+DesktopApplication::DesktopApplication()
+    : filter_([this](GdkEvent* event) { return filterEvent(event); }) {}
+
+DesktopApplication::~DesktopApplication() {
+  if (launchSource_) {
+    g_source_remove(launchSource_);
+  }
+  // Removing a source frees its task.
+  const std::unordered_set<guint> sources = std::move(postedSources_);
+  for (guint source : sources) {
+    g_source_remove(source);
+  }
+  rememberWindow(nullptr);
+}
+
+int DesktopApplication::run(std::function<void()> didFinishLaunching) {
+  if (terminated_) {
+    return 0;
+  }
+  didFinishLaunching_ = std::move(didFinishLaunching);
+  launchSource_ = g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer self) -> gboolean {
+        auto* application = static_cast<DesktopApplication*>(self);
+        application->launchSource_ = 0;
+        auto task = std::move(application->didFinishLaunching_);
+        if (task) {
+          task();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  gtk_main();
+  return 0;
+}
+
+void DesktopApplication::terminate() {
+  terminated_ = true;
+  if (gtk_main_level() > 0) {
+    gtk_main_quit();
+  }
+}
+
+void DesktopApplication::activate() {
+  GtkWindow* window = recentWindow_;
+  if (!window || !gtk_widget_get_visible(GTK_WIDGET(window))) {
+    // The last one used has gone: any window of ours that shows.
+    window = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* link = windows; link; link = link->next) {
+      auto* candidate = GTK_WINDOW(link->data);
+      if (gtk_window_get_window_type(candidate) == GTK_WINDOW_TOPLEVEL &&
+          gtk_widget_get_visible(GTK_WIDGET(candidate))) {
+        window = candidate;
+        break;
+      }
+    }
+    g_list_free(windows);
+  }
+  // An accessory program may have no window at all; nothing to raise then.
+  if (window) {
+    presentWindow(window);
+  }
+}
+
+void DesktopApplication::setMainMenu(const platform::Menu& menu) {
+  keyEquivalents_.setMenu(menu);
+}
+
+void DesktopApplication::postToMainQueue(std::function<void()> task) {
+  auto* posted = new PostedTask{this, 0, std::move(task)};
+  // Default priority, like other events: the task is not held up by redrawing.
+  posted->source = g_idle_add_full(G_PRIORITY_DEFAULT, runPostedTask, posted, freePostedTask);
+  postedSources_.insert(posted->source);
+}
+
+gboolean DesktopApplication::runPostedTask(gpointer data) {
+  auto* posted = static_cast<PostedTask*>(data);
+  posted->application->postedSources_.erase(posted->source);
+  auto task = std::move(posted->task);
+  if (task) {
+    task();
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void DesktopApplication::freePostedTask(gpointer data) {
+  delete static_cast<PostedTask*>(data);
+}
+
+std::unique_ptr<platform::Timer> DesktopApplication::scheduleTimer(double seconds,
+                                                                   std::function<void()> task) {
+  return std::make_unique<MainLoopTimer>(seconds, std::move(task));
+}
+
+platform::Point DesktopApplication::pointerLocation() const {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) {
+    return {};
+  }
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  return {static_cast<double>(x), static_cast<double>(y)};
+}
+
+bool DesktopApplication::filterEvent(GdkEvent* event) {
+  switch (event->type) {
+    case GDK_KEY_PRESS:
+      return handleKeyEquivalent(event->key);
+    case GDK_FOCUS_CHANGE:
+      if (event->focus_change.in) {
+        GtkWindow* window = windowOfEvent(event->focus_change.window);
+        if (window && gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL) {
+          rememberWindow(window);
+        }
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool DesktopApplication::handleKeyEquivalent(const GdkEventKey& event) {
+  const platform::MenuItem* match = keyEquivalents_.match(event);
+  if (!match) {
+    return false;
+  }
+  GtkWindow* window = windowOfEvent(event.window);
+  // While a dialog waits for its answer (or a menu is open), GTK lets no other window have
+  // input; nor does the main menu.
+  GtkWidget* grab = gtk_grab_get_current();
+  const bool blocked = grab && gtk_widget_get_toplevel(grab) != GTK_WIDGET(window);
+  if (blocked) {
+    return false;
+  }
+  if (match->action) {
+    // A dialog's keys are its own; the menu's commands wait until it has been answered.
+    if (window && gtk_window_get_modal(window)) {
+      return false;
+    }
+    // A copy: the action may set a new menu, which replaces the entry.
+    const platform::MenuItem item = *match;
+    item.action(item);
+    return true;
+  }
+  if (!match->command.empty()) {
+    return sendEditCommand(window ? gtk_window_get_focus(window) : nullptr, match->command);
+  }
+  return false;
+}
+
+void DesktopApplication::rememberWindow(GtkWindow* window) {
+  if (recentWindow_ == window) {
+    return;
+  }
+  if (recentWindow_) {
+    g_object_remove_weak_pointer(G_OBJECT(recentWindow_),
+                                 reinterpret_cast<gpointer*>(&recentWindow_));
+  }
+  recentWindow_ = window;
+  if (recentWindow_) {
+    g_object_add_weak_pointer(G_OBJECT(recentWindow_), reinterpret_cast<gpointer*>(&recentWindow_));
+  }
+}
+
+}  // namespace wrenlight::gtk

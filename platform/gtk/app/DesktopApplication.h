@@ -1,0 +1,61 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <unordered_set>
+
+#include "platform/Application.h"
+#include "platform/gtk/app/EventFilter.h"
+#include "platform/gtk/app/KeyEquivalents.h"
+
+namespace wrenlight::gtk {
+
+// The process as a GTK application: the GTK main loop, idle tasks and timeouts on the
+// GLib main context, and the main menu's key equivalents, which work in every window of
+// the program (the popover, dialogs and GTK's own file chooser included) because they are
+// looked at before GTK hands the key press to a window. GTK must be initialised (gtk_init)
+// before this is made.
+class DesktopApplication : public platform::Application {
+ public:
+  DesktopApplication();
+  ~DesktopApplication() override;
+  DesktopApplication(const DesktopApplication&) = delete;
+  DesktopApplication& operator=(const DesktopApplication&) = delete;
+
+  int run(std::function<void()> didFinishLaunching) override;
+  void terminate() override;
+  // The windows follow the program's rules by themselves (the popover and dialogs skip the
+  // taskbar, nothing opens at start), so this only records the mode.
+  void setAccessoryMode() override { accessory_ = true; }
+  bool isAccessory() const { return accessory_; }
+  // Raises the window the user used last, if it is still shown.
+  void activate() override;
+  void setMainMenu(const platform::Menu& menu) override;
+  void postToMainQueue(std::function<void()> task) override;
+  std::unique_ptr<platform::Timer> scheduleTimer(double seconds,
+                                                 std::function<void()> task) override;
+  platform::Point pointerLocation() const override;
+
+ private:
+  struct PostedTask;
+
+  static gboolean runPostedTask(gpointer task);
+  static void freePostedTask(gpointer task);
+  bool filterEvent(GdkEvent* event);
+  bool handleKeyEquivalent(const GdkEventKey& event);
+  void rememberWindow(GtkWindow* window);
+
+  KeyEquivalents keyEquivalents_;
+  EventFilter filter_;
+  std::unordered_set<guint> postedSources_;
+  guint launchSource_ = 0;
+  std::function<void()> didFinishLaunching_;
+  // The window that last had the keyboard; cleared by GLib when it goes.
+  GtkWindow* recentWindow_ = nullptr;
+  bool accessory_ = false;
+  bool terminated_ = false;
+};
+
+}  // namespace wrenlight::gtk

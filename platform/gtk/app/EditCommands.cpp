@@ -1,0 +1,157 @@
+#include "platform/gtk/app/EditCommands.h"
+
+#include <webkit2/webkit2.h>
+
+#include "platform/gtk/widgets/EntryUndoStack.h"
+
+namespace wrenlight::gtk {
+namespace {
+
+enum class Command { Undo, Redo, Cut, Copy, Paste, SelectAll, None };
+
+Command parse(std::string_view command) {
+  if (command.ends_with(':')) {
+    command.remove_suffix(1);
+  }
+  if (command == "undo") {
+    return Command::Undo;
+  }
+  if (command == "redo") {
+    return Command::Redo;
+  }
+  if (command == "cut") {
+    return Command::Cut;
+  }
+  if (command == "copy") {
+    return Command::Copy;
+  }
+  if (command == "paste") {
+    return Command::Paste;
+  }
+  if (command == "selectAll") {
+    return Command::SelectAll;
+  }
+  return Command::None;
+}
+
+bool sendToWebView(WebKitWebView* view, Command command) {
+  const char* name = nullptr;
+  switch (command) {
+    case Command::Undo:
+      name = WEBKIT_EDITING_COMMAND_UNDO;
+      break;
+    case Command::Redo:
+      name = WEBKIT_EDITING_COMMAND_REDO;
+      break;
+    case Command::Cut:
+      name = WEBKIT_EDITING_COMMAND_CUT;
+      break;
+    case Command::Copy:
+      name = WEBKIT_EDITING_COMMAND_COPY;
+      break;
+    case Command::Paste:
+      name = WEBKIT_EDITING_COMMAND_PASTE;
+      break;
+    case Command::SelectAll:
+      name = WEBKIT_EDITING_COMMAND_SELECT_ALL;
+      break;
+    case Command::None:
+      return false;
+  }
+  webkit_web_view_execute_editing_command(view, name);
+  return true;
+}
+
+bool sendToEntry(GtkWidget* entry, Command command) {
+  switch (command) {
+    case Command::Undo:
+    case Command::Redo: {
+      EntryUndoStack* stack = EntryUndoStack::forEntry(entry);
+      if (!stack) {
+        return false;
+      }
+      if (command == Command::Undo) {
+        stack->undo();
+      } else {
+        stack->redo();
+      }
+      return true;
+    }
+    case Command::Cut:
+      g_signal_emit_by_name(entry, "cut-clipboard");
+      return true;
+    case Command::Copy:
+      g_signal_emit_by_name(entry, "copy-clipboard");
+      return true;
+    case Command::Paste:
+      g_signal_emit_by_name(entry, "paste-clipboard");
+      return true;
+    case Command::SelectAll:
+      gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+      return true;
+    case Command::None:
+      break;
+  }
+  return false;
+}
+
+bool sendToTextView(GtkWidget* view, Command command) {
+  switch (command) {
+    case Command::Cut:
+      g_signal_emit_by_name(view, "cut-clipboard");
+      return true;
+    case Command::Copy:
+      g_signal_emit_by_name(view, "copy-clipboard");
+      return true;
+    case Command::Paste:
+      g_signal_emit_by_name(view, "paste-clipboard");
+      return true;
+    case Command::SelectAll:
+      g_signal_emit_by_name(view, "select-all", TRUE);
+      return true;
+    case Command::Undo:
+    case Command::Redo:
+    case Command::None:
+      break;
+  }
+  return false;
+}
+
+bool sendToLabel(GtkWidget* label, Command command) {
+  if (!gtk_label_get_selectable(GTK_LABEL(label))) {
+    return false;
+  }
+  if (command == Command::Copy) {
+    g_signal_emit_by_name(label, "copy-clipboard");
+    return true;
+  }
+  if (command == Command::SelectAll) {
+    gtk_label_select_region(GTK_LABEL(label), 0, -1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool sendEditCommand(GtkWidget* focus, std::string_view name) {
+  const Command command = parse(name);
+  if (!focus || command == Command::None) {
+    return false;
+  }
+  if (WEBKIT_IS_WEB_VIEW(focus)) {
+    return sendToWebView(WEBKIT_WEB_VIEW(focus), command);
+  }
+  if (GTK_IS_ENTRY(focus)) {
+    return sendToEntry(focus, command);
+  }
+  if (GTK_IS_TEXT_VIEW(focus)) {
+    return sendToTextView(focus, command);
+  }
+  if (GTK_IS_LABEL(focus)) {
+    return sendToLabel(focus, command);
+  }
+  return false;
+}
+
+}  // namespace wrenlight::gtk

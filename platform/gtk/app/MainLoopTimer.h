@@ -1,0 +1,30 @@
+#pragma once
+
+#include <glib.h>
+
+#include <functional>
+
+#include "platform/Application.h"
+
+namespace wrenlight::gtk {
+
+// A one-shot timeout on the GLib main context. Destroying or invalidating it removes the
+// source, so the task never runs after its timer is gone.
+class MainLoopTimer : public platform::Timer {
+ public:
+  MainLoopTimer(double seconds, std::function<void()> task);
+  ~MainLoopTimer() override;
+  MainLoopTimer(const MainLoopTimer&) = delete;
+  MainLoopTimer& operator=(const MainLoopTimer&) = delete;
+
+  void invalidate() override;
+  bool isValid() const override { return source_ != 0; }
+
+ private:
+  static gboolean onFire(gpointer self);
+
+  std::function<void()> task_;
+  guint source_ = 0;
+};
+
+}  // namespace wrenlight::gtk

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/Graphics.h"
+#include "platform/gtk/GObjectPtr.h"
+
+namespace wrenlight::gtk {
+
+// A picture as the GTK backend keeps it: either an icon of the icon theme, by name (the
+// program's symbols and shipped icons, which the theme recolours when they are symbolic),
+// or decoded pixels. Its size is in the program's points, which are logical pixels.
+class DesktopImage : public platform::Image {
+ public:
+  static std::shared_ptr<DesktopImage> fromIconName(std::string iconName, platform::Size size,
+                                                    bool isTemplate);
+  // Takes a reference of its own to `pixbuf`.
+  static std::shared_ptr<DesktopImage> fromPixbuf(GdkPixbuf* pixbuf);
+
+  // The GTK backend's image behind a platform image, or null for anyone else's.
+  static const DesktopImage* from(const platform::Image* image);
+
+  platform::Size size() const override { return size_; }
+  void setSize(platform::Size size) override { size_ = size; }
+  bool isTemplate() const override { return template_; }
+  void setTemplate(bool isTemplate) override { template_ = isTemplate; }
+
+  // Empty for decoded pixels.
+  const std::string& iconName() const { return iconName_; }
+  // Null for a theme icon.
+  GdkPixbuf* pixbuf() const { return pixbuf_.get(); }
+
+  // The picture drawn into `width` x `height` device pixels, keeping its proportions. A
+  // template image is drawn in `foreground` when one is given (a symbolic icon is, anyway,
+  // drawn in the theme's colours). Null when the icon theme cannot draw the icon.
+  GObjectPtr<GdkPixbuf> render(int width, int height, const GdkRGBA* foreground = nullptr) const;
+
+  // Shows the picture in `image` at its size, following the widget's colour for template
+  // images and its scale factor for pixels.
+  void applyTo(::GtkImage* image) const;
+
+ private:
+  DesktopImage() = default;
+
+  std::string iconName_;
+  GObjectPtr<GdkPixbuf> pixbuf_;
+  platform::Size size_;
+  bool template_ = false;
+};
+
+}  // namespace wrenlight::gtk

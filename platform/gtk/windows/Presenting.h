@@ -1,0 +1,18 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace wrenlight::gtk {
+
+// The X server's time now, for a window of this program. Requests to raise and focus a
+// window carry a time, and window managers refuse focus to requests older than the user's
+// last input. The program usually acts on clicks that reached it over D-Bus (from the tray),
+// which leave no X time behind, so it asks the server. GDK_CURRENT_TIME off X11.
+guint32 serverTime(GtkWidget* window);
+
+// Shows `window` ahead of the others with the keyboard focus. A hidden window must not be
+// shown before: it then maps with the time as its user time, which is what lets the window
+// manager focus it.
+void presentWindow(GtkWindow* window);
+
+}  // namespace wrenlight::gtk

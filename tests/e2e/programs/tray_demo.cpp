@@ -1,0 +1,295 @@
+// Puts tray items on the desktop for the end-to-end tests and reports what happens to them.
+//
+//   tray_demo [--item ID [--title T] [--tooltip T] [--icon NAME | --pixbuf RRGGBB]
+//              [--theme-path DIR] [--item-is-menu] [--menu demo|alt|none]
+//              [--context-handler] [--no-activate-handler]]...
+//
+// Each line on stdout is one event, flushed at once:
+//   ITEM <id> <item path> <menu path>        an item was created
+//   STATE <id> sni registered | xembed | none  the tray that shows it now
+//   EVENT activate|secondary|context <id> <x> <y>
+//   EVENT menu <id> <entry title>            a menu entry's action ran
+//   READY                                    the items of the command line exist
+//   OK <command> / ERROR <text>              a command from stdin was done
+// Commands on stdin, one a line, words split like a shell's:
+//   add <id> [item options]   remove <id>   set-title <id> <text>   set-tooltip <id> <text>
+//   set-icon <id> <name>      set-pixbuf <id> <RRGGBB>   set-menu <id> demo|alt|none
+//   set-item-is-menu <id> 0|1   popup <id>   point <id>   geometry <id>   state <id>   quit
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Menu.h"
+#include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/tray/TrayIcon.h"
+
+namespace {
+
+using wrenlight::gtk::GObjectPtr;
+using wrenlight::gtk::TrayIcon;
+using wrenlight::platform::Menu;
+using wrenlight::platform::MenuItem;
+using wrenlight::platform::Point;
+
+void say(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::string pointText(Point point) {
+  return std::to_string(static_cast<long>(point.x)) + " " +
+         std::to_string(static_cast<long>(point.y));
+}
+
+MenuItem entry(const std::string& id, std::string title, std::string keyEquivalent = {}) {
+  MenuItem item;
+  item.title = std::move(title);
+  item.keyEquivalent = std::move(keyEquivalent);
+  item.action = [id](const MenuItem& chosen) { say("EVENT menu " + id + " " + chosen.title); };
+  return item;
+}
+
+// The menus a test can ask for by name.
+Menu menuNamed(const std::string& id, const std::string& name) {
+  Menu menu;
+  if (name == "demo") {
+    MenuItem open = entry(id, "Open Browser", "b");
+    open.symbolName = "safari";
+    menu.push_back(open);
+    MenuItem header;
+    header.title = "Bookmarks";
+    menu.push_back(header);
+    MenuItem more;
+    more.title = "More";
+    MenuItem pinned = entry(id, "Pinned");
+    pinned.checked = true;
+    more.submenu = {pinned, entry(id, "Plain")};
+    menu.push_back(more);
+    menu.push_back(entry(id, "Save_as_draft"));
+    menu.push_back(MenuItem::separator());
+    menu.push_back(entry(id, "Undo All", "Z"));
+    menu.push_back(entry(id, "Quit", "q"));
+  } else if (name == "alt") {
+    menu.push_back(entry(id, "Reloaded"));
+    menu.push_back(MenuItem::separator());
+    menu.push_back(entry(id, "Quit", "q"));
+  }
+  return menu;
+}
+
+// A 32×32 square of the colour, its left half half transparent, so a test can check both the
+// channel order and that nothing was premultiplied.
+GObjectPtr<GdkPixbuf> pixbufOfColour(const std::string& hex) {
+  const unsigned long rgb = std::stoul(hex, nullptr, 16);
+  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 32, 32));
+  guint8* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
+  const int rowstride = gdk_pixbuf_get_rowstride(pixbuf.get());
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      guint8* pixel = pixels + y * rowstride + x * 4;
+      pixel[0] = static_cast<guint8>(rgb >> 16);
+      pixel[1] = static_cast<guint8>(rgb >> 8);
+      pixel[2] = static_cast<guint8>(rgb);
+      pixel[3] = x < 16 ? 0x80 : 0xff;
+    }
+  }
+  return pixbuf;
+}
+
+const char* stateText(TrayIcon::Backend backend) {
+  switch (backend) {
+    case TrayIcon::Backend::StatusNotifier:
+      return "sni registered";
+    case TrayIcon::Backend::XEmbed:
+      return "xembed";
+    case TrayIcon::Backend::None:
+      break;
+  }
+  return "none";
+}
+
+class Demo {
+ public:
+  // Creates an item from options; returns an error text, or "" when it worked.
+  std::string add(const std::vector<std::string>& args, size_t& at) {
+    const std::string id = args[at++];
+    if (items_.count(id)) {
+      return "item exists: " + id;
+    }
+    auto tray = std::make_unique<TrayIcon>(id == "main" ? "wrenlight" : "wrenlight-" + id);
+    std::string menu = "demo";
+    bool contextHandler = false;
+    bool activateHandler = true;
+    while (at < args.size() && args[at] != "--item") {
+      const std::string option = args[at++];
+      auto value = [&]() -> std::string { return at < args.size() ? args[at++] : ""; };
+      if (option == "--title") {
+        tray->setTitle(value());
+      } else if (option == "--tooltip") {
+        tray->setToolTip(value());
+      } else if (option == "--icon") {
+        tray->setIconName(value());
+      } else if (option == "--pixbuf") {
+        tray->setIconPixbuf(pixbufOfColour(value()).get());
+      } else if (option == "--theme-path") {
+        tray->setIconThemePath(value());
+      } else if (option == "--item-is-menu") {
+        tray->setItemIsMenu(true);
+      } else if (option == "--menu") {
+        menu = value();
+      } else if (option == "--context-handler") {
+        contextHandler = true;
+      } else if (option == "--no-activate-handler") {
+        activateHandler = false;
+      } else {
+        return "unknown option " + option;
+      }
+    }
+    tray->setMenu(menuNamed(id, menu));
+    if (activateHandler) {
+      tray->setActivateHandler(
+          [id](Point where) { say("EVENT activate " + id + " " + pointText(where)); });
+    }
+    tray->setSecondaryActivateHandler(
+        [id](Point where) { say("EVENT secondary " + id + " " + pointText(where)); });
+    if (contextHandler) {
+      tray->setContextMenuHandler(
+          [id](Point where) { say("EVENT context " + id + " " + pointText(where)); });
+    }
+    tray->setBackendChangedHandler(
+        [id](TrayIcon::Backend backend) { say("STATE " + id + " " + stateText(backend)); });
+    say("ITEM " + id + " " + tray->objectPath() + " " + tray->menuObjectPath());
+    items_[id] = std::move(tray);
+    return "";
+  }
+
+  std::string command(const std::vector<std::string>& words) {
+    const std::string& verb = words[0];
+    if (verb == "quit") {
+      items_.clear();
+      gtk_main_quit();
+      return "";
+    }
+    if (words.size() < 2) {
+      return "missing item id";
+    }
+    if (verb == "add") {
+      size_t at = 1;
+      return add(words, at);
+    }
+    auto found = items_.find(words[1]);
+    if (found == items_.end()) {
+      return "no item " + words[1];
+    }
+    TrayIcon& tray = *found->second;
+    const std::string rest = joined(words, 2);
+    if (verb == "remove") {
+      items_.erase(found);
+    } else if (verb == "set-title") {
+      tray.setTitle(rest);
+    } else if (verb == "set-tooltip") {
+      tray.setToolTip(rest);
+    } else if (verb == "set-icon") {
+      tray.setIconName(rest);
+    } else if (verb == "set-pixbuf") {
+      tray.setIconPixbuf(pixbufOfColour(rest).get());
+    } else if (verb == "set-menu") {
+      tray.setMenu(menuNamed(words[1], rest));
+    } else if (verb == "set-item-is-menu") {
+      tray.setItemIsMenu(rest == "1");
+    } else if (verb == "popup") {
+      tray.popUpMenu();
+    } else if (verb == "point") {
+      say("POINT " + words[1] + " " + pointText(tray.lastClickPoint()));
+    } else if (verb == "geometry") {
+      if (auto area = tray.geometry()) {
+        say("GEOMETRY " + words[1] + " " + pointText(area->origin) + " " +
+            pointText({area->size.width, area->size.height}));
+      } else {
+        say("GEOMETRY " + words[1] + " none");
+      }
+    } else if (verb == "state") {
+      say("STATE " + words[1] + " " + stateText(tray.backend()));
+    } else {
+      return "unknown command " + verb;
+    }
+    return "";
+  }
+
+  void clear() { items_.clear(); }
+
+ private:
+  static std::string joined(const std::vector<std::string>& words, size_t from) {
+    std::string text;
+    for (size_t i = from; i < words.size(); ++i) {
+      text += (i > from ? " " : "") + words[i];
+    }
+    return text;
+  }
+
+  std::map<std::string, std::unique_ptr<TrayIcon>> items_;
+};
+
+gboolean onInput(GIOChannel* channel, GIOCondition condition, gpointer data) {
+  auto* demo = static_cast<Demo*>(data);
+  if (condition & G_IO_IN) {
+    gchar* line = nullptr;
+    gsize length = 0;
+    const GIOStatus status = g_io_channel_read_line(channel, &line, &length, nullptr, nullptr);
+    if (status == G_IO_STATUS_NORMAL && line) {
+      g_strchomp(line);
+      gint count = 0;
+      gchar** words = nullptr;
+      if (line[0] != '\0' && g_shell_parse_argv(line, &count, &words, nullptr)) {
+        std::vector<std::string> args(words, words + count);
+        g_strfreev(words);
+        const std::string verb = args[0];
+        const std::string error = demo->command(args);
+        say(error.empty() ? "OK " + verb : "ERROR " + error);
+      }
+      g_free(line);
+      return G_SOURCE_CONTINUE;
+    }
+    g_free(line);
+    if (status == G_IO_STATUS_AGAIN) {
+      return G_SOURCE_CONTINUE;
+    }
+  }
+  // The test went away: so does the demo.
+  demo->clear();
+  gtk_main_quit();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  Demo demo;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  for (size_t at = 0; at < args.size();) {
+    if (args[at] != "--item" || at + 1 >= args.size()) {
+      say("ERROR expected --item ID, got " + args[at]);
+      return 2;
+    }
+    ++at;
+    if (const std::string error = demo.add(args, at); !error.empty()) {
+      say("ERROR " + error);
+      return 2;
+    }
+  }
+  GIOChannel* input = g_io_channel_unix_new(0);
+  const guint watch =
+      g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), onInput, &demo);
+  say("READY");
+  gtk_main();
+  g_source_remove(watch);
+  g_io_channel_unref(input);
+  return 0;
+}
