@@ -2,9 +2,13 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace wrenlight {
 namespace {
@@ -255,6 +259,46 @@ class RecordReader {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// What the writer must do with each byte of a string: copy it, escape it (the quote, the
+// backslash, the slash and the control characters), or, for the bytes of multi-byte
+// sequences, check first that the text is UTF-8.
+enum ByteClass : std::uint8_t { kCopy, kEscape, kNonAscii };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    classes[c] = c >= 0x80 ? kNonAscii : c < 0x20 ? kEscape : kCopy;
+  }
+  classes['"'] = classes['\\'] = classes['/'] = kEscape;
+  return classes;
+}();
+
+// The position of the first byte from `i` on that is not copied as it is, or the end.
+// Strings are mostly plain, so eight bytes are looked at in one go: in each test below the
+// lowest flagged byte is exact (a borrow only runs upwards from a flagged byte), so the
+// lowest flag of all of them is the first byte that needs a look.
+std::size_t skipPlain(std::string_view text, std::size_t i) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = kOnes * 0x80;
+    const auto zeroByte = [](std::uint64_t word) { return (word - kOnes) & ~word & kHighs; };
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      const std::uint64_t flags = (word & kHighs) | ((word - kOnes * 0x20) & ~word & kHighs) |
+                                  zeroByte(word ^ (kOnes * '"')) | zeroByte(word ^ (kOnes * '\\')) |
+                                  zeroByte(word ^ (kOnes * '/'));
+      if (flags != 0) {
+        return i + static_cast<std::size_t>(std::countr_zero(flags) / 8);
+      }
+    }
+  }
+  while (i < text.size() && kByteClasses[static_cast<unsigned char>(text[i])] == kCopy) {
+    ++i;
+  }
+  return i;
+}
+
 // Length of the valid UTF-8 sequence starting at text[i], or 0 when it is not valid.
 std::size_t validSequenceLength(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -286,143 +330,191 @@ std::size_t validSequenceLength(std::string_view text, std::size_t i) {
   return length;
 }
 
+// Writes into a buffer that is sized ahead of each step: every step first makes room for
+// the most it can write, then writes through a plain pointer, instead of paying for a call
+// and a capacity check on every piece appended to a string.
 class JsonWriter {
  public:
-  explicit JsonWriter(JsonLayout layout) : pretty_(layout == JsonLayout::Pretty) {}
+  JsonWriter(JsonLayout layout, std::size_t expectedBytes) : pretty_(layout == JsonLayout::Pretty) {
+    out_.resize(expectedBytes);
+  }
 
-  std::string take() { return std::move(out_); }
-  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+  std::string take() {
+    out_.resize(size_);
+    return std::move(out_);
+  }
   bool failed() const { return failed_; }
 
-  void beginObject() {
-    out_ += '{';
-    ++depth_;
-    first_ = true;
-  }
+  void beginObject() { open('{'); }
   void endObject() { close('}'); }
-  void beginArray() {
-    out_ += '[';
-    ++depth_;
-    first_ = true;
-  }
+  void beginArray() { open('['); }
   void endArray() { close(']'); }
 
   // Starts the next element of an array.
-  void element() { separate(); }
-
-  void key(std::string_view name) {
+  void element() {
+    room(0);
     separate();
-    out_ += '"';
-    out_ += name;  // Our own keys need no escaping.
-    out_ += pretty_ ? "\": " : "\":";
+  }
+
+  // `quoted` is the key as written, with its quotes and the colon: "\"id\":". Our own
+  // keys need no escaping.
+  void key(std::string_view quoted) {
+    room(quoted.size() + 1);
+    separate();
+    put(quoted);
+    if (pretty_) {
+      put(' ');
+    }
   }
 
   void string(std::string_view text) {
-    out_ += '"';
-    const bool validUtf8 = simdjson::validate_utf8(text.data(), text.size());
+    // An escape takes at most six bytes ("\u001f") for one, the replacement character three.
+    room(2 + 6 * text.size());
+    char* p = cursor();
+    *p++ = '"';
+    const auto copyRun = [&](std::size_t from, std::size_t to) {
+      std::memcpy(p, text.data() + from, to - from);
+      p += to - from;
+    };
+    // Checked once per string and only when a byte needs it: most text is plain ASCII.
+    enum { kUnchecked, kValid, kInvalid } utf8 = kUnchecked;
     std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = skipPlain(text, 0); i < text.size(); i = skipPlain(text, i)) {
       const auto c = static_cast<unsigned char>(text[i]);
-      if (c >= 0x80 && !validUtf8) {
+      if (kByteClasses[c] == kNonAscii) {
+        if (utf8 == kUnchecked) {
+          utf8 = simdjson::validate_utf8(text.data(), text.size()) ? kValid : kInvalid;
+        }
+        if (utf8 == kValid) {
+          ++i;
+          continue;
+        }
         if (std::size_t length = validSequenceLength(text, i)) {
           i += length;
           continue;
         }
         // Text in memory should always be UTF-8; if a stray byte got in, write the
         // replacement character so that the file stays readable and nothing else is lost.
-        out_.append(text, runStart, i - runStart);
-        out_ += "\xEF\xBF\xBD";
+        copyRun(runStart, i);
+        std::memcpy(p, "\xEF\xBF\xBD", 3);
+        p += 3;
         runStart = ++i;
         continue;
       }
-      if (c >= 0x20 && c != '"' && c != '\\' && c != '/') {
-        ++i;
-        continue;
-      }
-      out_.append(text, runStart, i - runStart);
+      copyRun(runStart, i);
+      *p++ = '\\';
       switch (c) {
         case '"':
-          out_ += "\\\"";
-          break;
         case '\\':
-          out_ += "\\\\";
-          break;
         case '/':
-          out_ += "\\/";
+          *p++ = static_cast<char>(c);
           break;
         case '\b':
-          out_ += "\\b";
+          *p++ = 'b';
           break;
         case '\f':
-          out_ += "\\f";
+          *p++ = 'f';
           break;
         case '\n':
-          out_ += "\\n";
+          *p++ = 'n';
           break;
         case '\r':
-          out_ += "\\r";
+          *p++ = 'r';
           break;
         case '\t':
-          out_ += "\\t";
+          *p++ = 't';
           break;
         default:
-          out_ += "\\u00";
-          out_ += kHexDigits[c >> 4];
-          out_ += kHexDigits[c & 0xF];
+          std::memcpy(p, "u00", 3);
+          p[3] = kHexDigits[c >> 4];
+          p[4] = kHexDigits[c & 0xF];
+          p += 5;
           break;
       }
       runStart = ++i;
     }
-    out_.append(text, runStart, text.size() - runStart);
-    out_ += '"';
+    copyRun(runStart, text.size());
+    *p++ = '"';
+    size_ = static_cast<std::size_t>(p - out_.data());
   }
 
-  void boolean(bool value) { out_ += value ? "true" : "false"; }
+  void boolean(bool value) {
+    room(5);
+    put(value ? std::string_view("true") : std::string_view("false"));
+  }
 
   void number(double value) {
     if (!std::isfinite(value)) {
       failed_ = true;
       return;
     }
+    constexpr std::size_t kLongest = 32;  // "-1.2345678901234567e-308" and then some
+    room(kLongest);
+    char* const start = cursor();
     // The shortest text that reads back as the same double.
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char* end = std::to_chars(start, start + kLongest, value).ptr;
     // Written without a fraction or an exponent, a number is read back as a 64-bit integer,
     // and one outside that range is refused, which would make the whole file unreadable.
     // Such magnitudes go out in exponent form, which is read as a double.
     if ((value >= 0x1p64 || value < -0x1p63) &&
-        std::string_view(buffer, end).find_first_of(".e") == std::string_view::npos) {
-      end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+        std::string_view(start, static_cast<std::size_t>(end - start)).find_first_of(".e") ==
+            std::string_view::npos) {
+      end = std::to_chars(start, start + kLongest, value, std::chars_format::scientific).ptr;
     }
-    out_.append(buffer, end);
+    size_ = static_cast<std::size_t>(end - out_.data());
   }
 
  private:
+  // Makes sure that `bytes`, plus a separator and a line break, fit after what is written.
+  void room(std::size_t bytes) {
+    const std::size_t needed = bytes + 2 + (pretty_ ? 2 * depth_ : 0);
+    if (out_.size() - size_ < needed) {
+      out_.resize(std::max(2 * out_.size(), size_ + needed));
+    }
+  }
+
+  char* cursor() { return out_.data() + size_; }
+  void put(char c) { out_[size_++] = c; }
+  void put(std::string_view text) {
+    std::memcpy(cursor(), text.data(), text.size());
+    size_ += text.size();
+  }
+
+  void open(char bracket) {
+    room(1);
+    put(bracket);
+    ++depth_;
+    first_ = true;
+  }
+
+  void close(char bracket) {
+    --depth_;
+    room(1);
+    if (!first_) {
+      newline();
+    }
+    first_ = false;
+    put(bracket);
+  }
+
   void separate() {
     if (!first_) {
-      out_ += ',';
+      put(',');
     }
     first_ = false;
     newline();
   }
 
-  void close(char bracket) {
-    --depth_;
-    if (!first_) {
-      newline();
-    }
-    first_ = false;
-    out_ += bracket;
-  }
-
   void newline() {
     if (pretty_) {
-      out_ += '\n';
-      out_.append(2 * depth_, ' ');
+      put('\n');
+      std::memset(cursor(), ' ', 2 * depth_);
+      size_ += 2 * depth_;
     }
   }
 
-  std::string out_;
+  std::string out_;  // sized ahead; only the first size_ bytes are written
+  std::size_t size_ = 0;
   bool pretty_;
   bool first_ = true;
   bool failed_ = false;
@@ -443,33 +535,33 @@ void writeRecord(JsonWriter& w, const Bookmark& b) {
     }
   };
   w.beginObject();
-  w.key("id");
+  w.key("\"id\":");
   w.string(b.id);
-  w.key("title");
+  w.key("\"title\":");
   w.string(b.title);
-  w.key("url");
+  w.key("\"url\":");
   w.string(b.url);
-  w.key("isPinned");
+  w.key("\"isPinned\":");
   w.boolean(b.isPinned);
-  w.key("isAddedToMenuBar");
+  w.key("\"isAddedToMenuBar\":");
   w.boolean(b.isAddedToMenuBar);
-  optionalString("iconURL", b.iconURL);
-  w.key("createdAt");
+  optionalString("\"iconURL\":", b.iconURL);
+  w.key("\"createdAt\":");
   w.number(b.createdAt);
-  optionalNumber("preferredWidth", b.preferredWidth);
-  optionalNumber("preferredHeight", b.preferredHeight);
-  w.key("shouldReloadOnOpen");
+  optionalNumber("\"preferredWidth\":", b.preferredWidth);
+  optionalNumber("\"preferredHeight\":", b.preferredHeight);
+  w.key("\"shouldReloadOnOpen\":");
   w.boolean(b.shouldReloadOnOpen);
-  w.key("isAlwaysOnTop");
+  w.key("\"isAlwaysOnTop\":");
   w.boolean(b.isAlwaysOnTop);
-  w.key("prefersDetached");
+  w.key("\"prefersDetached\":");
   w.boolean(b.prefersDetached);
-  w.key("openInSystemBrowser");
+  w.key("\"openInSystemBrowser\":");
   w.boolean(b.openInSystemBrowser);
-  optionalString("userAgent", b.userAgent);
-  optionalString("customEmoji", b.customEmoji);
-  optionalString("sfSymbolName", b.sfSymbolName);
-  optionalNumber("menubarIconSize", b.menubarIconSize);
+  optionalString("\"userAgent\":", b.userAgent);
+  optionalString("\"customEmoji\":", b.customEmoji);
+  optionalString("\"sfSymbolName\":", b.sfSymbolName);
+  optionalNumber("\"menubarIconSize\":", b.menubarIconSize);
   w.endObject();
 }
 
@@ -514,10 +606,9 @@ DecodeResult decodeBookmarks(std::string_view json) {
 
 std::optional<std::string> encodeBookmarks(const BookmarkCollection& collection,
                                            JsonLayout layout) {
-  JsonWriter w(layout);
-  w.reserve(32 + collection.bookmarks.size() * 400);
+  JsonWriter w(layout, 32 + collection.bookmarks.size() * 400);
   w.beginObject();
-  w.key("bookmarks");
+  w.key("\"bookmarks\":");
   w.beginArray();
   for (const Bookmark& bookmark : collection.bookmarks) {
     w.element();

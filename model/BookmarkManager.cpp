@@ -1,8 +1,14 @@
 #include "model/BookmarkManager.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
-#include <unordered_map>
+#include <functional>
+#include <memory_resource>
+#include <string_view>
 #include <utility>
 
 #include "model/BookmarkCodec.h"
@@ -24,6 +30,68 @@ std::string utcStamp(double secondsSinceReferenceDate) {
   std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
   return text;
 }
+
+// The encoder takes a collection; rather than copying every record into one, the list is
+// moved into it for the call and moved back afterwards, also when the encoder throws.
+std::optional<std::string> encodeInPlace(std::vector<Bookmark>& list) {
+  struct Lent {
+    std::vector<Bookmark>& owner;
+    BookmarkCollection collection;
+    ~Lent() { owner = std::move(collection.bookmarks); }
+  } lent{list, {std::move(list)}};
+  return encodeBookmarks(lent.collection, JsonLayout::Compact);
+}
+
+// A table from strings to numbers for the import's indexes: open addressing in one array,
+// each key hashed once per record and copied into an arena, since the records' own strings
+// move while the list changes. Erased entries stay behind as markers; that is fine as the
+// table never takes more keys than it was made for, so half of it always stays empty.
+class KeyTable {
+ public:
+  struct Entry {
+    std::size_t hash = 0;
+    std::string_view key;
+    std::size_t value = 0;
+    enum class State : std::uint8_t { Empty, Used, Erased } state = State::Empty;
+  };
+
+  KeyTable(std::size_t maximumKeys, std::pmr::memory_resource& arena)
+      : entries_(std::bit_ceil(std::max<std::size_t>(16, 2 * maximumKeys))), arena_(arena) {}
+
+  static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+  // The entry for `key`, or null.
+  Entry* find(std::string_view key, std::size_t hash) {
+    for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+      Entry& entry = entries_[i];
+      if (entry.state == Entry::State::Empty) {
+        return nullptr;
+      }
+      if (entry.state == Entry::State::Used && entry.hash == hash && entry.key == key) {
+        return &entry;
+      }
+    }
+  }
+
+  // Adds `key`, which must not be in the table yet.
+  void insert(std::string_view key, std::size_t hash, std::size_t value) {
+    std::size_t i = hash & mask();
+    while (entries_[i].state == Entry::State::Used) {
+      i = (i + 1) & mask();
+    }
+    void* copy = arena_.allocate(key.size(), 1);
+    std::memcpy(copy, key.data(), key.size());
+    entries_[i] = {hash, {static_cast<const char*>(copy), key.size()}, value, Entry::State::Used};
+  }
+
+  static void erase(Entry& entry) { entry.state = Entry::State::Erased; }
+
+ private:
+  std::size_t mask() const { return entries_.size() - 1; }
+
+  std::vector<Entry> entries_;
+  std::pmr::memory_resource& arena_;
+};
 
 }  // namespace
 
@@ -77,7 +145,7 @@ void BookmarkManager::setAsideUnreadableFile(const fs::path& file) {
 }
 
 void BookmarkManager::save() {
-  std::optional<std::string> bytes = encodeBookmarks({bookmarks_}, JsonLayout::Compact);
+  std::optional<std::string> bytes = encodeInPlace(bookmarks_);
   if (!bytes) {
     return;
   }
@@ -159,31 +227,53 @@ std::optional<ImportFailure> BookmarkManager::importBookmarks(const fs::path& lo
   // Indexes over the list as it grows during this import, so that a large merge stays
   // linear: the position of the first record with each id, and how many records hold
   // each url (a replaced record gives up its url and takes the imported one's).
-  std::unordered_map<std::string, std::size_t> firstPositionOfId;
-  std::unordered_map<std::string, std::size_t> recordsWithUrl;
-  const std::size_t expected = bookmarks_.size() + decoded.collection->bookmarks.size();
-  firstPositionOfId.reserve(expected);
-  recordsWithUrl.reserve(expected);
-  for (std::size_t i = 0; i < bookmarks_.size(); ++i) {
-    firstPositionOfId.try_emplace(bookmarks_[i].id, i);
-    ++recordsWithUrl[bookmarks_[i].url];
+  std::vector<Bookmark>& incoming = decoded.collection->bookmarks;
+  const std::size_t expected = bookmarks_.size() + incoming.size();
+  std::size_t keyBytes = 0;
+  for (const std::vector<Bookmark>* list : {&bookmarks_, &incoming}) {
+    for (const Bookmark& bookmark : *list) {
+      keyBytes += bookmark.id.size() + bookmark.url.size();
+    }
   }
+  std::pmr::monotonic_buffer_resource arena(keyBytes + 1);
+  // Each record adds at most one key to each table.
+  KeyTable firstPositionOfId(expected, arena);
+  KeyTable recordsWithUrl(expected, arena);
+  const auto countUrl = [&](std::string_view url, std::size_t hash) {
+    if (KeyTable::Entry* count = recordsWithUrl.find(url, hash)) {
+      ++count->value;
+    } else {
+      recordsWithUrl.insert(url, hash, 1);
+    }
+  };
+  for (std::size_t i = 0; i < bookmarks_.size(); ++i) {
+    const std::string& id = bookmarks_[i].id;
+    const std::size_t idHash = KeyTable::hash(id);
+    if (!firstPositionOfId.find(id, idHash)) {
+      firstPositionOfId.insert(id, idHash, i);
+    }
+    countUrl(bookmarks_[i].url, KeyTable::hash(bookmarks_[i].url));
+  }
+  bookmarks_.reserve(expected);
 
-  for (Bookmark& imported : decoded.collection->bookmarks) {
-    if (auto found = firstPositionOfId.find(imported.id); found != firstPositionOfId.end()) {
-      Bookmark& stored = bookmarks_[found->second];
-      if (auto count = recordsWithUrl.find(stored.url); --count->second == 0) {
-        recordsWithUrl.erase(count);
+  for (Bookmark& imported : incoming) {
+    const std::size_t idHash = KeyTable::hash(imported.id);
+    const std::size_t urlHash = KeyTable::hash(imported.url);
+    if (KeyTable::Entry* found = firstPositionOfId.find(imported.id, idHash)) {
+      Bookmark& stored = bookmarks_[found->value];
+      KeyTable::Entry* count = recordsWithUrl.find(stored.url, KeyTable::hash(stored.url));
+      if (--count->value == 0) {
+        KeyTable::erase(*count);
       }
-      ++recordsWithUrl[imported.url];
+      countUrl(imported.url, urlHash);
       stored = std::move(imported);
       continue;
     }
-    if (recordsWithUrl.contains(imported.url)) {
+    if (recordsWithUrl.find(imported.url, urlHash)) {
       continue;
     }
-    ++recordsWithUrl[imported.url];
-    firstPositionOfId.try_emplace(imported.id, bookmarks_.size());
+    recordsWithUrl.insert(imported.url, urlHash, 1);
+    firstPositionOfId.insert(imported.id, idHash, bookmarks_.size());
     bookmarks_.push_back(std::move(imported));
   }
   save();

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in a Release build in build-bench and runs them; arguments go to
+# wrenlight_bench (for example --benchmark_filter=Decode or --benchmark_repetitions=5).
+# Files are written to a temporary folder under $TMPDIR (or /tmp), removed at the end.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-bench"
+
+generator=()
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+  generator=(-G Ninja)
+fi
+cmake -S "$root" -B "$build" "${generator[@]}" \
+  -DCMAKE_BUILD_TYPE=Release -DWRENLIGHT_TESTS=OFF -DWRENLIGHT_BENCHMARKS=ON
+cmake --build "$build" --target wrenlight_bench
+exec "$build/bench/wrenlight_bench" "$@"
