@@ -45,7 +45,7 @@ MenuExporter::MenuExporter(std::string objectPath)
       server_(GObjectPtr<DbusmenuServer>::adopt(dbusmenu_server_new(objectPath_.c_str()))),
       root_(GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new())) {
   dbusmenu_server_set_root(server_.get(), root_.get());
-  // libdbusmenu emits both from the main loop, never while a call is still being answered.
+  // libdbusmenu emits both from the main loop once it has answered the host.
   DbusmenuMenuitem* root = root_.get();
   rootSignals_.emplace_back(
       root, g_signal_connect_swapped(root, DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW,
@@ -56,13 +56,14 @@ MenuExporter::MenuExporter(std::string objectPath)
                                      this));
   // The detail picks the event; returning FALSE leaves it to libdbusmenu's own handling.
   rootSignals_.emplace_back(
-      root, g_signal_connect(root, DBUSMENU_MENUITEM_SIGNAL_EVENT "::" DBUSMENU_MENUITEM_EVENT_OPENED,
-                             G_CALLBACK(+[](DbusmenuMenuitem*, gchar*, GVariant*, guint,
-                                            gpointer self) -> gboolean {
-                               static_cast<MenuExporter*>(self)->opened();
-                               return FALSE;
-                             }),
-                             this));
+      root,
+      g_signal_connect(
+          root, DBUSMENU_MENUITEM_SIGNAL_EVENT "::" DBUSMENU_MENUITEM_EVENT_OPENED,
+          G_CALLBACK(+[](DbusmenuMenuitem*, gchar*, GVariant*, guint, gpointer self) -> gboolean {
+            static_cast<MenuExporter*>(self)->opened();
+            return FALSE;
+          }),
+          this));
 }
 
 MenuExporter::~MenuExporter() {

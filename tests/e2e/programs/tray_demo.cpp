@@ -8,7 +8,8 @@
 //   ITEM <id> <item path> <menu path>        an item was created
 //   STATE <id> sni registered | xembed | none  the tray that shows it now
 //   EVENT activate|secondary|context <id> <x> <y>
-//   EVENT menu <id> <entry title>            a menu entry's action ran
+//   EVENT menu <id> <entry title> [for <object>]  a menu entry's action ran, with the
+//                                            chosen entry's represented object if it has one
 //   READY                                    the items of the command line exist
 //   OK <command> / ERROR <text>              a command from stdin was done
 // Commands on stdin, one a line, words split like a shell's:
@@ -18,6 +19,7 @@
 
 #include <gtk/gtk.h>
 
+#include <any>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -51,7 +53,19 @@ MenuItem entry(const std::string& id, std::string title, std::string keyEquivale
   MenuItem item;
   item.title = std::move(title);
   item.keyEquivalent = std::move(keyEquivalent);
-  item.action = [id](const MenuItem& chosen) { say("EVENT menu " + id + " " + chosen.title); };
+  item.action = [id](const MenuItem& chosen) {
+    const auto* object = std::any_cast<std::string>(&chosen.representedObject);
+    say("EVENT menu " + id + " " + chosen.title + (object ? " for " + *object : ""));
+  };
+  return item;
+}
+
+// An entry that can be chosen and also has a submenu, like a pinned bookmark.
+MenuItem parentEntry(const std::string& id, std::string title, std::string object, Menu submenu,
+                     std::string keyEquivalent = {}) {
+  MenuItem item = entry(id, std::move(title), std::move(keyEquivalent));
+  item.representedObject = std::move(object);
+  item.submenu = std::move(submenu);
   return item;
 }
 
@@ -65,11 +79,14 @@ Menu menuNamed(const std::string& id, const std::string& name) {
     MenuItem header;
     header.title = "Bookmarks";
     menu.push_back(header);
+    menu.push_back(
+        parentEntry(id, "Example", "bookmark-7", {entry(id, "Open in System Browser")}, "1"));
     MenuItem more;
     more.title = "More";
     MenuItem pinned = entry(id, "Pinned");
     pinned.checked = true;
-    more.submenu = {pinned, entry(id, "Plain")};
+    more.submenu = {pinned, entry(id, "Plain"),
+                    parentEntry(id, "Reading List", "reading-list", {entry(id, "Article")})};
     menu.push_back(more);
     menu.push_back(entry(id, "Save_as_draft"));
     menu.push_back(MenuItem::separator());
