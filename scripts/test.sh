@@ -19,7 +19,7 @@ ctest --test-dir "$root/build-test" -j "$jobs" --output-on-failure
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DWRENLIGHT_WERROR=ON -DWRENLIGHT_SANITIZE=ON -DWRENLIGHT_BENCHMARKS=OFF
+  -DWRENLIGHT_WERROR=ON -DWRENLIGHT_SANITIZE=ON -DWRENLIGHT_BENCHMARKS=OFF -DWRENLIGHT_DESKTOP=OFF
 cmake --build "$root/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure -L unit
