@@ -1,7 +1,8 @@
 """pytest fixtures for the end-to-end tests.
 
-`desktop`: the session's SNI desktop (xfce4-panel, fixture server), brought up
-once with `desktop.sh up` and down at the end. With WL_E2E_ENV_FILE set, an
+`desktop`: an SNI desktop (xfce4-panel, fixture server) for each test module,
+brought up with `desktop.sh up` and down after the module, so that what one
+module leaves behind (items, a restarted panel) never reaches the next. With WL_E2E_ENV_FILE set, an
 already running desktop is used instead and left running, which makes a quick
 edit-and-rerun loop possible.
 `xembed_desktop`: a second desktop with trayer and no watcher, for the module
@@ -39,8 +40,8 @@ def _down(desktop, label):
     subprocess.run([DESKTOP_SH, "down", desktop.env_file], check=True, timeout=60)
 
 
-@pytest.fixture(scope="session")
-def desktop():
+@pytest.fixture(scope="module")
+def desktop(request):
     given = os.environ.get("WL_E2E_ENV_FILE")
     if given:
         d = wl_e2e.Desktop.from_env_file(given)
@@ -51,13 +52,13 @@ def desktop():
     try:
         yield d
     finally:
-        _down(d, "sni")
+        _down(d, f"sni-{request.module.__name__}")
 
 
 @pytest.fixture(scope="module")
-def xembed_desktop():
+def xembed_desktop(request):
     d = wl_e2e.Desktop.from_env_file(_up("--xembed", "--no-fixture"))
     try:
         yield d
     finally:
-        _down(d, "xembed")
+        _down(d, f"xembed-{request.module.__name__}")
