@@ -2,15 +2,13 @@
 
 #include <cmath>
 
+#include "platform/gtk/widgets/Layout.h"
+
 namespace wrenlight::gtk {
 namespace {
 
 constexpr char kViewKey[] = "wrenlight-view";
 constexpr char kWindowKey[] = "wrenlight-window";
-
-int toPixels(double points) {
-  return static_cast<int>(std::lround(points));
-}
 
 }  // namespace
 

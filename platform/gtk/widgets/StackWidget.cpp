@@ -2,31 +2,10 @@
 
 #include <cmath>
 
+#include "platform/gtk/widgets/Layout.h"
 #include "platform/gtk/widgets/SeparatorWidget.h"
 
 namespace wrenlight::gtk {
-namespace {
-
-int toPixels(double points) {
-  return static_cast<int>(std::lround(points));
-}
-
-GtkAlign toGtkAlign(platform::Alignment alignment) {
-  switch (alignment) {
-    case platform::Alignment::Fill:
-      return GTK_ALIGN_FILL;
-    case platform::Alignment::Leading:
-      return GTK_ALIGN_START;
-    case platform::Alignment::Center:
-      return GTK_ALIGN_CENTER;
-    case platform::Alignment::Trailing:
-      return GTK_ALIGN_END;
-  }
-  return GTK_ALIGN_FILL;
-}
-
-}  // namespace
-
 StackWidget::StackWidget(platform::Orientation orientation)
     : GtkViewBase(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)),
       horizontal_(orientation == platform::Orientation::Horizontal),

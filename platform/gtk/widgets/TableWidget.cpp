@@ -2,14 +2,12 @@
 
 #include <cmath>
 
+#include "platform/gtk/widgets/Layout.h"
+
 namespace wrenlight::gtk {
 namespace {
 
 constexpr int kColumnSpacing = 8;
-
-int toPixels(double points) {
-  return static_cast<int>(std::lround(points));
-}
 
 }  // namespace
 

@@ -4,17 +4,10 @@
 #include <cmath>
 
 #include "platform/gtk/widgets/GtkViewBase.h"
+#include "platform/gtk/widgets/Layout.h"
 #include "platform/gtk/windows/Presenting.h"
 
 namespace wrenlight::gtk {
-namespace {
-
-int toPixels(double points) {
-  return static_cast<int>(std::lround(points));
-}
-
-}  // namespace
-
 DesktopWindow::DesktopWindow(platform::Rect contentRect, platform::WindowStyle style)
     : window_(GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
       holder_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)),

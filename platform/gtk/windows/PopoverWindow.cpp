@@ -5,6 +5,7 @@
 
 #include "platform/gtk/app/EventFilter.h"
 #include "platform/gtk/widgets/GtkViewBase.h"
+#include "platform/gtk/widgets/Layout.h"
 #include "platform/gtk/windows/Presenting.h"
 
 namespace wrenlight::gtk {
@@ -12,10 +13,6 @@ namespace {
 
 // How often the popover tries to take the grab back while someone else holds it.
 constexpr guint kGrabRetryMilliseconds = 100;
-
-int toPixels(double points) {
-  return static_cast<int>(std::lround(points));
-}
 
 }  // namespace
 
