@@ -1,0 +1,153 @@
+#include <gmock/gmock.h>
+
+#include "statusbar/StatusBarController.h"
+#include "tests/behaviour/ControllerTest.h"
+#include "tests/fake/ViewSearch.h"
+
+namespace wrenlight {
+namespace {
+
+using fake::FakeWebView;
+using fake::FakeWindow;
+
+// Detached windows, the debounced size save and the about window of the status bar
+// controller.
+class DetachedWindowsTest : public testing::ControllerTest {
+ protected:
+  StatusBarController& start(const std::vector<Bookmark>& bookmarks) {
+    startStore(bookmarks);
+    controller_ = StatusBarController::create(fake, store(), notifications);
+    return *controller_;
+  }
+  static FakeWebView& web(const std::shared_ptr<BrowserViewController>& view) {
+    return dynamic_cast<FakeWebView&>(*view->webView());
+  }
+  FakeWindow& onlyWindow() {
+    EXPECT_EQ(fake.windows().size(), 1u);
+    return *fake.windows().back();
+  }
+
+  std::shared_ptr<StatusBarController> controller_;
+};
+
+TEST_F(DetachedWindowsTest, DetachingOpensOneWindowAtTheBookmarksLevel) {
+  Bookmark b = bookmark("D", "Detached", "https://d.example/");
+  start({b});
+  controller_->openDetachedWindow(b);
+  controller_->openDetachedWindow(b);
+
+  FakeWindow& window = onlyWindow();
+  EXPECT_EQ(window.title(), "Detached");
+  EXPECT_EQ(window.level(), platform::WindowLevel::Floating);
+  EXPECT_EQ(window.initialContentRect(), (platform::Rect{{100, 100}, {600, 700}}));
+  EXPECT_TRUE(window.style().resizable && window.style().closable);
+  EXPECT_TRUE(window.isVisible());
+  auto view = controller_->browserViewControllers().at("D");
+  EXPECT_EQ(window.content(), view->view());
+  EXPECT_EQ(web(view).loads().size(), 1u);
+  EXPECT_EQ(fake.application().activationCount(), 1);
+
+  b.isAlwaysOnTop = false;
+  controller_->updateAlwaysOnTop(b);
+  EXPECT_EQ(window.level(), platform::WindowLevel::Normal);
+}
+
+TEST_F(DetachedWindowsTest, DetachingThePopoversPageClosesThePopover) {
+  Bookmark b = bookmark("D", "Detached", "https://d.example/");
+  start({b});
+  controller_->openBookmarkInPopover(b);
+  ASSERT_TRUE(controller_->popover().isShown());
+  controller_->openDetachedWindow(b);
+  EXPECT_FALSE(controller_->popover().isShown());
+  EXPECT_EQ(onlyWindow().content(), controller_->browserViewControllers().at("D")->view());
+}
+
+TEST_F(DetachedWindowsTest, ClosingSilencesThePageAndAMenubarClickThenOpensANewWindow) {
+  Bookmark b = bookmark("D", "Detached", "https://d.example/");
+  b.prefersDetached = true;
+  start({b});
+  auto item = fake.statusBar().makeStatusItem("wrenlight-D");
+  controller_->openBookmarkFromMenubar(b, *item);
+  auto view = controller_->browserViewControllers().at("D");
+  web(view).completeLastLoad();
+
+  // While it is open a click brings it forward.
+  controller_->openBookmarkFromMenubar(b, *item);
+  EXPECT_EQ(onlyWindow().orderFrontCount(), 2);
+  EXPECT_FALSE(controller_->popover().isShown());
+
+  ASSERT_TRUE(onlyWindow().userCloses());
+  EXPECT_EQ(web(view).stopCount(), 1);
+  EXPECT_EQ(web(view).pauseCount(), 1);
+  EXPECT_TRUE(controller_->detachedWindows().empty());
+  EXPECT_TRUE(fake.log().contains("DEBUG: Detached window closed and silenced for Detached"));
+
+  controller_->openBookmarkFromMenubar(b, *item);
+  EXPECT_EQ(fake.windows().size(), 2u);
+  EXPECT_EQ(web(view).loads().size(), 1u);  // the page is still there
+}
+
+TEST_F(DetachedWindowsTest, SizeReportsResizeThePopoverAndSaveOnceAfterAPause) {
+  Bookmark b = bookmark("S", "Sized", "https://s.example/");
+  start({b});
+  controller_->openBookmarkInPopover(b);
+  auto view = controller_->browserViewControllers().at("S");
+
+  controller_->browserViewControllerDidResize(*view, 700, 700);
+  fake.application().advance(0.3);
+  controller_->browserViewControllerDidResize(*view, 820, 640);
+  EXPECT_EQ(controller_->popover().contentSize(), (platform::Size{820, 640}));
+  fake.application().advance(0.49);
+  EXPECT_FALSE(store().bookmarks()[0].preferredWidth);
+
+  fake.application().advance(0.02);
+  EXPECT_EQ(store().bookmarks()[0].preferredWidth, 820);
+  EXPECT_EQ(store().bookmarks()[0].preferredHeight, 640);
+  EXPECT_TRUE(fake.log().contains("DEBUG: Saved debounced size for Sized: (820.0, 640.0)"));
+  EXPECT_EQ(fake.application().liveTimerCount(), 0);
+}
+
+TEST_F(DetachedWindowsTest, SizesOfTheGeneralViewOrADeletedBookmarkAreNotSaved) {
+  Bookmark b = bookmark("S", "Sized", "https://s.example/");
+  start({b});
+  controller_->showBrowserWindow();
+  controller_->browserViewControllerDidResize(*controller_->generalBrowserViewController(), 700,
+                                              700);
+  fake.application().advance(1);
+
+  controller_->openBookmarkInPopover(b);
+  auto view = controller_->browserViewControllers().at("S");
+  controller_->browserViewControllerDidResize(*view, 700, 700);
+  store().deleteBookmark("S");
+  fake.application().advance(1);
+  EXPECT_FALSE(fake.log().contains("Saved debounced size"));
+}
+
+TEST_F(DetachedWindowsTest, EachAboutCommandOpensAFloatingWindowThatOkCloses) {
+  start({});
+  controller_->showAbout();
+  controller_->showAbout();
+  ASSERT_EQ(fake.windows().size(), 2u);
+  FakeWindow& about = *fake.windows()[0];
+  EXPECT_EQ(about.title(), "About");
+  EXPECT_EQ(about.level(), platform::WindowLevel::Floating);
+  EXPECT_NE(fake::findView<fake::FakeLabel>(about.content(), fake::withText("Wrenlight")), nullptr);
+  EXPECT_NE(
+      fake::findView<fake::FakeLabel>(about.content(), fake::withText("Version 1.4.4 (Build 10)")),
+      nullptr);
+
+  auto* website =
+      fake::findView<fake::FakeButton>(about.content(), fake::withTitle("Visit Website"));
+  ASSERT_NE(website, nullptr);
+  website->click();
+  EXPECT_EQ(fake.workspace().openedURLs().size(), 1u);
+
+  auto* ok = fake::findView<fake::FakeButton>(about.content(), fake::withTitle("OK"));
+  ASSERT_NE(ok, nullptr);
+  ok->click();
+  EXPECT_FALSE(about.isVisible());
+  EXPECT_TRUE(fake.windows()[1]->isVisible());
+}
+
+}  // namespace
+}  // namespace wrenlight
