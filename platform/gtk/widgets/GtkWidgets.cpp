@@ -23,8 +23,10 @@ std::string styleSheet() {
   const std::string toolbar = std::string("button.") + ButtonWidget::kToolbarStyleClass;
   const std::string list = std::string("list.") + TableWidget::kListStyleClass;
   const std::string header = std::string("box.") + TableWidget::kHeaderStyleClass;
-  // Toolbar buttons sit in a tight row; table rows line up with the header's columns.
-  return toolbar + " { padding: 2px 4px; min-height: 20px; min-width: 20px; }\n" + list +
+  // Toolbar buttons sit in a tight row: no minimum of the theme's, so that a 16-pixel icon
+  // with its padding and border makes exactly the 26-pixel button the toolbar asks for. Table
+  // rows line up with the header's columns.
+  return toolbar + " { padding: 2px 4px; min-height: 0; min-width: 0; }\n" + list +
          " row { padding: 0 6px; }\n" + header + " { padding: 3px 6px; }\n";
 }
 

@@ -1,0 +1,483 @@
+"""The real program on the test desktop, used the way a person and a panel use it.
+
+Each test starts `wrenlight` (found in $WL_E2E_BUILD_DIR/app, default build/ under the
+source root) with data, config and cache folders of its own, so that every test starts
+from what it writes there itself. The program is reached only as a desktop reaches it:
+its tray item and menu on the bus, clicks and keys through the X server, the files it
+keeps, and what the fixture server was asked for.
+"""
+
+import json
+import os
+import re
+import subprocess
+import time
+
+import pytest
+from gi.repository import GLib
+
+from wl_e2e import SOURCE_ROOT, Rect, wait_until
+
+
+def _wrenlight_path():
+    build = os.environ.get("WL_E2E_BUILD_DIR") or os.path.join(SOURCE_ROOT, "build")
+    return os.path.join(build, "app", "wrenlight")
+
+
+WRENLIGHT = _wrenlight_path()
+if not os.access(WRENLIGHT, os.X_OK):
+    if os.environ.get("WL_E2E_BUILD_DIR"):
+        raise RuntimeError(f"{WRENLIGHT} is not built")
+    pytestmark = pytest.mark.skip(reason=f"{WRENLIGHT} is not built (set WL_E2E_BUILD_DIR)")
+
+# The agent every web view starts with, and that a bookmark without one of its own gets.
+DEFAULT_AGENT = ("Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
+                 "(KHTML, like Gecko) Version/18.0 Safari/605.1.15")
+CUSTOM_AGENT = "WrenlightE2E/1.0 (bookmark agent)"
+
+# The browser view's toolbar, in pixels from the popover's edges.
+TOOLBAR_BAND = 40
+TOOLBAR_ROW_Y = 20  # the middle of the address field (8 + 24 / 2)
+BUTTON_WIDTH = 26
+BUTTON_GAP = 2
+POPOVER_FRAME = 1
+EDGE = 8
+WEB_MARGIN = 2
+
+# The colour of the selected entry in the panel's menus (the GTK theme's selection).
+MENU_SELECTION = "3584e4"
+UUID = re.compile(r"[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")
+BOOKMARK_KEYS = {"id", "title", "url", "isPinned", "isAddedToMenuBar", "createdAt", "shouldReloadOnOpen",
+                 "isAlwaysOnTop", "prefersDetached", "openInSystemBrowser"}
+
+
+def bookmark(id_, title, url, **fields):
+    """A bookmark record as the program stores it: every required key, changed by `fields`."""
+    record = {"id": id_, "title": title, "url": url, "isPinned": True, "isAddedToMenuBar": False,
+              "createdAt": 788918400.0, "shouldReloadOnOpen": False, "isAlwaysOnTop": True,
+              "prefersDetached": False, "openInSystemBrowser": False}
+    record.update(fields)
+    return record
+
+
+def toolbar_places(desktop, popover):
+    """Where the toolbar's buttons are, found by what is drawn: the icons left of the address
+    field (back, forward, home) and right of it (pin, menu bar, star, reload), as the middle
+    of each icon in screen coordinates."""
+    band = Rect(popover.x + 3, popover.y + 10, popover.width - 6, 22)
+    shot = desktop.capture("wrenlight-toolbar", band)
+    background = shot.pixel(band.x, band.y)
+    inked = [any(max(abs(a - b) for a, b in zip(shot.pixel(x, y), background)) > 24
+                 for y in range(band.y, band.y + band.height))
+             for x in range(band.x, band.x + band.width)]
+    runs, start = [], None
+    for i, ink in enumerate(inked + [False]):
+        if ink and start is None:
+            start = i
+        elif not ink and start is not None:
+            runs.append((band.x + start, band.x + i - 1))
+            start = None
+    # The address field is the white stretch in the middle (the toolbar itself is not white).
+    top = band.y + 2
+    white = [x for x in range(band.x, band.x + band.width) if min(shot.pixel(x, top)) >= 252]
+    assert white, "no address field in the toolbar"
+    left = [r for r in runs if r[1] < white[0] - 1]
+    right = [r for r in runs if r[0] > white[-1] + 1]
+    assert (len(left), len(right)) == (3, 4), runs
+    row = popover.y + TOOLBAR_ROW_Y
+    names = ["back", "forward", "home", "pin", "menu bar", "star", "reload"]
+    return {name: ((a + b) // 2, row) for name, (a, b) in zip(names, left + right)}
+
+
+def web_area(popover):
+    return Rect(popover.x + WEB_MARGIN, popover.y + TOOLBAR_BAND, popover.width - 2 * WEB_MARGIN,
+                popover.height - TOOLBAR_BAND - WEB_MARGIN)
+
+
+def selectable(entries):
+    return [e for e in entries if not e.is_separator and e.enabled and e.visible]
+
+
+class Wrenlight:
+    """One run of the program, with folders of its own, and its tray icon in the panel."""
+
+    def __init__(self, desktop, folder, bookmarks=None, home_page=None):
+        self.desktop = desktop
+        self.data_home = os.path.join(folder, "data")
+        self.config_home = os.path.join(folder, "config")
+        cache_home = os.path.join(folder, "cache")
+        for path in (self.data_home, self.config_home, cache_home):
+            os.makedirs(path)
+        self.bookmarks_file = os.path.join(self.data_home, "Wrenlight", "bookmarks.json")
+        if bookmarks is not None:
+            os.makedirs(os.path.dirname(self.bookmarks_file))
+            with open(self.bookmarks_file, "w", encoding="utf-8") as f:
+                json.dump({"bookmarks": bookmarks}, f)
+        if home_page is not None:
+            os.makedirs(os.path.join(self.config_home, "Wrenlight"))
+            with open(os.path.join(self.config_home, "Wrenlight", "settings.ini"), "w", encoding="utf-8") as f:
+                f.write(f"[Defaults]\nHomePageURL={home_page}\n")
+
+        self.panel = wait_until(self._panel, 10, "the panel's window")
+        # The panel as it is without the program: the icon is what changes in it.
+        empty_panel = wait_until(lambda: self._settled_capture("wrenlight-panel-before", self.panel), 10,
+                                 "the panel to settle")
+        self.proc = desktop.spawn([WRENLIGHT], name="wrenlight",
+                                  env={"XDG_DATA_HOME": self.data_home, "XDG_CONFIG_HOME": self.config_home,
+                                       "XDG_CACHE_HOME": cache_home})
+        self.item = desktop.wait_for_item("wrenlight", timeout=30)
+        self.icon = wait_until(lambda: self._icon_drawn(empty_panel), 15, "the program's icon in the panel")
+
+    def _panel(self):
+        # Windows that go while the X server is asked about them (the last run's, the panel's
+        # own as it lays its tray out again) can make one listing come back short or fail.
+        try:
+            return self.desktop.panel_rect()
+        except (ValueError, subprocess.CalledProcessError):
+            return None
+
+    def _settled_capture(self, name, region):
+        first = self.desktop.capture(name, region)
+        time.sleep(0.2)
+        second = self.desktop.capture(name, region)
+        return second if first.rgb == second.rgb else None
+
+    def _icon_drawn(self, empty_panel):
+        shown = self._settled_capture("wrenlight-panel-with-icon", self.panel)
+        return shown and empty_panel.diff_bbox(shown)
+
+    # --- the menu
+
+    def menu(self):
+        return self.item.menu()
+
+    def entry(self, *path):
+        """The menu entry reached by the titles in `path`, one per level."""
+        node = self.menu().root()
+        for text in path:
+            node = next((c for c in node.children if c.text == text), None)
+            assert node is not None, f"no entry {path} in\n{self.menu().root().outline()}"
+        return node
+
+    def choose(self, *path):
+        """Chooses an entry as a panel does when its menu was opened from the icon and the
+        entry picked: the pointer rests on the icon and "clicked" arrives over dbusmenu."""
+        self.desktop.move_pointer(*self.icon.center)
+        self.menu().event(self.entry(*path).id, "clicked")
+
+    def highlight_in_panel_menu(self, *path):
+        """Opens the item's menu with a click on the icon and walks to the entry with the keys
+        (Down to it, Right into a submenu). Returns the rectangle of the selected entry."""
+        d = self.desktop
+        d.click(*self.icon.center)
+        shown = wait_until(d.popup_menus, 5, "the panel's menu of the program")
+        node = self.menu().root()
+        for depth, text in enumerate(path):
+            if depth:
+                before = {w.id for w in shown}
+                d.key("Right")
+                shown = wait_until(lambda: [w for w in d.popup_menus() if w.id not in before], 5,
+                                   f"the submenu of {path[depth - 1]!r}")
+            choices = selectable(node.children)
+            index = [c.text for c in choices].index(text)
+            # A menu opened by a click has nothing selected: the first Down selects the first
+            # entry; a submenu opened with Right starts on its first entry.
+            presses = index + (0 if depth else 1)
+            if presses:
+                d.key(*["Down"] * presses)
+            node = choices[index]
+        level = shown[0].geometry
+        return wait_until(lambda: d.capture("wrenlight-panel-menu", level).find_color(MENU_SELECTION), 5,
+                          f"{path[-1]!r} selected in the panel's menu")
+
+    # --- the popover
+
+    def windows(self):
+        return [w for w in self.desktop.find_windows(pid=self.proc.pid) if w.geometry.width > 50]
+
+    def popover(self, timeout=20):
+        return wait_until(self.windows, timeout, "the popover")[0].geometry
+
+    def wait_closed(self, timeout=10):
+        wait_until(lambda: not self.windows(), timeout, "the popover to close")
+
+    def page_shown(self, name, popover, unlike=None, still=True, timeout=20):
+        """A capture of the popover's web area once the page in it has been drawn: something
+        dark on it (text), unchanged for a moment unless the page moves (`still` false), and,
+        with `unlike`, different from that capture."""
+        area = web_area(popover)
+
+        def drawn():
+            shot = self._settled_capture(name, area) if still else self.desktop.capture(name, area)
+            if shot is None or min(shot.rgb) > 80:
+                return None
+            if unlike is not None and shot.rgb == unlike.rgb:
+                return None
+            return shot
+
+        return wait_until(drawn, timeout, "a page drawn in the popover")
+
+    def read_bookmarks(self):
+        with open(self.bookmarks_file, encoding="utf-8") as f:
+            return json.load(f)["bookmarks"]
+
+    # --- ending
+
+    def quit_through_menu(self):
+        try:
+            self.menu().click("Quit")
+        except GLib.Error as e:
+            # The process may be gone before the answer to the click is passed on.
+            if "NoReply" not in str(e):
+                raise
+
+    def wait_exit(self, timeout=15):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.desktop.stop(self.proc)
+            raise AssertionError("wrenlight did not exit; see wrenlight.log in the desktop's logs")
+
+
+@pytest.fixture
+def wrenlight(desktop, tmp_path):
+    """Starts the program with fresh folders (and the given bookmarks and home page); after
+    the test, quits it through its menu if it still runs, and expects a clean exit."""
+    runs = []
+
+    def start(bookmarks=None, home_page=None):
+        run = Wrenlight(desktop, str(tmp_path / f"run{len(runs)}"), bookmarks, home_page)
+        runs.append(run)
+        return run
+
+    yield start
+    for run in runs:
+        if run.proc.poll() is None:
+            run.quit_through_menu()
+        assert run.wait_exit() == 0, "wrenlight failed; see wrenlight.log in the desktop's logs"
+        desktop.wait_for_no_item("wrenlight")
+
+
+def assert_hangs_below_icon(desktop, popover, icon, panel, size=(600, 700)):
+    screen_width, screen_height = desktop.screen_size()
+    panel_bottom = panel.y + panel.height
+    assert panel_bottom - 1 <= popover.y <= panel_bottom + 4, (popover, panel)
+    assert popover.x <= icon.center[0] < popover.x + popover.width, (popover, icon)
+    # Centred on the icon unless that would leave the screen.
+    centred = abs(popover.x + popover.width // 2 - icon.center[0]) <= 2
+    assert centred or popover.x + popover.width == screen_width, (popover, icon)
+    assert popover.inside(Rect(0, 0, screen_width, screen_height)), popover
+    assert (popover.width, popover.height) == size, popover
+
+
+# ---------------------------------------------------------------- first start
+
+
+def test_first_start_writes_the_default_bookmarks_and_serves_the_menu(desktop, wrenlight):
+    app = wrenlight()
+    props = app.item.properties()
+    assert {k: props[k] for k in ("Id", "ItemIsMenu", "Status", "Category")} == {
+        "Id": "wrenlight", "ItemIsMenu": True, "Status": "Active", "Category": "ApplicationStatus"}
+    assert app.icon.inside(app.panel) and app.icon.width <= app.panel.height, app.icon
+
+    stored = app.read_bookmarks()
+    assert [(b["title"], b["isPinned"]) for b in stored] == [
+        (title, True) for title in ("Google Translate", "Youtube", "ChatGPT", "Slack", "Wrenlight")]
+    for record in stored:
+        assert BOOKMARK_KEYS <= record.keys(), record
+        assert UUID.fullmatch(record["id"]), record
+        assert record["url"].startswith("https://"), record
+    assert len({b["id"] for b in stored}) == len(stored)
+
+    root = app.menu().root()
+    shown = [("----" if n.is_separator else n.text, n.enabled, n.shortcut, n.children_display)
+             for n in root.children]
+    pinned = [(b["title"], True, [], "submenu") for b in stored]
+    assert shown == [
+        ("Open Browser", True, [["Control", "b"]], ""),
+        ("Bookmarks Manager", True, [["Control", "m"]], ""),
+        ("----", True, [], ""),
+        ("Pinned Quick Access:", False, [], ""),
+        *pinned,
+        ("----", True, [], ""),
+        ("Settings...", True, [["Control", "comma"]], ""),
+        ("About", True, [], ""),
+        ("----", True, [], ""),
+        ("Quit", True, [["Control", "q"]], ""),
+    ], root.outline()
+    for record in stored:
+        submenu = root.find(record["title"]).children
+        assert [("----" if n.is_separator else n.text, n.enabled) for n in submenu] == [
+            (record["title"], True), ("----", True), ("Open in System Browser", True)], root.outline()
+
+
+# ---------------------------------------------------------------- opening pages in the popover
+
+
+@pytest.mark.parametrize("how", ["mouse in the panel's menu", "clicked over dbusmenu, pointer elsewhere"])
+def test_pinned_bookmark_opens_below_the_icon_with_its_agent(desktop, wrenlight, how):
+    address = desktop.url("/ua.html")
+    app = wrenlight(bookmarks=[bookmark("agent-check", "Agent Check", address, userAgent=CUSTOM_AGENT)])
+    desktop.reset_fixture()
+    if how.startswith("mouse"):
+        # The whole way with the pointer: the entry is clicked where it is, far from the icon.
+        desktop.click(*app.highlight_in_panel_menu("Agent Check", "Agent Check").center)
+    else:
+        # The panel opened the menu from the icon; the choice arrives after the pointer moved on.
+        app.highlight_in_panel_menu("Agent Check")
+        desktop.key("Escape")
+        wait_until(lambda: not desktop.popup_menus(), 5, "the panel's menu to close")
+        desktop.move_pointer(300, 600)
+        app.menu().event(app.entry("Agent Check", "Agent Check").id, "clicked")
+
+    popover = app.popover()
+    app.page_shown("wrenlight-agent-page", popover)
+    desktop.screenshot("wrenlight-popover-agent-" + how.split()[0])
+    assert_hangs_below_icon(desktop, popover, app.icon, app.panel)
+    assert [r["user_agent"] for r in desktop.requests_for("/ua.html")] == [CUSTOM_AGENT]
+
+
+def test_open_browser_shows_the_home_page(desktop, wrenlight):
+    desktop.reset_fixture()
+    app = wrenlight(bookmarks=[], home_page=desktop.url("/page.html"))
+    # Nothing loads before the browser is asked for.
+    assert desktop.requests_for("/page.html") == []
+    app.choose("Open Browser")
+    popover = app.popover()
+    app.page_shown("wrenlight-home-page", popover)
+    desktop.screenshot("wrenlight-popover-home-page")
+    assert_hangs_below_icon(desktop, popover, app.icon, app.panel)
+    assert [r["user_agent"] for r in desktop.requests_for("/page.html")] == [DEFAULT_AGENT]
+
+
+def test_toolbar_buttons_are_26_wide_2_apart_and_8_from_the_edges(desktop, wrenlight):
+    app = wrenlight(bookmarks=[])
+    app.choose("Open Browser")
+    popover = app.popover()
+    places = toolbar_places(desktop, popover)
+    pitch = BUTTON_WIDTH + BUTTON_GAP
+    first = EDGE + BUTTON_WIDTH // 2
+    # The popover draws a 1-px frame inside its size; the view starts within it.
+    left, right = popover.x + POPOVER_FRAME, popover.x + popover.width - POPOVER_FRAME
+    want = {name: left + first + i * pitch for i, name in enumerate(["back", "forward", "home"])}
+    want.update({name: right - first - i * pitch
+                 for i, name in enumerate(["reload", "star", "menu bar", "pin"])})
+    desktop.screenshot("wrenlight-popover-toolbar")
+    # Icon centres are found from the drawn glyphs, to a pixel.
+    assert all(abs(places[name][0] - x) <= 1 for name, x in want.items()), (places, want)
+
+
+def test_typed_address_loads_and_back_and_forward_go_through_the_history(desktop, wrenlight):
+    desktop.reset_fixture()
+    app = wrenlight(bookmarks=[], home_page=desktop.url("/page.html"))
+    app.choose("Open Browser")
+    popover = app.popover()
+    home = app.page_shown("wrenlight-history-home", popover)
+
+    desktop.click(popover.x + popover.width // 2, popover.y + TOOLBAR_ROW_Y)  # the address field
+    desktop.key("ctrl+a")
+    desktop.type_text(desktop.url("/second.html"))
+    desktop.key("Return")
+    wait_until(lambda: desktop.requests_for("/second.html"), 15, "the typed address to be asked for")
+    second = app.page_shown("wrenlight-history-second", popover, unlike=home)
+    desktop.screenshot("wrenlight-popover-typed-address")
+
+    # The pages come back from the history, so compare what is drawn; only the heading is
+    # compared, as links the user has visited change colour.
+    heading = Rect(popover.x + WEB_MARGIN, popover.y + TOOLBAR_BAND, popover.width - 2 * WEB_MARGIN, 75)
+
+    def shows(reference):
+        want = reference.rgb[:3 * heading.width * heading.height]
+        return lambda: desktop.capture("wrenlight-history-heading", heading).rgb == want
+
+    assert not shows(home)(), "the second page looks like the first"
+    buttons = toolbar_places(desktop, popover)
+    desktop.click(*buttons["back"])
+    wait_until(shows(home), 10, "back to show the first page again")
+    desktop.click(*buttons["forward"])
+    wait_until(shows(second), 10, "forward to show the second page again")
+    desktop.screenshot("wrenlight-popover-after-forward")
+    assert len(desktop.requests_for("/second.html")) >= 1 and len(desktop.requests_for("/page.html")) >= 1
+
+
+def test_outside_click_closes_the_popover_and_silences_it_and_reopening_keeps_the_page(desktop, wrenlight):
+    desktop.reset_fixture()
+    app = wrenlight(bookmarks=[bookmark("media", "Media", desktop.url("/media.html"))])
+    elements = [("main", "audio"), ("child", "audio")]
+    if desktop.env.get("WL_E2E_MEDIA_VIDEO"):
+        elements.append(("main", "video"))
+
+    app.choose("Media", "Media")
+    popover = app.popover()
+    for frame, element in elements:
+        desktop.wait_for_media(frame, element, "playing", timeout=30)
+    app.page_shown("wrenlight-media-page", popover, still=False, timeout=30)
+    desktop.screenshot("wrenlight-popover-media-playing")
+    loads = len(desktop.requests_for("/media.html"))
+
+    clicked_at = time.time()
+    desktop.click(300, 600)  # on the empty desktop, away from the popover and the panel
+    app.wait_closed()
+    for frame, element in elements:
+        desktop.wait_for_media(frame, element, "paused", fresh_after=clicked_at)
+
+    reopened_at = time.time()
+    app.choose("Media", "Media")
+    assert app.popover() == popover
+    # The page is the same one, still there and still paused: it goes on reporting, and it
+    # was not asked for again.
+    desktop.wait_for_media("main", "audio", "paused", fresh_after=reopened_at + 1)
+    app.page_shown("wrenlight-media-reopened", popover)
+    desktop.screenshot("wrenlight-popover-media-reopened")
+    assert len(desktop.requests_for("/media.html")) == loads
+    for frame, element in elements:
+        assert desktop.media_report(frame)[element] == "paused", (frame, element)
+
+
+def test_pin_button_adds_a_pinned_bookmark_that_the_menu_lists(desktop, wrenlight):
+    address = desktop.url("/page.html")
+    app = wrenlight(bookmarks=[], home_page=address)
+    assert [n.text for n in app.menu().root().children if not n.is_separator][2] == "No Pinned Bookmarks"
+    app.choose("Open Browser")
+    popover = app.popover()
+    app.page_shown("wrenlight-pin-page", popover)
+    pin = toolbar_places(desktop, popover)["pin"]
+    button = Rect(pin[0] - BUTTON_WIDTH // 2, popover.y + 8, BUTTON_WIDTH, 24)
+    unpinned = desktop.capture("wrenlight-pin-before", button)
+
+    desktop.click(*pin)
+    stored = wait_until(lambda: os.path.exists(app.bookmarks_file) and app.read_bookmarks(), 10,
+                        "a bookmark in the file")
+    assert len(stored) == 1, stored
+    made = stored[0]
+    assert BOOKMARK_KEYS <= made.keys() and UUID.fullmatch(made["id"]), made
+    assert {k: made[k] for k in BOOKMARK_KEYS - {"id", "createdAt"}} == {
+        "title": "Wrenlight Fixture Page", "url": address, "isPinned": True, "isAddedToMenuBar": False,
+        "shouldReloadOnOpen": False, "isAlwaysOnTop": True, "prefersDetached": False,
+        "openInSystemBrowser": False}
+    assert isinstance(made["createdAt"], (int, float)) and "userAgent" not in made, made
+    # The button shows that the page is pinned now.
+    wait_until(lambda: desktop.capture("wrenlight-pin-after", button).diff_bbox(unpinned), 5,
+               "the pin button to change")
+    desktop.screenshot("wrenlight-popover-pinned")
+
+    def listed():
+        root = app.menu().root()
+        return [("----" if n.is_separator else n.text, n.enabled) for n in root.children][2:6]
+
+    wait_until(lambda: listed() == [("----", True), ("Pinned Quick Access:", False),
+                                    ("Wrenlight Fixture Page", True), ("----", True)], 10,
+               "the pinned page in the menu")
+    assert [n.text for n in app.entry("Wrenlight Fixture Page").children] == [
+        "Wrenlight Fixture Page", "", "Open in System Browser"]
+
+
+# ---------------------------------------------------------------- quitting
+
+
+def test_quit_in_the_panel_menu_ends_the_program(desktop, wrenlight):
+    app = wrenlight(bookmarks=[])
+    app.highlight_in_panel_menu("Quit")
+    desktop.key("Return")
+    assert app.wait_exit() == 0
+    desktop.wait_for_no_item("wrenlight")
