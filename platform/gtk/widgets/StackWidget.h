@@ -37,7 +37,7 @@ class StackWidget : public platform::Stack, public GtkViewBase {
     SignalConnection visibilityWatch;
   };
 
-  static void onChildVisibility(GObject* object, GParamSpec* spec, gpointer self);
+  static void onChildVisibility(GObject* object, GParamSpec* property, gpointer self);
   void layOutMargins();
   void applyAlignment(GtkWidget* widget) const;
 
