@@ -546,7 +546,9 @@ class Desktop:
     def panel_rect(self):
         """The xfce4-panel window (sni mode) or trayer's (xembed mode)."""
         cls = "xfce4-panel" if self.mode == "sni" else "trayer"
-        return max((w.geometry for w in self.find_windows(class_=cls)), key=lambda r: r.width * r.height)
+        # Right after a panel restart its window may not be listed yet.
+        windows = wait_until(lambda: self.find_windows(class_=cls), 10, f"the {cls} window")
+        return max((w.geometry for w in windows), key=lambda r: r.width * r.height)
 
     def screenshot(self, name, region=None):
         """Saves a PNG of the screen (or a Rect of it) in the artifacts folder; returns its path."""

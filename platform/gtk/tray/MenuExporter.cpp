@@ -137,7 +137,8 @@ void MenuExporter::addItems(DbusmenuMenuitem* parent, const platform::Menu& item
         dbusmenu_menuitem_property_set(node, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
                                        DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
         addItems(node, entry.submenu);
-      } else if (entry.action) {
+      } else if (entry.isEffectivelyEnabled()) {
+        // A disabled entry runs nothing, even when a host sends "clicked" for it anyway.
         auto* activation = new Activation{menu_, &entry};
         const gulong handler = g_signal_connect_data(
             node, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(onItemActivated), activation,

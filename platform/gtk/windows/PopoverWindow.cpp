@@ -136,6 +136,7 @@ void PopoverWindow::show(const platform::Anchor& anchor) {
 }
 
 void PopoverWindow::close() {
+  closeOnRelease_ = false;
   if (!shown_) {
     return;
   }
@@ -216,6 +217,11 @@ void PopoverWindow::releaseGrab() {
 }
 
 bool PopoverWindow::filterEvent(GdkEvent* event) {
+  if (event->type == GDK_BUTTON_RELEASE && closeOnRelease_) {
+    closeOnRelease_ = false;
+    close();
+    return true;
+  }
   if (event->type != GDK_BUTTON_PRESS || !grabbed_ || !event->button.window) {
     return false;
   }
@@ -232,9 +238,10 @@ bool PopoverWindow::filterEvent(GdkEvent* event) {
     if (inside) {
       return false;
     }
-    // Taken: the click only closes the popover (a click on the tray icon that opened it
-    // must not open it again).
-    close();
+    // Taken, with its release: the click only closes the popover. It closes at the release,
+    // so that the grab holds until then and the panel never sees the second half of a click
+    // on the tray icon (it would open the popover again).
+    closeOnRelease_ = true;
     return true;
   }
   // A press in another window of the program. A dialog over everything (an alert) leaves
@@ -265,8 +272,14 @@ gboolean PopoverWindow::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self
 
 gboolean PopoverWindow::onGrabBroken(GtkWidget*, GdkEvent*, gpointer self) {
   auto* popover = static_cast<PopoverWindow*>(self);
-  // A menu of the page took the grab; take it back when the menu has gone.
   popover->grabbed_ = false;
+  if (popover->closeOnRelease_) {
+    // The release of the closing click will not come to us any more.
+    popover->closeOnRelease_ = false;
+    popover->close();
+    return FALSE;
+  }
+  // A menu of the page took the grab; take it back when the menu has gone.
   if (popover->shown_) {
     popover->retryGrabLater();
   }

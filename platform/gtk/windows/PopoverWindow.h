@@ -59,6 +59,8 @@ class PopoverWindow : public platform::Popover {
   platform::Anchor anchor_;
   bool shown_ = false;
   bool grabbed_ = false;
+  // A press outside was taken; the popover closes when its release arrives.
+  bool closeOnRelease_ = false;
   guint retrySource_ = 0;
   std::function<void()> onDidClose_;
   std::unique_ptr<EventFilter> filter_;
