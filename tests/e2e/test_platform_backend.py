@@ -11,15 +11,13 @@ another.
 """
 
 import os
-import queue
 import re
 import subprocess
-import threading
 import time
 
 import pytest
 
-from wl_e2e import SOURCE_ROOT, Rect, wait_until
+from wl_e2e import SOURCE_ROOT, DriverProcess, Rect, wait_until
 
 
 def _probe_path():
@@ -42,77 +40,12 @@ PAGE_TIMEOUT = 45
 MEDIA_TIMEOUT = 30
 
 
-class Probe:
+class Probe(DriverProcess):
     """One platform_probe process: the lines it prints, and commands on its stdin."""
 
     def __init__(self, desktop, folders):
-        self.desktop = desktop
-        name = f"platform_probe-{time.monotonic_ns()}"
-        # Its stderr, and a transcript of what it printed, for a failure's post-mortem.
-        self.log_path = os.path.join(desktop.env["WL_E2E_LOGS"], f"{name}.log")
-        self._log = open(self.log_path, "ab")
-        self._transcript = open(os.path.join(desktop.env["WL_E2E_LOGS"], f"{name}.out"), "a", encoding="utf-8")
-        self.proc = subprocess.Popen([PROBE], env=desktop.child_env(folders), cwd=desktop.env["HOME"],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._log, text=True,
-                                     bufsize=1, start_new_session=True)
-        self.lines = []
-        self._new = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-        self.wait_line(r"READY", timeout=30)
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self._transcript.write(f"{time.time():.3f} {line}")
-            self._transcript.flush()
-            self._new.put(line.rstrip("\n"))
-        self._transcript.close()
-        self._new.put(None)
-
-    def _drain(self, timeout):
-        try:
-            line = self._new.get(timeout=timeout)
-        except queue.Empty:
-            return
-        if line is None:
-            raise AssertionError(f"platform_probe exited with {self.proc.wait()}; see {self.log_path}")
-        self.lines.append(line)
-
-    def mark(self):
-        """A position in the output; `after=` looks only at what came later."""
-        return len(self.lines)
-
-    def wait_line(self, pattern, timeout=10, after=0):
-        """The first line from `after` on that matches the regular expression, as a match."""
-        deadline = time.monotonic() + timeout
-        while True:
-            for line in self.lines[after:]:
-                m = re.fullmatch(pattern, line)
-                if m:
-                    return m
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError(f"no line {pattern!r} from platform_probe within {timeout} s; "
-                                     f"it printed {self.lines[after:]}")
-            self._drain(min(left, 0.2))
-
-    def lines_matching(self, pattern, after=0, settle=1.0):
-        """Every line from `after` on that matches, once the output has been quiet for `settle` s."""
-        deadline = time.monotonic() + settle
-        while time.monotonic() < deadline:
-            self._drain(deadline - time.monotonic())
-        return [line for line in self.lines[after:] if re.fullmatch(pattern, line)]
-
-    def send(self, *commands):
-        """Runs commands one after the other; returns the lines printed for the last one."""
-        for command in commands:
-            start = self.mark()
-            self.proc.stdin.write(command + "\n")
-            self.proc.stdin.flush()
-            verb = command.split()[0]
-            self.wait_line(rf"OK {re.escape(verb)}|ERROR .*", after=start)
-            answer = self.lines[start:]
-            assert not any(line.startswith("ERROR") for line in answer), (command, answer)
-        return answer
+        super().__init__(desktop, [PROBE], "platform_probe", env=desktop.child_env(folders),
+                         ready_timeout=30, transcript=True, settle=1.0)
 
     def ask(self, command, prefix):
         """Runs a command and returns the line of its answer that starts with `prefix`."""
@@ -149,16 +82,7 @@ class Probe:
         return shown
 
     def stop(self):
-        if self.proc.poll() is None:
-            try:
-                self.proc.stdin.write("quit\n")
-                self.proc.stdin.flush()
-                self.proc.wait(10)
-            except (BrokenPipeError, subprocess.TimeoutExpired):
-                self.proc.kill()
-                self.proc.wait(5)
-        self._log.close()
-        return self.proc.returncode
+        return super().stop(timeout=10)
 
 
 @pytest.fixture

@@ -7,15 +7,12 @@ $WL_E2E_BUILD_DIR (default: build/ under the source root).
 """
 
 import os
-import queue
 import re
 import subprocess
-import threading
-import time
 
 import pytest
 
-from wl_e2e import SOURCE_ROOT, Rect, WaitTimeout, wait_until
+from wl_e2e import SOURCE_ROOT, DriverProcess, Rect, WaitTimeout, wait_until
 
 # Colours of the generated item pictures: the right half of each is opaque, so it shows in
 # the panel exactly as given.
@@ -36,73 +33,13 @@ if not os.access(TRAY_DEMO, os.X_OK):
     pytestmark = pytest.mark.skip(reason=f"{TRAY_DEMO} is not built (set WL_E2E_BUILD_DIR)")
 
 
-class TrayDemo:
+class TrayDemo(DriverProcess):
     """One tray_demo process on a desktop: its items, and the lines it prints."""
 
     def __init__(self, desktop, *item_args):
-        self.desktop = desktop
-        self.log_path = os.path.join(desktop.env["WL_E2E_LOGS"], f"tray_demo-{time.monotonic_ns()}.log")
-        self._log = open(self.log_path, "ab")
-        self.proc = subprocess.Popen([TRAY_DEMO, *item_args], env=desktop.child_env(), cwd=desktop.env["HOME"],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._log,
-                                     text=True, bufsize=1, start_new_session=True)
-        self.lines = []
-        self._new = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-        self.wait_line(r"READY")
+        super().__init__(desktop, [TRAY_DEMO, *item_args], "tray_demo")
         self.paths = {m.group(1): (m.group(2), m.group(3))
                       for m in (re.fullmatch(r"ITEM (\S+) (\S+) (\S+)", line) for line in self.lines) if m}
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self._new.put(line.rstrip("\n"))
-        self._new.put(None)
-
-    def _drain(self, timeout):
-        try:
-            line = self._new.get(timeout=timeout)
-        except queue.Empty:
-            return True
-        if line is None:
-            raise AssertionError(f"tray_demo exited with {self.proc.wait()}; see {self.log_path}")
-        self.lines.append(line)
-        return True
-
-    def mark(self):
-        """A position in the output; `wait_line(after=...)` looks only at what came later."""
-        return len(self.lines)
-
-    def wait_line(self, pattern, timeout=10, after=0):
-        """The first line from `after` on that matches the regular expression, as a match."""
-        deadline = time.monotonic() + timeout
-        while True:
-            for line in self.lines[after:]:
-                m = re.fullmatch(pattern, line)
-                if m:
-                    return m
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError(f"no line {pattern!r} from tray_demo within {timeout} s; "
-                                     f"it printed {self.lines[after:]}")
-            self._drain(min(left, 0.2))
-
-    def lines_matching(self, pattern, after=0, settle=0.5):
-        """Every line from `after` on that matches, once the output has been quiet for `settle` s."""
-        deadline = time.monotonic() + settle
-        while time.monotonic() < deadline:
-            self._drain(deadline - time.monotonic())
-        return [line for line in self.lines[after:] if re.fullmatch(pattern, line)]
-
-    def send(self, command):
-        """Runs a command on tray_demo's stdin; returns the lines it printed for it."""
-        start = self.mark()
-        self.proc.stdin.write(command + "\n")
-        self.proc.stdin.flush()
-        verb = command.split()[0]
-        self.wait_line(rf"OK {re.escape(verb)}|ERROR .*", after=start)
-        answer = self.lines[start:]
-        assert not any(line.startswith("ERROR") for line in answer), answer
-        return answer
 
     def point(self, name):
         """The item's last click point as tray_demo reports it."""
@@ -113,18 +50,6 @@ class TrayDemo:
     def item(self, name):
         """The watcher's entry for the demo item `name` (its Id is "wrenlight-<name>")."""
         return self.desktop.wait_for_item(item_id(name))
-
-    def stop(self):
-        if self.proc.poll() is None:
-            try:
-                self.proc.stdin.write("quit\n")
-                self.proc.stdin.flush()
-                self.proc.wait(5)
-            except (BrokenPipeError, subprocess.TimeoutExpired):
-                self.proc.kill()
-                self.proc.wait(5)
-        self._log.close()
-        return self.proc.returncode
 
 
 def item_id(name):
@@ -149,13 +74,21 @@ def run_demo(desktop):
             desktop.wait_for_no_item(item_id(name))
 
 
+def panel_strip(desktop):
+    """The band the harness puts the panel in: the top of the screen, full width. Looking the
+    panel's window up instead can, on a busy machine right after a restart, find one of its
+    small helper windows."""
+    width = int(desktop.env["WL_E2E_SCREEN"].split("x")[0])
+    return Rect(0, 0, width, int(desktop.env["WL_E2E_PANEL_SIZE"]))
+
+
 def locate_icon(desktop, color, region=None):
-    region = region or desktop.panel_rect()
-    return wait_until(lambda: desktop.capture("locate", region).find_color(color), 10, f"a {color} icon")
+    return wait_until(lambda: desktop.capture("locate", region or panel_strip(desktop)).find_color(color), 20,
+                      f"a {color} icon")
 
 
 def icon_gone(desktop, color):
-    return desktop.capture("locate", desktop.panel_rect()).find_color(color) is None
+    return desktop.capture("locate", panel_strip(desktop)).find_color(color) is None
 
 
 def our_windows(desktop, demo):

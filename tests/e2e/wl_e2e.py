@@ -10,9 +10,11 @@ connection is opened on the desktop's bus address.
 
 import json
 import os
+import queue
 import re
 import subprocess
 import sys
+import threading
 import time
 import urllib.error
 import urllib.parse
@@ -686,3 +688,97 @@ class StandIn:
 
     def stop(self):
         return self.desktop.stop(self.proc)
+
+
+class DriverProcess:
+    """A test program on the desktop that prints one line per event on stdout and takes
+    commands, one per line, on stdin, answering each with "OK <verb>" or "ERROR ...".
+
+    Its stderr goes to `<name>-<n>.log` in the desktop's log folder and, with `transcript`,
+    what it printed to `<name>-<n>.out`, for a failure's post-mortem."""
+
+    def __init__(self, desktop, argv, name, env=None, ready_timeout=10, transcript=False, settle=0.5):
+        self.desktop = desktop
+        self.name = name
+        self.settle = settle
+        base = os.path.join(desktop.env["WL_E2E_LOGS"], f"{name}-{time.monotonic_ns()}")
+        self.log_path = base + ".log"
+        self._log = open(self.log_path, "ab")
+        self._transcript = open(base + ".out", "a", encoding="utf-8") if transcript else None
+        self.proc = subprocess.Popen(argv, env=env or desktop.child_env(), cwd=desktop.env["HOME"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._log,
+                                     text=True, bufsize=1, start_new_session=True)
+        self.lines = []
+        self._new = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.wait_line(r"READY", timeout=ready_timeout)
+
+    def _read(self):
+        for line in self.proc.stdout:
+            if self._transcript:
+                self._transcript.write(f"{time.time():.3f} {line}")
+                self._transcript.flush()
+            self._new.put(line.rstrip("\n"))
+        if self._transcript:
+            self._transcript.close()
+        self._new.put(None)
+
+    def _drain(self, timeout):
+        try:
+            line = self._new.get(timeout=timeout)
+        except queue.Empty:
+            return
+        if line is None:
+            raise AssertionError(f"{self.name} exited with {self.proc.wait()}; see {self.log_path}")
+        self.lines.append(line)
+
+    def mark(self):
+        """A position in the output; `after=` looks only at what came later."""
+        return len(self.lines)
+
+    def wait_line(self, pattern, timeout=10, after=0):
+        """The first line from `after` on that matches the regular expression, as a match."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for line in self.lines[after:]:
+                m = re.fullmatch(pattern, line)
+                if m:
+                    return m
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"no line {pattern!r} from {self.name} within {timeout} s; "
+                                     f"it printed {self.lines[after:]}")
+            self._drain(min(left, 0.2))
+
+    def lines_matching(self, pattern, after=0, settle=None):
+        """Every line from `after` on that matches, once the output has been quiet a moment."""
+        deadline = time.monotonic() + (self.settle if settle is None else settle)
+        while time.monotonic() < deadline:
+            self._drain(deadline - time.monotonic())
+        return [line for line in self.lines[after:] if re.fullmatch(pattern, line)]
+
+    def send(self, *commands):
+        """Runs commands one after the other; returns the lines printed for the last one."""
+        answer = []
+        for command in commands:
+            start = self.mark()
+            self.proc.stdin.write(command + "\n")
+            self.proc.stdin.flush()
+            verb = command.split()[0]
+            self.wait_line(rf"OK {re.escape(verb)}|ERROR .*", after=start)
+            answer = self.lines[start:]
+            assert not any(line.startswith("ERROR") for line in answer), (command, answer)
+        return answer
+
+    def stop(self, timeout=5):
+        """Asks the program to quit (killing it if it does not); returns its exit status."""
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.write("quit\n")
+                self.proc.stdin.flush()
+                self.proc.wait(timeout)
+            except (BrokenPipeError, subprocess.TimeoutExpired):
+                self.proc.kill()
+                self.proc.wait(5)
+        self._log.close()
+        return self.proc.returncode
