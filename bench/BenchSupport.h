@@ -36,7 +36,12 @@ class UnsyncedFileSystem final : public FileSystem {
   FileStatus createDirectories(const std::filesystem::path& path) override {
     return real_.createDirectories(path);
   }
-  FileRead readFile(const std::filesystem::path& path) override { return real_.readFile(path); }
+  FileRead readFile(const std::filesystem::path& path, std::uint64_t maximumSize) override {
+    return real_.readFile(path, maximumSize);
+  }
+  std::vector<std::string> folderEntries(const std::filesystem::path& folder) override {
+    return real_.folderEntries(folder);
+  }
   FileStatus createTemporaryFile(const std::filesystem::path& folder, std::string_view prefix,
                                  int& descriptor, std::filesystem::path& created) override {
     return real_.createTemporaryFile(folder, prefix, descriptor, created);

@@ -90,8 +90,10 @@ void BrowserViewController::setupWebView() {
   });
   webView_->setNewWindowHandler([weak](const platform::NewWindowRequest& request) {
     auto self = weak.lock();
-    if (self && !request.hasTargetFrame) {
-      // No pop-up windows: the page the script or link asked for opens right here.
+    // No pop-up windows: the page the script or link asked for opens right here, but only
+    // where the page could have navigated itself. Loading it the way a typed address is
+    // loaded would let any page open local files (file:///etc/passwd) in the popover.
+    if (self && !request.hasTargetFrame && isOpenableFromPage(request.url)) {
       self->loadRequest(request.url);
     }
   });
@@ -339,14 +341,15 @@ std::optional<std::string> BrowserViewController::currentPageAddress() const {
   return address;
 }
 
-const Bookmark* BrowserViewController::firstBookmarkMatchingCurrentPage(
+std::optional<std::size_t> BrowserViewController::firstBookmarkMatchingCurrentPage(
     const std::string& address) const {
-  for (const Bookmark& bookmark : bookmarks_.bookmarks()) {
-    if (bookmark.url == address) {
-      return &bookmark;
+  const std::vector<Bookmark>& stored = bookmarks_.bookmarks();
+  for (std::size_t position = 0; position < stored.size(); ++position) {
+    if (stored[position].url == address) {
+      return position;
     }
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 Bookmark BrowserViewController::newBookmarkForCurrentPage(const std::string& address) const {
@@ -359,11 +362,12 @@ void BrowserViewController::toggleCurrentPageFlag(PageFlag flag) {
   if (!address) {
     return;
   }
-  if (const Bookmark* match = firstBookmarkMatchingCurrentPage(*address)) {
-    Bookmark changed = *match;
+  if (const std::optional<std::size_t> match = firstBookmarkMatchingCurrentPage(*address)) {
+    Bookmark changed = bookmarks_.bookmarks()[*match];
     bool& value = flag == PageFlag::Pinned ? changed.isPinned : changed.isAddedToMenuBar;
     value = !value;
-    bookmarks_.updateBookmark(changed);
+    // By position, not by id: another record may carry the same id, and it must stay as it is.
+    bookmarks_.replaceBookmark(*match, std::move(changed));
   } else {
     Bookmark created = newBookmarkForCurrentPage(*address);
     created.isPinned = flag == PageFlag::Pinned;
@@ -402,7 +406,9 @@ void BrowserViewController::addCurrentPageToBookmarks() {
 
 void BrowserViewController::updatePageActionButtons() {
   const std::optional<std::string> address = currentPageAddress();
-  const Bookmark* match = address ? firstBookmarkMatchingCurrentPage(*address) : nullptr;
+  const std::optional<std::size_t> position =
+      address ? firstBookmarkMatchingCurrentPage(*address) : std::nullopt;
+  const Bookmark* match = position ? &bookmarks_.bookmarks()[*position] : nullptr;
   pinButton_->setImage(symbol(match && match->isPinned ? "pin.fill" : "pin"));
   menuButton_->setImage(symbol(match && match->isAddedToMenuBar ? "minus.circle" : "plus.circle"));
   addBookmarkButton_->setEnabled(match == nullptr);

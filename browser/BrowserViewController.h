@@ -114,7 +114,8 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
 
   // The web view's address, when it has a non-empty one.
   std::optional<std::string> currentPageAddress() const;
-  const Bookmark* firstBookmarkMatchingCurrentPage(const std::string& address) const;
+  // The position in the store of the first bookmark whose url is `address`.
+  std::optional<std::size_t> firstBookmarkMatchingCurrentPage(const std::string& address) const;
   Bookmark newBookmarkForCurrentPage(const std::string& address) const;
   enum class PageFlag { Pinned, AddedToMenuBar };
   void toggleCurrentPageFlag(PageFlag flag);

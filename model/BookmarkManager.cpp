@@ -110,11 +110,13 @@ fs::path BookmarkManager::fileURL() {
 
 void BookmarkManager::load() {
   const fs::path file = fileURL();
-  FileRead read = fileSystem_.readFile(file);
+  removeStaleTemporaryFiles(file);
+  FileRead read = fileSystem_.readFile(file, kMaximumFileSize);
   if (read.outcome == FileRead::Outcome::Missing) {
     createDefaultBookmarks();
     return;
   }
+  std::string reason = read.error.description;
   if (read.outcome == FileRead::Outcome::Read) {
     DecodeResult decoded = decodeBookmarks(read.bytes);
     if (decoded) {
@@ -122,14 +124,33 @@ void BookmarkManager::load() {
       return;
     }
     log_.log("DEBUG: BookmarkManager - Decode error: " + decoded.error);
+    reason = "not a valid bookmarks document: " + decoded.error;
   }
   // The file is there but useless to us. It may still be the user's only copy of their
   // bookmarks, so move it out of the way before any save could replace it.
-  setAsideUnreadableFile(file);
+  setAsideUnreadableFile(file, reason);
   bookmarks_ = makeDefaultBookmarks();
 }
 
-void BookmarkManager::setAsideUnreadableFile(const fs::path& file) {
+// A save that was killed between creating its temporary file and renaming it leaves the
+// file behind; nothing else ever removes it, so each such crash would cost a whole copy of
+// the bookmarks on disk.
+void BookmarkManager::removeStaleTemporaryFiles(const fs::path& file) {
+  const std::string prefix = temporaryFilePrefix(file);
+  for (const std::string& name : fileSystem_.folderEntries(folder_)) {
+    if (name.starts_with(prefix)) {
+      const fs::path stale = folder_ / name;
+      if (auto error = fileSystem_.remove(stale)) {
+        log_.log("DEBUG: BookmarkManager - Could not remove stale temporary file: " +
+                 error->description);
+      } else {
+        log_.log("DEBUG: BookmarkManager - Removed stale temporary file " + stale.string());
+      }
+    }
+  }
+}
+
+void BookmarkManager::setAsideUnreadableFile(const fs::path& file, const std::string& reason) {
   const std::string base = file.filename().string() + ".unreadable-" + utcStamp(factory_.now());
   fs::path aside = folder_ / base;
   for (int attempt = 2; fileSystem_.exists(aside); ++attempt) {
@@ -141,7 +162,8 @@ void BookmarkManager::setAsideUnreadableFile(const fs::path& file) {
     log_.log("DEBUG: BookmarkManager - Save error: " + *saveBlockedBecause_);
     return;
   }
-  log_.log("DEBUG: BookmarkManager - Set aside unreadable bookmarks file as " + aside.string());
+  log_.log("DEBUG: BookmarkManager - Set aside unreadable bookmarks file as " + aside.string() +
+           " (" + reason + ")");
 }
 
 void BookmarkManager::save() {
@@ -195,6 +217,13 @@ void BookmarkManager::updateBookmark(const Bookmark& bookmark) {
   }
 }
 
+void BookmarkManager::replaceBookmark(std::size_t position, Bookmark bookmark) {
+  if (position < bookmarks_.size()) {
+    bookmarks_[position] = std::move(bookmark);
+    save();
+  }
+}
+
 void BookmarkManager::deleteBookmark(std::string_view id) {
   std::erase_if(bookmarks_, [&](const Bookmark& bookmark) { return bookmark.id == id; });
   save();
@@ -215,7 +244,7 @@ void BookmarkManager::toggleAddedToMenuBar(std::string_view id) {
 }
 
 std::optional<ImportFailure> BookmarkManager::importBookmarks(const fs::path& location) {
-  FileRead read = fileSystem_.readFile(location);
+  FileRead read = fileSystem_.readFile(location, kMaximumFileSize);
   if (read.outcome != FileRead::Outcome::Read) {
     return ImportFailure{read.error.description};
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ struct ImportFailure {
 class BookmarkManager {
  public:
   static constexpr std::string_view kFileName = "bookmarks.json";
+  // A bookmarks file is never read beyond this size. It is far above any real one (a record
+  // takes about 360 bytes, so it holds some 700,000) and only keeps a runaway file from
+  // exhausting memory.
+  static constexpr std::uint64_t kMaximumFileSize = 256ull * 1024 * 1024;
 
   BookmarkManager(std::filesystem::path folder, FileSystem& fileSystem, LogSink& log,
                   BookmarkFactory& factory);
@@ -45,6 +50,10 @@ class BookmarkManager {
   void addBookmark(Bookmark bookmark);
   // Replaces the first record with the same id; does nothing (and writes nothing) without one.
   void updateBookmark(const Bookmark& bookmark);
+  // Replaces the record at `position` in `bookmarks()`, whatever its id; does nothing (and
+  // writes nothing) when there is no such position. For callers that found the record
+  // themselves, so that a list holding one id twice cannot send the change to the other one.
+  void replaceBookmark(std::size_t position, Bookmark bookmark);
   // Removes every record with `id`; writes the file even when none was removed.
   void deleteBookmark(std::string_view id);
   // Merges a bookmarks document: a known id replaces the first record with it, a known url
@@ -63,7 +72,8 @@ class BookmarkManager {
   void save();
   std::vector<Bookmark> makeDefaultBookmarks();
   Bookmark* firstWithId(std::string_view id);
-  void setAsideUnreadableFile(const std::filesystem::path& file);
+  void setAsideUnreadableFile(const std::filesystem::path& file, const std::string& reason);
+  void removeStaleTemporaryFiles(const std::filesystem::path& file);
 
   std::filesystem::path folder_;
   FileSystem& fileSystem_;

@@ -36,18 +36,68 @@ FileStatus PosixFileSystem::createDirectories(const fs::path& path) {
   return std::nullopt;
 }
 
-FileRead PosixFileSystem::readFile(const fs::path& path) {
+namespace {
+
+// What a file that is not a regular file is, for the log.
+std::string_view kindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return "a folder";
+  }
+  if (S_ISFIFO(mode)) {
+    return "a named pipe";
+  }
+  if (S_ISCHR(mode)) {
+    return "a character device";
+  }
+  if (S_ISBLK(mode)) {
+    return "a block device";
+  }
+  if (S_ISSOCK(mode)) {
+    return "a socket";
+  }
+  return "not a regular file";
+}
+
+std::string sizeInWords(std::uint64_t bytes) {
+  if (bytes % (1024 * 1024) == 0) {
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+FileRead PosixFileSystem::readFile(const fs::path& path, std::uint64_t maximumSize) {
   FileRead result;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that opening a named pipe with no writer returns at once; the check
+  // below then refuses it. Regular files ignore the flag.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     result.outcome = errno == ENOENT ? FileRead::Outcome::Missing : FileRead::Outcome::Failed;
     result.error = fileError(errno, "open", path);
     return result;
   }
+  const auto refuse = [&](int code, std::string reason) {
+    ::close(fd);
+    result.bytes.clear();
+    result.error = FileError{code, "read " + path.string() + ": " + std::move(reason)};
+    return result;
+  };
   struct stat info;
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-    result.bytes.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(fd, &info) != 0) {
+    const int code = errno;
+    ::close(fd);
+    result.error = fileError(code, "read", path);
+    return result;
   }
+  if (!S_ISREG(info.st_mode)) {
+    return refuse(EINVAL, "is " + std::string(kindOfFile(info.st_mode)) + ", not a regular file");
+  }
+  const std::string tooLarge = "is larger than " + sizeInWords(maximumSize);
+  if (static_cast<std::uint64_t>(info.st_size) > maximumSize) {
+    return refuse(EFBIG, tooLarge);
+  }
+  result.bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -58,16 +108,30 @@ FileRead PosixFileSystem::readFile(const fs::path& path) {
       if (errno == EINTR) {
         continue;
       }
-      result.error = fileError(errno, "read", path);
+      const int code = errno;
       ::close(fd);
       result.bytes.clear();
+      result.error = fileError(code, "read", path);
       return result;
+    }
+    // The file may grow while it is read.
+    if (result.bytes.size() + static_cast<std::size_t>(count) > maximumSize) {
+      return refuse(EFBIG, tooLarge);
     }
     result.bytes.append(buffer, static_cast<std::size_t>(count));
   }
   ::close(fd);
   result.outcome = FileRead::Outcome::Read;
   return result;
+}
+
+std::vector<std::string> PosixFileSystem::folderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  return names;
 }
 
 FileStatus PosixFileSystem::createTemporaryFile(const fs::path& folder, std::string_view prefix,
@@ -141,12 +205,16 @@ FileStatus PosixFileSystem::syncFolder(const fs::path& folder) {
   return std::nullopt;
 }
 
+std::string temporaryFilePrefix(const fs::path& target) {
+  return "." + target.filename().string() + ".tmp-";
+}
+
 FileStatus replaceFileAtomically(FileSystem& fileSystem, const fs::path& target,
                                  std::string_view bytes) {
   const fs::path folder = target.parent_path();
   int descriptor = -1;
   fs::path temporary;
-  const std::string prefix = "." + target.filename().string() + ".tmp-";
+  const std::string prefix = temporaryFilePrefix(target);
   if (auto error = fileSystem.createTemporaryFile(folder, prefix, descriptor, temporary)) {
     return error;
   }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wrenlight {
 
@@ -30,7 +32,13 @@ class FileSystem {
 
   virtual bool exists(const std::filesystem::path& path) = 0;
   virtual FileStatus createDirectories(const std::filesystem::path& path) = 0;
-  virtual FileRead readFile(const std::filesystem::path& path) = 0;
+  // Reads a whole regular file of at most `maximumSize` bytes. Anything else (a folder, a
+  // named pipe, a device, a file larger than that) fails at once with its reason, without
+  // blocking or reading on: such a file cannot be ours, and a pipe or /dev/zero behind the
+  // name would otherwise stall or exhaust the program.
+  virtual FileRead readFile(const std::filesystem::path& path, std::uint64_t maximumSize) = 0;
+  // The names of the entries in `folder`; none when it cannot be listed.
+  virtual std::vector<std::string> folderEntries(const std::filesystem::path& folder) = 0;
 
   // Creates a new, empty file in `folder` whose name starts with `prefix`, open for writing.
   virtual FileStatus createTemporaryFile(const std::filesystem::path& folder,
@@ -49,7 +57,8 @@ class PosixFileSystem final : public FileSystem {
  public:
   bool exists(const std::filesystem::path& path) override;
   FileStatus createDirectories(const std::filesystem::path& path) override;
-  FileRead readFile(const std::filesystem::path& path) override;
+  FileRead readFile(const std::filesystem::path& path, std::uint64_t maximumSize) override;
+  std::vector<std::string> folderEntries(const std::filesystem::path& folder) override;
   FileStatus createTemporaryFile(const std::filesystem::path& folder, std::string_view prefix,
                                  int& descriptor, std::filesystem::path& created) override;
   FileStatus writeAll(int descriptor, std::string_view bytes) override;
@@ -59,6 +68,9 @@ class PosixFileSystem final : public FileSystem {
   FileStatus remove(const std::filesystem::path& path) override;
   FileStatus syncFolder(const std::filesystem::path& folder) override;
 };
+
+// The name prefix of the temporary files that replaceFileAtomically() makes for `target`.
+std::string temporaryFilePrefix(const std::filesystem::path& target);
 
 // Replaces `target` with `bytes` so that, whatever happens, the file holds either its old
 // content or the new one: the bytes go to a temporary file beside it, which is flushed to

@@ -130,4 +130,12 @@ std::string normalizedAddress(std::string_view text) {
   return "https://" + std::string(text);
 }
 
+bool isOpenableFromPage(std::string_view url) {
+  if (url == kBlankPage) {
+    return true;
+  }
+  const std::optional<ParsedURL> parsed = parseURL(url);
+  return parsed && (parsed->scheme == "http" || parsed->scheme == "https") && !parsed->host.empty();
+}
+
 }  // namespace wrenlight

@@ -23,4 +23,9 @@ std::string normalizedAddress(std::string_view text);
 
 inline constexpr std::string_view kBlankPage = "about:blank";
 
+// Whether a page may have `url` opened for it when it asks for a new window: only what a web
+// page can navigate to by itself, an http(s) address or the blank page. Local files and
+// other schemes stay out of reach of web content.
+bool isOpenableFromPage(std::string_view url);
+
 }  // namespace wrenlight

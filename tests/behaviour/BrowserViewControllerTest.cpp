@@ -271,6 +271,17 @@ TEST_F(BrowserViewControllerTest, PagesAskingForANewWindowOpenInTheSameView) {
   EXPECT_EQ(fake.webViews().size(), 1u);
 }
 
+TEST_F(BrowserViewControllerTest, PagesCannotOpenLocalFilesOrOtherSchemesThroughANewWindow) {
+  auto controller = make();
+  for (const char* url : {"file:///etc/passwd", "about:config", "javascript:alert(1)",
+                          "data:text/html;base64,PGI+eDwvYj4=", "ftp://example.org/"}) {
+    web(*controller).requestNewWindow(url, false);
+  }
+  web(*controller).requestNewWindow("about:blank", false);
+  web(*controller).requestNewWindow("http://example.org/next", false);
+  EXPECT_THAT(loadedURLs(*controller), ElementsAre("about:blank", "http://example.org/next"));
+}
+
 // ---- page bookmark actions ----
 
 TEST_F(BrowserViewControllerTest, PinCreatesAPinnedBookmarkThenFlipsIt) {
@@ -328,6 +339,30 @@ TEST_F(BrowserViewControllerTest, MatchingIsExactAndTheFirstMatchWins) {
   button(controller->pinButton()).click();
   EXPECT_EQ(store().bookmarks().back().url, "about:blank");
   EXPECT_EQ(store().bookmarks().back().title, "about:blank");
+}
+
+// The file format allows two records with one id; a page action must change the record it
+// matched by address, and leave the other one exactly as it was.
+TEST_F(BrowserViewControllerTest, PageActionsChangeOnlyTheMatchedRecordWhenIdsAreShared) {
+  startStore({bookmark("shared", "First", "https://first.example/"),
+              bookmark("shared", "Second", "https://second.example/")});
+  const Bookmark first = store().bookmarks()[0];
+  auto controller = make();
+  web(*controller).simulateNavigation("https://second.example/");
+  settle();
+
+  button(controller->pinButton()).click();
+  button(controller->menuButton()).click();
+
+  ASSERT_EQ(store().bookmarks().size(), 2u);
+  EXPECT_EQ(store().bookmarks()[0], first);
+  const Bookmark& second = store().bookmarks()[1];
+  EXPECT_EQ(second.title, "Second");
+  EXPECT_EQ(second.url, "https://second.example/");
+  EXPECT_TRUE(second.isPinned);
+  EXPECT_TRUE(second.isAddedToMenuBar);
+  EXPECT_EQ(button(controller->pinButton()).imageDescription(), "symbol pin.fill");
+  EXPECT_EQ(button(controller->menuButton()).imageDescription(), "symbol minus.circle");
 }
 
 TEST_F(BrowserViewControllerTest, StarAddsTheBookmarkAndConfirms) {

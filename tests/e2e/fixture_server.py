@@ -142,7 +142,7 @@ class Handler(BaseHTTPRequestHandler):
             })
         self.head_only = head
         route = {
-            "/": self.page, "/page.html": self.page, "/second.html": self.page,
+            "/": self.page, "/page.html": self.page, "/second.html": self.page, "/open-window.html": self.page,
             "/ua.html": self.ua, "/set-cookie.html": self.set_cookie, "/cookies.html": self.cookies,
             "/media.html": self.media, "/frame-media.html": self.frame_media, "/media-report.js": self.script,
             "/slow.html": self.slow, "/icon.png": self.icon_png,

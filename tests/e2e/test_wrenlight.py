@@ -10,8 +10,10 @@ keeps, and what the fixture server was asked for.
 import json
 import os
 import re
+import stat
 import subprocess
 import time
+import urllib.parse
 
 import pytest
 from gi.repository import GLib
@@ -101,7 +103,7 @@ def selectable(entries):
 class Wrenlight:
     """One run of the program, with folders of its own, and its tray icon in the panel."""
 
-    def __init__(self, desktop, folder, bookmarks=None, home_page=None):
+    def __init__(self, desktop, folder, bookmarks=None, home_page=None, prepare=None):
         self.desktop = desktop
         self.data_home = os.path.join(folder, "data")
         self.config_home = os.path.join(folder, "config")
@@ -117,6 +119,10 @@ class Wrenlight:
             os.makedirs(os.path.join(self.config_home, "Wrenlight"))
             with open(os.path.join(self.config_home, "Wrenlight", "settings.ini"), "w", encoding="utf-8") as f:
                 f.write(f"[Defaults]\nHomePageURL={home_page}\n")
+        if prepare is not None:
+            os.makedirs(os.path.dirname(self.bookmarks_file), exist_ok=True)
+            prepare(self.bookmarks_file)
+        self.log_file = os.path.join(desktop.env["WL_E2E_LOGS"], "wrenlight.log")
 
         self.panel = wait_until(self._panel, 10, "the panel's window")
         # The panel as it is without the program: the icon is what changes in it.
@@ -245,8 +251,8 @@ def wrenlight(desktop, tmp_path):
     the test, quits it through its menu if it still runs, and expects a clean exit."""
     runs = []
 
-    def start(bookmarks=None, home_page=None):
-        run = Wrenlight(desktop, str(tmp_path / f"run{len(runs)}"), bookmarks, home_page)
+    def start(bookmarks=None, home_page=None, prepare=None):
+        run = Wrenlight(desktop, str(tmp_path / f"run{len(runs)}"), bookmarks, home_page, prepare)
         runs.append(run)
         return run
 
@@ -312,6 +318,48 @@ def test_first_start_writes_the_default_bookmarks_and_serves_the_menu(desktop, w
 
 
 # ---------------------------------------------------------------- opening pages in the popover
+
+
+def _fifo(path):
+    os.mkfifo(path)
+
+
+def _symlink_to_fifo(path):
+    os.mkfifo(path + ".pipe")
+    os.symlink(path + ".pipe", path)
+
+
+def _symlink_to_dev_zero(path):
+    os.symlink("/dev/zero", path)
+
+
+@pytest.mark.parametrize("make, reason", [
+    (_fifo, "is a named pipe"),
+    (_symlink_to_fifo, "is a named pipe"),
+    (_symlink_to_dev_zero, "is a character device"),
+], ids=["fifo", "symlink-to-fifo", "symlink-to-dev-zero"])
+def test_a_special_file_in_place_of_the_bookmarks_is_set_aside_and_the_program_starts(
+        desktop, wrenlight, make, reason):
+    # Nothing ever writes into the pipe: a program that opened it blocking would never show its
+    # icon, and one that read /dev/zero would fill its memory until it died.
+    made = {}
+
+    def prepare(path):
+        make(path)
+        made["kind"] = stat.S_IFMT(os.lstat(path).st_mode)
+
+    app = wrenlight(prepare=prepare)
+    app.entry("Quit")  # the menu is served
+    folder = os.path.dirname(app.bookmarks_file)
+    aside = [n for n in os.listdir(folder) if n.startswith("bookmarks.json.unreadable-")]
+    assert len(aside) == 1, os.listdir(folder)
+    aside = os.path.join(folder, aside[0])
+    # Set aside as it was (a link stays a link, a pipe a pipe); the defaults are in memory only.
+    assert stat.S_IFMT(os.lstat(aside).st_mode) == made["kind"]
+    assert not os.path.lexists(app.bookmarks_file)
+    with open(app.log_file, encoding="utf-8", errors="replace") as f:
+        lines = [line for line in f if "Set aside unreadable bookmarks file as " + aside in line]
+    assert lines and reason in lines[-1], lines
 
 
 @pytest.mark.parametrize("how", ["mouse in the panel's menu", "clicked over dbusmenu, pointer elsewhere"])
@@ -432,6 +480,33 @@ def test_outside_click_closes_the_popover_and_silences_it_and_reopening_keeps_th
     assert len(desktop.requests_for("/media.html")) == loads
     for frame, element in elements:
         assert desktop.media_report(frame)[element] == "paused", (frame, element)
+
+
+@pytest.mark.parametrize("target, opens", [
+    ("/second.html", True),
+    ("file:///etc/passwd", False),
+    ("file:///", False),
+], ids=["web-page", "local-file", "local-folder"])
+def test_a_page_asking_for_a_new_window_opens_only_web_addresses_in_place(desktop, wrenlight, target, opens):
+    """A click in the page calls window.open; a web address opens in the same view, a local
+    file or folder stays out of reach. Which page the view is on is read back through the pin
+    button, which stores a bookmark for exactly the page shown."""
+    address = desktop.url("/open-window.html?to=" + urllib.parse.quote(target, safe=""))
+    app = wrenlight(bookmarks=[], home_page=address)
+    app.choose("Open Browser")
+    popover = app.popover()
+    before = app.page_shown("wrenlight-open-window-page", popover)
+    area = web_area(popover)
+    desktop.click(area.x + area.width // 2, area.y + area.height // 2)
+    if opens:
+        app.page_shown("wrenlight-opened-window-page", popover, unlike=before)
+    else:
+        # Room for a load that should not happen to show itself.
+        time.sleep(3)
+    desktop.click(*toolbar_places(desktop, popover)["pin"])
+    stored = wait_until(lambda: os.path.exists(app.bookmarks_file) and app.read_bookmarks(), 10,
+                        "a bookmark in the file")
+    assert [b["url"] for b in stored] == [desktop.url("/second.html") if opens else address]
 
 
 def test_pin_button_adds_a_pinned_bookmark_that_the_menu_lists(desktop, wrenlight):

@@ -79,13 +79,17 @@ FileStatus FaultyFileSystem::createDirectories(const fs::path& path) {
   return real_.createDirectories(path);
 }
 
-FileRead FaultyFileSystem::readFile(const fs::path& path) {
+FileRead FaultyFileSystem::readFile(const fs::path& path, std::uint64_t maximumSize) {
   if (auto error = maybeFail(Step::Read, path)) {
     FileRead failed;
     failed.error = *error;
     return failed;
   }
-  return real_.readFile(path);
+  return real_.readFile(path, maximumSize);
+}
+
+std::vector<std::string> FaultyFileSystem::folderEntries(const fs::path& folder) {
+  return real_.folderEntries(folder);
 }
 
 FileStatus FaultyFileSystem::createTemporaryFile(const fs::path& folder, std::string_view prefix,

@@ -71,7 +71,8 @@ class FaultyFileSystem final : public FileSystem {
 
   bool exists(const std::filesystem::path& path) override;
   FileStatus createDirectories(const std::filesystem::path& path) override;
-  FileRead readFile(const std::filesystem::path& path) override;
+  FileRead readFile(const std::filesystem::path& path, std::uint64_t maximumSize) override;
+  std::vector<std::string> folderEntries(const std::filesystem::path& folder) override;
   FileStatus createTemporaryFile(const std::filesystem::path& folder, std::string_view prefix,
                                  int& descriptor, std::filesystem::path& created) override;
   FileStatus writeAll(int descriptor, std::string_view bytes) override;

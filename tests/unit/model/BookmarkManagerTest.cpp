@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -123,6 +124,25 @@ TEST_F(BookmarkManagerTest, DuplicateIdsTouchFirstOnToggleAndAllOnDelete) {
   store.deleteBookmark("X");
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("D"));
   EXPECT_EQ(fileContents(), store.bookmarks());
+}
+
+TEST_F(BookmarkManagerTest, ReplacingByPositionChangesThatRecordEvenWhenItsIdIsShared) {
+  givenFile({bookmark("X", "a"), bookmark("D", "b"), bookmark("X", "c")});
+  BookmarkManager& store = start();
+  const Bookmark first = store.bookmarks()[0];
+
+  Bookmark changed = store.bookmarks()[2];
+  changed.isPinned = true;
+  store.replaceBookmark(2, changed);
+
+  EXPECT_EQ(store.bookmarks()[0], first);
+  EXPECT_EQ(store.bookmarks()[2], changed);
+  EXPECT_EQ(fileContents(), store.bookmarks());
+
+  const int writes = fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary);
+  store.replaceBookmark(3, changed);
+  EXPECT_EQ(store.bookmarks().size(), 3u);
+  EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), writes);
 }
 
 TEST_F(BookmarkManagerTest, AddingTheSameRecordTwiceKeepsBoth) {
@@ -317,7 +337,7 @@ TEST_F(BookmarkManagerTest, UndecodableFileIsSetAsideBeforeAnythingReplacesIt) {
   ASSERT_EQ(log_.lines.size(), 2u);
   EXPECT_THAT(log_.lines[0], ::testing::StartsWith("DEBUG: BookmarkManager - Decode error: "));
   EXPECT_THAT(log_.lines[0], HasSubstr("bookmarks[0]"));
-  EXPECT_THAT(log_.lines[1], HasSubstr(aside.string()));
+  EXPECT_THAT(log_.lines[1], HasSubstr(aside.string() + " (not a valid bookmarks document: "));
 
   store.togglePinned(store.bookmarks()[0].id);
   EXPECT_EQ(fileContents(), store.bookmarks());
@@ -337,6 +357,79 @@ TEST_F(BookmarkManagerTest, UnreadableFileIsSetAsideWithoutADecodeLine) {
   EXPECT_EQ(testing::readText(folder() / "bookmarks.json.unreadable-20250314T093000Z-2"), original);
   ASSERT_EQ(log_.lines.size(), 1u);
   EXPECT_THAT(log_.lines[0], HasSubstr("Set aside unreadable bookmarks file"));
+  EXPECT_THAT(log_.lines[0], HasSubstr("(injected " + file().string() + ": Permission denied)"));
+}
+
+// Whatever sits at the file's name that is not a regular file is set aside at once, without
+// blocking on it or reading from it, and the log says what it was.
+struct SpecialFile {
+  std::string name;
+  void (*make)(const fs::path& file);
+  std::string reason;
+};
+
+void PrintTo(const SpecialFile& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SpecialFileTest : public BookmarkManagerTest,
+                        public ::testing::WithParamInterface<SpecialFile> {};
+
+TEST_P(SpecialFileTest, StartsWithTheDefaultsAndSetsTheFileAside) {
+  fs::create_directories(folder());
+  GetParam().make(file());
+
+  BookmarkManager& store = start();
+
+  EXPECT_EQ(store.bookmarks().size(), 5u);
+  const fs::path aside = folder() / "bookmarks.json.unreadable-20250314T093000Z";
+  EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(file())));
+  ASSERT_EQ(log_.lines.size(), 1u);
+  EXPECT_EQ(log_.lines[0], "DEBUG: BookmarkManager - Set aside unreadable bookmarks file as " +
+                               aside.string() + " (read " + file().string() + ": " +
+                               GetParam().reason + ")");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialFileTest,
+    ::testing::Values(SpecialFile{"named_pipe",
+                                  [](const fs::path& f) {
+                                    ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+                                  },
+                                  "is a named pipe, not a regular file"},
+                      SpecialFile{"symlink_to_dev_zero",
+                                  [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+                                  "is a character device, not a regular file"},
+                      SpecialFile{"folder", [](const fs::path& f) { fs::create_directory(f); },
+                                  "is a folder, not a regular file"},
+                      SpecialFile{"larger_than_256_MiB",
+                                  [](const fs::path& f) {
+                                    testing::writeText(f, "");
+                                    fs::resize_file(
+                                        f, BookmarkManager::kMaximumFileSize + 1);  // sparse
+                                  },
+                                  "is larger than 256 MiB"}),
+    [](const auto& param) { return param.param.name; });
+
+TEST_F(BookmarkManagerTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
+  givenFile({bookmark("A", "u")});
+  for (const char* name : {".bookmarks.json.tmp-a1B2c3", ".bookmarks.json.tmp-XXXXXX", "notes.txt",
+                           ".bookmarks.json.tmp", "bookmarks.json.unreadable-20250101T000000Z"}) {
+    testing::writeText(folder() / name, "partial");
+  }
+
+  BookmarkManager& store = start();
+
+  EXPECT_THAT(ids(store.bookmarks()), ElementsAre("A"));
+  EXPECT_THAT(TemporaryFolder::entries(folder()),
+              ElementsAre(".bookmarks.json.tmp", "bookmarks.json",
+                          "bookmarks.json.unreadable-20250101T000000Z", "notes.txt"));
+  EXPECT_THAT(log_.lines, ::testing::UnorderedElementsAre(
+                              "DEBUG: BookmarkManager - Removed stale temporary file " +
+                                  (folder() / ".bookmarks.json.tmp-a1B2c3").string(),
+                              "DEBUG: BookmarkManager - Removed stale temporary file " +
+                                  (folder() / ".bookmarks.json.tmp-XXXXXX").string()));
 }
 
 TEST_F(BookmarkManagerTest, AFileThatCannotBeSetAsideIsNeverOverwritten) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,14 +18,93 @@ namespace {
 using testing::TemporaryFolder;
 namespace fs = std::filesystem;
 
-TEST(PosixFileSystem, ReadTellsAMissingFileFromAFailedRead) {
+// What lies behind the name, made in a fresh folder; the read may take at most 1 KiB.
+struct ReadCase {
+  std::string name;
+  void (*make)(const fs::path& file);
+  FileRead::Outcome outcome;
+  std::string inDescription;  // for failures: the reason the log will give
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PosixReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(PosixReadTest, ReadsOnlyARegularFileWithinTheLimitAndNeverBlocks) {
   TemporaryFolder temp;
+  const fs::path file = temp / "bookmarks.json";
+  GetParam().make(file);
   PosixFileSystem fileSystem;
-  EXPECT_EQ(fileSystem.readFile(temp / "absent").outcome, FileRead::Outcome::Missing);
-  // A folder opens but cannot be read as a file.
-  FileRead folder = fileSystem.readFile(temp.path());
-  EXPECT_EQ(folder.outcome, FileRead::Outcome::Failed);
-  EXPECT_THAT(folder.error.description, ::testing::HasSubstr("Is a directory"));
+
+  const FileRead read = fileSystem.readFile(file, 1024);
+
+  EXPECT_EQ(read.outcome, GetParam().outcome);
+  if (read.outcome == FileRead::Outcome::Read) {
+    EXPECT_EQ(read.bytes, testing::readText(file));
+  } else {
+    EXPECT_TRUE(read.bytes.empty());
+    EXPECT_THAT(read.error.description, ::testing::HasSubstr(GetParam().inDescription));
+    EXPECT_THAT(read.error.description, ::testing::HasSubstr(file.string()));
+  }
+}
+
+void makeFifo(const fs::path& file) {
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+}
+
+void makeSized(const fs::path& file, off_t size) {
+  testing::writeText(file, "");
+  ASSERT_EQ(::truncate(file.c_str(), size), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileKinds, PosixReadTest,
+    ::testing::Values(
+        ReadCase{"absent", [](const fs::path&) {}, FileRead::Outcome::Missing, "No such file"},
+        ReadCase{"regular", [](const fs::path& f) { testing::writeText(f, "{}"); },
+                 FileRead::Outcome::Read, ""},
+        ReadCase{"exactly_at_the_limit", [](const fs::path& f) { makeSized(f, 1024); },
+                 FileRead::Outcome::Read, ""},
+        ReadCase{"one_byte_over_the_limit", [](const fs::path& f) { makeSized(f, 1025); },
+                 FileRead::Outcome::Failed, "is larger than 1024 bytes"},
+        ReadCase{"folder", [](const fs::path& f) { fs::create_directory(f); },
+                 FileRead::Outcome::Failed, "is a folder, not a regular file"},
+        ReadCase{"named_pipe_without_writer", makeFifo, FileRead::Outcome::Failed,
+                 "is a named pipe"},
+        ReadCase{"symlink_to_a_named_pipe",
+                 [](const fs::path& f) {
+                   makeFifo(f.parent_path() / "pipe");
+                   fs::create_symlink(f.parent_path() / "pipe", f);
+                 },
+                 FileRead::Outcome::Failed, "is a named pipe"},
+        ReadCase{"symlink_to_dev_zero",
+                 [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+                 FileRead::Outcome::Failed, "is a character device"},
+        ReadCase{"symlink_to_a_regular_file",
+                 [](const fs::path& f) {
+                   testing::writeText(f.parent_path() / "real", "[]");
+                   fs::create_symlink(f.parent_path() / "real", f);
+                 },
+                 FileRead::Outcome::Read, ""},
+        ReadCase{"unreadable",
+                 [](const fs::path& f) {
+                   testing::writeText(f, "{}");
+                   fs::permissions(f, fs::perms::none);
+                 },
+                 // root reads it anyway
+                 ::geteuid() == 0 ? FileRead::Outcome::Read : FileRead::Outcome::Failed,
+                 "Permission denied"}),
+    [](const auto& param) { return param.param.name; });
+
+TEST(PosixFileSystem, FolderEntriesListsNamesAndNothingForAMissingFolder) {
+  TemporaryFolder temp;
+  testing::writeText(temp / "a", "");
+  fs::create_directory(temp / "b");
+  PosixFileSystem fileSystem;
+  EXPECT_THAT(fileSystem.folderEntries(temp.path()), ::testing::UnorderedElementsAre("a", "b"));
+  EXPECT_THAT(fileSystem.folderEntries(temp / "absent"), ::testing::IsEmpty());
 }
 
 TEST(PosixFileSystem, ReplaceWritesTheWholeFileAndLeavesNoTemporary) {

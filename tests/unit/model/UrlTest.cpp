@@ -56,6 +56,30 @@ TEST(Url, ParsesAbsoluteURLsAndTheirHost) {
   EXPECT_EQ(parseURL("HTTPS://x")->scheme, "https");
 }
 
+TEST(Url, PagesMayOpenOnlyWebAddressesAndTheBlankPage) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://example.org/", true},
+      {"http://127.0.0.1:8080/x?y", true},
+      {"HTTPS://example.org/", true},
+      {"about:blank", true},
+      {"file:///etc/passwd", false},
+      {"FILE:///etc/passwd", false},
+      {"file://localhost/etc/passwd", false},
+      {"about:config", false},
+      {"javascript:alert(1)", false},
+      {"data:text/html,<b>x</b>", false},
+      {"blob:https://example.org/1234", false},
+      {"ftp://example.org/", false},
+      {"view-source:https://example.org/", false},
+      {"https://", false},
+      {"", false},
+      {"not a url", false},
+  };
+  for (const auto& [url, openable] : cases) {
+    EXPECT_EQ(isOpenableFromPage(url), openable) << url;
+  }
+}
+
 TEST(Text, FormatsDecimalsWithAFraction) {
   EXPECT_EQ(formatDecimal(820), "820.0");
   EXPECT_EQ(formatDecimal(820.5), "820.5");
