@@ -1,40 +1,61 @@
-# Keeps the layers honest: the model, the controllers and the platform interfaces must not
-# reach the toolkit. Compiling would usually fail anyway (the toolkit's include folders are
-# not on their path), but a header that happens to be on the default path would slip
-# through, so every source of such a target is also scanned before it is compiled.
+# Keeps the layers honest. Each layer may include only what lies below it:
+#
+#   app (main)          everything
+#   platform/gtk        the toolkit, the platform interfaces, model
+#   controllers         the platform interfaces, model (and each other)
+#   platform            model
+#   model               nothing of ours above it
+#
+# and no toolkit header outside platform/gtk and the program's entry point. Compiling would
+# usually fail anyway for a toolkit include (the toolkit's folders are not on the path), but
+# a header that happens to be on the default path, or an include of a folder above, would
+# slip through; so every source and header of such a layer is scanned before it is compiled.
 
 set(WRENLIGHT_TOOLKIT_INCLUDE_PATTERN
     "#[ \t]*include[ \t]*[<\"](gtk|gdk|gdk-pixbuf|glib|gio|gobject|glib-2.0|webkit|webkit2|webkitgtk-4.1|libsoup|libdbusmenu-glib|cairo|pango)[-/.0-9a-z]*[/.]|#[ \t]*include[ \t]*[<\"](glib|gio|gtk|webkit2)\\.h|#[ \t]*include[ \t]*[<\"]platform/gtk/"
 )
+set(WRENLIGHT_CONTROLLER_FOLDERS browser statusbar menubar_items bookmark_list settings editor)
+set(WRENLIGHT_ABOVE_MODEL platform ${WRENLIGHT_CONTROLLER_FOLDERS} app tests)
 
-# wrenlight_forbid_toolkit(<target> [HEADER_DIRS dir...]): fails the build of <target> when
-# one of its sources, or a header in its folder (or the folders given), includes a toolkit
-# header or the GTK backend.
-function(wrenlight_forbid_toolkit target)
-  cmake_parse_arguments(ARG "" "" "HEADER_DIRS" ${ARGN})
-  get_target_property(sources ${target} SOURCES)
-  get_target_property(source_dir ${target} SOURCE_DIR)
-  if(NOT ARG_HEADER_DIRS)
-    set(ARG_HEADER_DIRS "${source_dir}")
+# The pattern that finds an include of a file in one of `folders` (paths from the root).
+function(wrenlight_include_pattern out_var)
+  list(JOIN ARGN "|" alternatives)
+  string(REPLACE "." "\\." alternatives "${alternatives}")
+  set(${out_var} "#[ \t]*include[ \t]*[<\"](${alternatives})/" PARENT_SCOPE)
+endfunction()
+
+# wrenlight_check_layer(<target> NAME <label> [DIRS dir...] [RECURSE] [FILES file...]
+#                       [FORBID_TOOLKIT] [FORBID folder...])
+# Fails the build of <target> when a header or source in DIRS (or one of FILES) includes a
+# toolkit header (FORBID_TOOLKIT) or a file in one of the FORBID folders.
+function(wrenlight_check_layer target)
+  cmake_parse_arguments(ARG "FORBID_TOOLKIT;RECURSE" "NAME" "DIRS;FILES;FORBID" ${ARGN})
+  set(files ${ARG_FILES})
+  foreach(dir IN LISTS ARG_DIRS)
+    if(ARG_RECURSE)
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.h" "${dir}/*.cpp")
+    else()
+      file(GLOB found CONFIGURE_DEPENDS "${dir}/*.h" "${dir}/*.cpp")
+    endif()
+    list(APPEND files ${found})
+  endforeach()
+  set(patterns)
+  if(ARG_FORBID_TOOLKIT)
+    list(APPEND patterns "${WRENLIGHT_TOOLKIT_INCLUDE_PATTERN}")
   endif()
-  set(headers)
-  foreach(dir IN LISTS ARG_HEADER_DIRS)
-    file(GLOB dir_headers CONFIGURE_DEPENDS "${dir}/*.h")
-    list(APPEND headers ${dir_headers})
-  endforeach()
-  set(files)
-  foreach(source IN LISTS sources headers)
-    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" OUTPUT_VARIABLE absolute)
-    list(APPEND files "${absolute}")
-  endforeach()
-  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}.layer-check")
+  if(ARG_FORBID)
+    wrenlight_include_pattern(upward ${ARG_FORBID})
+    list(APPEND patterns "${upward}")
+  endif()
+  list(JOIN patterns "|" pattern)
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.layer-check")
   add_custom_command(
     OUTPUT "${stamp}"
-    COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" "-DPATTERN=${WRENLIGHT_TOOLKIT_INCLUDE_PATTERN}"
-            "-DLAYER=${target}" "-DSTAMP=${stamp}" -P "${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake"
+    COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" "-DPATTERN=${pattern}" "-DLAYER=${ARG_NAME}"
+            "-DSTAMP=${stamp}" -P "${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake"
     DEPENDS ${files} "${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake"
-    COMMENT "Checking that ${target} includes no toolkit header"
+    COMMENT "Checking the includes of ${ARG_NAME}"
     VERBATIM)
-  add_custom_target(${target}_layer_check DEPENDS "${stamp}")
-  add_dependencies(${target} ${target}_layer_check)
+  add_custom_target(${ARG_NAME}_layer_check DEPENDS "${stamp}")
+  add_dependencies(${target} ${ARG_NAME}_layer_check)
 endfunction()

@@ -6,6 +6,7 @@
 #include "model/Notifications.h"
 #include "model/Text.h"
 #include "model/Url.h"
+#include "wrenlight/Version.h"
 
 namespace wrenlight {
 
@@ -15,7 +16,6 @@ using platform::MenuItem;
 namespace {
 
 constexpr double kSizeSaveDelay = 0.5;
-constexpr std::string_view kAboutVersion = "Version 1.4.4 (Build 10)";
 constexpr std::string_view kAboutAuthorLine = "Made by the Wrenlight developers";
 constexpr std::string_view kAboutRightsNotice =
     "Copyright \xC2\xA9 2026 The Wrenlight developers.\nAll rights reserved.";
@@ -424,7 +424,8 @@ void StatusBarController::showAbout() {
   icon->setFixedSize(80, 80);
   auto name = widgets.makeLabel("Wrenlight");
   name->setFont({18, platform::FontWeight::Bold});
-  auto version = widgets.makeLabel(std::string(kAboutVersion));
+  auto version = widgets.makeLabel("Version " + std::string(kVersion) + " (Build " +
+                                   std::string(kBuildNumber) + ")");
   version->setFont({12});
   version->setTextColor(platform::TextColor::SecondaryLabel);
   auto author = widgets.makeLabel(std::string(kAboutAuthorLine));
