@@ -26,23 +26,24 @@ void AppDelegate::launch() {
 }
 
 platform::Menu AppDelegate::makeMainMenu() {
-  const auto command = [](std::string title, std::string key, std::string name) {
+  using platform::EditCommand;
+  const auto command = [](std::string title, std::string key, EditCommand edit) {
     platform::MenuItem item;
     item.title = std::move(title);
     item.keyEquivalent = std::move(key);
-    item.command = std::move(name);
+    item.command = edit;
     return item;
   };
   platform::MenuItem edit;
   edit.title = "Edit";
   edit.submenu = {
-      command("Undo", "z", "undo"),
-      command("Redo", "Z", "redo"),
+      command("Undo", "z", EditCommand::Undo),
+      command("Redo", "Z", EditCommand::Redo),
       platform::MenuItem::separator(),
-      command("Cut", "x", "cut:"),
-      command("Copy", "c", "copy:"),
-      command("Paste", "v", "paste:"),
-      command("Select All", "a", "selectAll:"),
+      command("Cut", "x", EditCommand::Cut),
+      command("Copy", "c", EditCommand::Copy),
+      command("Paste", "v", EditCommand::Paste),
+      command("Select All", "a", EditCommand::SelectAll),
   };
   platform::MenuItem top;
   top.submenu = {std::move(edit)};

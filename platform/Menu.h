@@ -2,6 +2,7 @@
 
 #include <any>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@ namespace wrenlight::platform {
 
 struct MenuItem;
 using Menu = std::vector<MenuItem>;
+
+// The standard editing commands, which go to whichever control has the keyboard focus.
+enum class EditCommand { Undo, Redo, Cut, Copy, Paste, SelectAll };
 
 // One entry of a menu, as plain data. A menu is rebuilt and handed over whole; the platform
 // shows it and calls `action` with the chosen entry when the user picks it.
@@ -26,9 +30,8 @@ struct MenuItem {
   Menu submenu;
   // Whatever the menu's builder wants to find again when the entry is chosen.
   std::any representedObject;
-  // A standard editing command ("undo", "redo", "cut:", "copy:", "paste:", "selectAll:")
-  // sent to whichever control has the keyboard focus, for entries that have no action.
-  std::string command;
+  // Sent to whichever control has the keyboard focus, for entries that have no action.
+  std::optional<EditCommand> command;
   // Runs with the chosen entry. Entries without an action are shown disabled.
   std::function<void(const MenuItem&)> action;
 

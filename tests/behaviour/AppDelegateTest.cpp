@@ -49,13 +49,18 @@ TEST_F(AppDelegateTest, TheMainMenuCarriesTheSevenEditingCommands) {
   ASSERT_EQ(menu[0].submenu.size(), 1u);
   const platform::MenuItem& edit = menu[0].submenu[0];
   EXPECT_EQ(edit.title, "Edit");
-  std::vector<std::string> rows;
+  using platform::EditCommand;
+  using Row = std::tuple<std::string, std::string, std::optional<EditCommand>>;
+  std::vector<Row> rows;
   for (const platform::MenuItem& item : edit.submenu) {
-    rows.push_back(item.isSeparator() ? "---"
-                                      : item.title + " " + item.keyEquivalent + " " + item.command);
+    rows.push_back(item.isSeparator() ? Row{"---", "", std::nullopt}
+                                      : Row{item.title, item.keyEquivalent, item.command});
   }
-  EXPECT_THAT(rows, ElementsAre("Undo z undo", "Redo Z redo", "---", "Cut x cut:", "Copy c copy:",
-                                "Paste v paste:", "Select All a selectAll:"));
+  EXPECT_THAT(
+      rows, ElementsAre(Row{"Undo", "z", EditCommand::Undo}, Row{"Redo", "Z", EditCommand::Redo},
+                        Row{"---", "", std::nullopt}, Row{"Cut", "x", EditCommand::Cut},
+                        Row{"Copy", "c", EditCommand::Copy}, Row{"Paste", "v", EditCommand::Paste},
+                        Row{"Select All", "a", EditCommand::SelectAll}));
 }
 
 }  // namespace

@@ -173,8 +173,8 @@ bool DesktopApplication::handleKeyEquivalent(const GdkEventKey& event) {
     item.action(item);
     return true;
   }
-  if (!match->command.empty()) {
-    return sendEditCommand(window ? gtk_window_get_focus(window) : nullptr, match->command);
+  if (match->command) {
+    return sendEditCommand(window ? gtk_window_get_focus(window) : nullptr, *match->command);
   }
   return false;
 }

@@ -7,32 +7,7 @@
 namespace wrenlight::gtk {
 namespace {
 
-enum class Command { Undo, Redo, Cut, Copy, Paste, SelectAll, None };
-
-Command parse(std::string_view command) {
-  if (command.ends_with(':')) {
-    command.remove_suffix(1);
-  }
-  if (command == "undo") {
-    return Command::Undo;
-  }
-  if (command == "redo") {
-    return Command::Redo;
-  }
-  if (command == "cut") {
-    return Command::Cut;
-  }
-  if (command == "copy") {
-    return Command::Copy;
-  }
-  if (command == "paste") {
-    return Command::Paste;
-  }
-  if (command == "selectAll") {
-    return Command::SelectAll;
-  }
-  return Command::None;
-}
+using Command = platform::EditCommand;
 
 bool sendToWebView(WebKitWebView* view, Command command) {
   const char* name = nullptr;
@@ -55,8 +30,6 @@ bool sendToWebView(WebKitWebView* view, Command command) {
     case Command::SelectAll:
       name = WEBKIT_EDITING_COMMAND_SELECT_ALL;
       break;
-    case Command::None:
-      return false;
   }
   webkit_web_view_execute_editing_command(view, name);
   return true;
@@ -89,8 +62,6 @@ bool sendToEntry(GtkWidget* entry, Command command) {
     case Command::SelectAll:
       gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
       return true;
-    case Command::None:
-      break;
   }
   return false;
 }
@@ -111,7 +82,6 @@ bool sendToTextView(GtkWidget* view, Command command) {
       return true;
     case Command::Undo:
     case Command::Redo:
-    case Command::None:
       break;
   }
   return false;
@@ -134,9 +104,8 @@ bool sendToLabel(GtkWidget* label, Command command) {
 
 }  // namespace
 
-bool sendEditCommand(GtkWidget* focus, std::string_view name) {
-  const Command command = parse(name);
-  if (!focus || command == Command::None) {
+bool sendEditCommand(GtkWidget* focus, Command command) {
+  if (!focus) {
     return false;
   }
   if (WEBKIT_IS_WEB_VIEW(focus)) {

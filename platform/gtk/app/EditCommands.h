@@ -2,15 +2,14 @@
 
 #include <gtk/gtk.h>
 
-#include <string_view>
+#include "platform/Menu.h"
 
 namespace wrenlight::gtk {
 
-// Sends one of the menu's standard editing commands ("undo", "redo", "cut:", "copy:",
-// "paste:", "selectAll:") to the widget that has the keyboard focus: a text field (with
-// the undo history of the program's fields), a text view, a selectable label or a web
-// view. Answers false when the widget takes no such command, so that the key press can
-// go on to it as usual.
-bool sendEditCommand(GtkWidget* focus, std::string_view command);
+// Sends one of the menu's standard editing commands to the widget that has the keyboard focus: a
+// text field (with the undo history of the program's fields), a text view, a selectable label or a
+// web view. Answers false when the widget takes no such command, so that the key press can go on to
+// it as usual.
+bool sendEditCommand(GtkWidget* focus, platform::EditCommand command);
 
 }  // namespace wrenlight::gtk

@@ -378,9 +378,11 @@ class Demo {
 
   void buildMenu() {
     platform::Menu edit;
-    const std::vector<std::tuple<std::string, std::string, std::string>> commands{
-        {"Undo", "z", "undo"},  {"Redo", "Z", "redo"},    {"Cut", "x", "cut:"},
-        {"Copy", "c", "copy:"}, {"Paste", "v", "paste:"}, {"Select All", "a", "selectAll:"}};
+    using platform::EditCommand;
+    const std::vector<std::tuple<std::string, std::string, EditCommand>> commands{
+        {"Undo", "z", EditCommand::Undo},   {"Redo", "Z", EditCommand::Redo},
+        {"Cut", "x", EditCommand::Cut},     {"Copy", "c", EditCommand::Copy},
+        {"Paste", "v", EditCommand::Paste}, {"Select All", "a", EditCommand::SelectAll}};
     for (const auto& [title, key, command] : commands) {
       platform::MenuItem item;
       item.title = title;
