@@ -6,7 +6,7 @@
 #include "model/Notifications.h"
 #include "model/Text.h"
 #include "model/Url.h"
-#include "wrenlight/Version.h"
+#include "statusbar/AboutWindowController.h"
 
 namespace wrenlight {
 
@@ -16,9 +16,6 @@ using platform::MenuItem;
 namespace {
 
 constexpr double kSizeSaveDelay = 0.5;
-constexpr std::string_view kAboutAuthorLine = "Made by the Wrenlight developers";
-constexpr std::string_view kAboutRightsNotice =
-    "Copyright \xC2\xA9 2026 The Wrenlight developers.\nAll rights reserved.";
 
 std::optional<Bookmark> bookmarkCarriedBy(const MenuItem& item) {
   if (const auto* bookmark = std::any_cast<Bookmark>(&item.representedObject)) {
@@ -407,64 +404,17 @@ void StatusBarController::showSettings() {
 
 void StatusBarController::showAbout() {
   platform_.application().activate();
-  platform::WindowStyle style;  // titled and closable
-  std::shared_ptr<platform::Window> window =
-      platform_.makeWindow(platform::Rect{{0, 0}, {300, 350}}, style);
-  window->setTitle("About");
-  window->setLevel(platform::WindowLevel::Floating);
-
-  platform::Widgets& widgets = platform_.widgets();
-  auto stack = widgets.makeStack(platform::Orientation::Vertical);
-  stack->setSpacing(10);
-  stack->setAlignment(platform::Alignment::Center);
-  stack->setInsets(platform::Insets{0, 20, 0, 20});
-
-  auto icon = widgets.makeImageView();
-  icon->setImage(platform_.images().applicationIcon());
-  icon->setFixedSize(80, 80);
-  auto name = widgets.makeLabel("Wrenlight");
-  name->setFont({18, platform::FontWeight::Bold});
-  auto version = widgets.makeLabel("Version " + std::string(kVersion) + " (Build " +
-                                   std::string(kBuildNumber) + ")");
-  version->setFont({12});
-  version->setTextColor(platform::TextColor::SecondaryLabel);
-  auto author = widgets.makeLabel(std::string(kAboutAuthorLine));
-  author->setFont({12});
-  auto website = widgets.makeButton("Visit Website");
-  website->setStyle(platform::ButtonStyle::Link);
-  website->setTextColor(platform::TextColor::Link);
-  website->setFont({12, platform::FontWeight::Medium});
-  website->setClickHandler(weakly([](StatusBarController& self) { self.openAppWebsite(); }));
-  auto rights = widgets.makeLabel(std::string(kAboutRightsNotice));
-  rights->setFont({11});
-  rights->setCentered(true);
-  rights->setTextColor(platform::TextColor::SecondaryLabel);
-  auto ok = widgets.makeButton("OK");
-  ok->setStyle(platform::ButtonStyle::Rounded);
-  ok->setFixedSize(100, std::nullopt);
-
-  for (const std::shared_ptr<platform::View>& view :
-       std::initializer_list<std::shared_ptr<platform::View>>{icon, name, version, author, website,
-                                                              rights, ok}) {
-    stack->addArrangedView(view);
-  }
-  stack->setCustomSpacing(25, *rights);
-  stack->setFrameSize({300, 350});
-  window->setContent(stack);
-
+  auto about = std::make_shared<AboutWindowController>(
+      platform_, weakly([](StatusBarController& self) { self.openAppWebsite(); }));
+  const std::shared_ptr<platform::Window>& window = about->window();
   // Each about window is kept while it is open and let go when it closes.
-  std::weak_ptr<platform::Window> weakWindow = window;
-  ok->setClickHandler([weakWindow] {
-    if (auto shown = weakWindow.lock()) {
-      shown->close();
-    }
-  });
-  aboutWindows_.push_back(window);
-  window->setWillCloseHandler(weakly([weakWindow](StatusBarController& self) {
-    std::erase_if(self.aboutWindows_, [&](const std::shared_ptr<platform::Window>& open) {
-      return open == weakWindow.lock();
-    });
-  }));
+  aboutWindows_.push_back(about);
+  window->setWillCloseHandler(
+      weakly([closing = std::weak_ptr<AboutWindowController>(about)](StatusBarController& self) {
+        std::erase_if(self.aboutWindows_, [&](const std::shared_ptr<AboutWindowController>& open) {
+          return open == closing.lock();
+        });
+      }));
   window->center();
   window->makeKeyAndOrderFront();
 }

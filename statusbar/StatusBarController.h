@@ -14,6 +14,8 @@
 
 namespace wrenlight {
 
+class AboutWindowController;
+
 // The hub of the user interface: the main tray item and its menu, the one popover and every
 // way a bookmark is opened, the browser views kept per bookmark, and the detached windows.
 // Made once at start-up, through `create`, and kept for the life of the process.
@@ -115,7 +117,7 @@ class StatusBarController : public BrowserViewControllerDelegate,
   std::shared_ptr<BrowserViewController> generalBrowserViewController_;
   std::map<std::string, std::shared_ptr<platform::Window>, std::less<>> detachedWindows_;
   std::unique_ptr<platform::Timer> saveTimer_;
-  std::vector<std::shared_ptr<platform::Window>> aboutWindows_;
+  std::vector<std::shared_ptr<AboutWindowController>> aboutWindows_;
   NotificationCenter::Registration settingsRegistration_;
   NotificationCenter::Registration bookmarksRegistration_;
 };
