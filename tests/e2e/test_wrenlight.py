@@ -101,7 +101,7 @@ def selectable(entries):
 class Wrenlight:
     """One run of the program, with folders of its own, and its tray icon in the panel."""
 
-    def __init__(self, desktop, folder, bookmarks=None, home_page=None):
+    def __init__(self, desktop, folder, bookmarks=None, home_page=None, download_folder=None):
         self.desktop = desktop
         self.data_home = os.path.join(folder, "data")
         self.config_home = os.path.join(folder, "config")
@@ -117,6 +117,10 @@ class Wrenlight:
             os.makedirs(os.path.join(self.config_home, "Wrenlight"))
             with open(os.path.join(self.config_home, "Wrenlight", "settings.ini"), "w", encoding="utf-8") as f:
                 f.write(f"[Defaults]\nHomePageURL={home_page}\n")
+        if download_folder is not None:
+            # What xdg-user-dirs writes; GLib reads it for the user's download folder.
+            with open(os.path.join(self.config_home, "user-dirs.dirs"), "w", encoding="utf-8") as f:
+                f.write(f'XDG_DOWNLOAD_DIR="{download_folder}"\n')
 
         self.panel = wait_until(self._panel, 10, "the panel's window")
         # The panel as it is without the program: the icon is what changes in it.
@@ -241,12 +245,13 @@ class Wrenlight:
 
 @pytest.fixture
 def wrenlight(desktop, tmp_path):
-    """Starts the program with fresh folders (and the given bookmarks and home page); after
-    the test, quits it through its menu if it still runs, and expects a clean exit."""
+    """Starts the program with fresh folders (and the given bookmarks, home page and download
+    folder); after the test, quits it through its menu if it still runs, and expects a clean
+    exit."""
     runs = []
 
-    def start(bookmarks=None, home_page=None):
-        run = Wrenlight(desktop, str(tmp_path / f"run{len(runs)}"), bookmarks, home_page)
+    def start(bookmarks=None, home_page=None, **options):
+        run = Wrenlight(desktop, str(tmp_path / f"run{len(runs)}"), bookmarks, home_page, **options)
         runs.append(run)
         return run
 
