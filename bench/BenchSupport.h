@@ -28,7 +28,7 @@ class DiscardingLog final : public LogSink {
   void log(std::string_view) override {}
 };
 
-// The real file system with the two flushes to disk left out, so that a store operation can
+// The real file system with the flushes to disk left out, so that a store operation can
 // be timed with and without the cost of making it durable.
 class UnsyncedFileSystem final : public FileSystem {
  public:
@@ -54,7 +54,12 @@ class UnsyncedFileSystem final : public FileSystem {
   FileStatus rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     return real_.rename(from, to);
   }
+  FileStatus renameWithoutReplacing(const std::filesystem::path& from,
+                                    const std::filesystem::path& to) override {
+    return real_.renameWithoutReplacing(from, to);
+  }
   FileStatus remove(const std::filesystem::path& path) override { return real_.remove(path); }
+  FileStatus syncFile(const std::filesystem::path&) override { return std::nullopt; }
   FileStatus syncFolder(const std::filesystem::path&) override { return std::nullopt; }
 
  private:

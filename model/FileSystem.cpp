@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -184,9 +185,46 @@ FileStatus PosixFileSystem::rename(const fs::path& from, const fs::path& to) {
   return std::nullopt;
 }
 
+FileStatus PosixFileSystem::renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return std::nullopt;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+    return fileError(errno, "rename", from);
+  }
+  // A file system that cannot refuse to replace in one step: a second name for the file,
+  // which cannot replace anything either, and then the first name goes.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return std::nullopt;
+  }
+  if (errno != EPERM && errno != ENOTSUP) {
+    return fileError(errno, "rename", from);
+  }
+  // No hard links either (FAT, for one): checking first is all that is left.
+  if (exists(to)) {
+    return fileError(EEXIST, "rename", from);
+  }
+  return rename(from, to);
+}
+
 FileStatus PosixFileSystem::remove(const fs::path& path) {
   if (::unlink(path.c_str()) != 0) {
     return fileError(errno, "remove", path);
+  }
+  return std::nullopt;
+}
+
+FileStatus PosixFileSystem::syncFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return fileError(errno, "open", path);
+  }
+  const int result = ::fsync(fd);
+  const int code = errno;
+  ::close(fd);
+  if (result != 0) {
+    return fileError(code, "sync", path);
   }
   return std::nullopt;
 }

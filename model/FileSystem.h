@@ -48,7 +48,12 @@ class FileSystem {
   virtual FileStatus sync(int descriptor) = 0;
   virtual FileStatus close(int descriptor) = 0;
   virtual FileStatus rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Like rename, but fails with EEXIST instead of replacing a file already at `to`.
+  virtual FileStatus renameWithoutReplacing(const std::filesystem::path& from,
+                                            const std::filesystem::path& to) = 0;
   virtual FileStatus remove(const std::filesystem::path& path) = 0;
+  // Flushes a file that someone else wrote (and closed) to disk.
+  virtual FileStatus syncFile(const std::filesystem::path& path) = 0;
   virtual FileStatus syncFolder(const std::filesystem::path& folder) = 0;
 };
 
@@ -65,7 +70,10 @@ class PosixFileSystem final : public FileSystem {
   FileStatus sync(int descriptor) override;
   FileStatus close(int descriptor) override;
   FileStatus rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  FileStatus renameWithoutReplacing(const std::filesystem::path& from,
+                                    const std::filesystem::path& to) override;
   FileStatus remove(const std::filesystem::path& path) override;
+  FileStatus syncFile(const std::filesystem::path& path) override;
   FileStatus syncFolder(const std::filesystem::path& folder) override;
 };
 

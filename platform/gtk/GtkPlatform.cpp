@@ -20,7 +20,7 @@ GtkPlatform::GtkPlatform(const GtkPlatformFolders& folders)
     : defaults_((folders.userConfig / "settings.ini").string()),
       images_(folders.programData.string()),
       statusBar_(images_.iconThemePath()),
-      webEngine_(folders.userData / "WebKit", folders.userCache / "WebKit"),
+      webEngine_(folders.userData / "WebKit", folders.userCache / "WebKit", log_),
       http_(folders.userCache / "HTTP") {}
 
 std::shared_ptr<platform::Popover> GtkPlatform::makePopover() {

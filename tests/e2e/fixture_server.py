@@ -18,6 +18,19 @@ Pages (templates in fixtures/):
                       default, unless ?muted=0
   /slow.html?seconds= headers at once, the body after that many seconds (<= 120)
   /icon.png           a 16x16 PNG with an ETag and a one-hour Cache-Control
+  /attachment         ?bytes=N (default 65536) of download_bytes(N) as
+                      `Content-Disposition: attachment; filename="report.pdf"`
+                      (?name= another name, sent as filename*=UTF-8''...);
+                      ?seconds=S sends the first half, waits S seconds, then the
+                      rest; ?fail=1 closes the connection after the first half
+  /redirect?to=PATH   a 302 to PATH
+  /downloads.html     a page whose big link (#download) leads to ?href= (the
+                      attachment by default); #new-window is the same link with
+                      target=_blank; #save-link saves /page.html (a `download`
+                      link)
+  /frame-download.html  an <iframe> whose src is ?href= (the attachment)
+  /script-download.html a script that sends the page to ?href= on load
+  /refresh-download.html a meta refresh to ?href=
 Test endpoints:
   /report?frame=...   what a media page reports about its elements
   /state              JSON: the latest report per frame, the request log
@@ -113,6 +126,14 @@ def make_png(width=16, height=16, rgb=(0x2A, 0x7F, 0xFF)):
             + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
 
 
+def download_bytes(size):
+    """What /attachment sends: a PDF-like header, then numbered lines, cut to `size` bytes, so
+    that a file holding a part of it, or parts out of order, never compares equal."""
+    head = b"%PDF-1.4\n% Wrenlight download fixture\n"
+    lines = b"".join(b"%08d wrenlight download line\n" % n for n in range(size // 30 + 2))
+    return (head + lines)[:size]
+
+
 class Handler(BaseHTTPRequestHandler):
     server_version = "WrenlightFixture/1"
     protocol_version = "HTTP/1.1"
@@ -146,6 +167,9 @@ class Handler(BaseHTTPRequestHandler):
             "/ua.html": self.ua, "/set-cookie.html": self.set_cookie, "/cookies.html": self.cookies,
             "/media.html": self.media, "/frame-media.html": self.frame_media, "/media-report.js": self.script,
             "/slow.html": self.slow, "/icon.png": self.icon_png,
+            "/attachment": self.attachment, "/redirect": self.redirect,
+            "/downloads.html": self.download_page, "/frame-download.html": self.download_page,
+            "/script-download.html": self.download_page, "/refresh-download.html": self.download_page,
             "/report": self.report, "/state": self.state_json, "/reset": self.reset,
         }.get(path)
         if route is not None:
@@ -223,6 +247,40 @@ class Handler(BaseHTTPRequestHandler):
         time.sleep(seconds)
         if not self.head_only:
             self.wfile.write(body)
+
+    def attachment(self, path, query):
+        size = max(0, min(int(query.get("bytes", "65536")), 64 * 1024 * 1024))
+        body = download_bytes(size)
+        name = query.get("name", "report.pdf")
+        if name.isascii() and '"' not in name and "\\" not in name:
+            disposition = f'attachment; filename="{name}"'
+        else:
+            disposition = "attachment; filename*=UTF-8''" + urllib.parse.quote(name, safe="")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/pdf")
+        self.send_header("Content-Disposition", disposition)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        if self.head_only:
+            return
+        half = len(body) // 2
+        self.wfile.write(body[:half])
+        self.wfile.flush()
+        if query.get("fail") == "1":
+            # Fewer bytes than announced, then the end of the connection: a broken download.
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
+        time.sleep(min(float(query.get("seconds", "0")), 120.0))
+        self.wfile.write(body[half:])
+
+    def redirect(self, path, query):
+        self.send_body(302, "text/plain", b"", [("Location", query.get("to", "/attachment")),
+                                                  ("Cache-Control", "no-store")])
+
+    def download_page(self, path, query):
+        self.send_page(path.lstrip("/"), HREF=html.escape(query.get("href", "/attachment"), quote=True))
 
     def icon_png(self, path, query):
         etag = '"%08x"' % zlib.crc32(self.icon)

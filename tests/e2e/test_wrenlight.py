@@ -103,7 +103,8 @@ def selectable(entries):
 class Wrenlight:
     """One run of the program, with folders of its own, and its tray icon in the panel."""
 
-    def __init__(self, desktop, folder, bookmarks=None, home_page=None, prepare=None):
+    def __init__(self, desktop, folder, bookmarks=None, home_page=None, prepare=None,
+                 download_folder=None):
         self.desktop = desktop
         self.data_home = os.path.join(folder, "data")
         self.config_home = os.path.join(folder, "config")
@@ -123,6 +124,10 @@ class Wrenlight:
             os.makedirs(os.path.dirname(self.bookmarks_file), exist_ok=True)
             prepare(self.bookmarks_file)
         self.log_file = os.path.join(desktop.env["WL_E2E_LOGS"], "wrenlight.log")
+        if download_folder is not None:
+            # What xdg-user-dirs writes; GLib reads it for the user's download folder.
+            with open(os.path.join(self.config_home, "user-dirs.dirs"), "w", encoding="utf-8") as f:
+                f.write(f'XDG_DOWNLOAD_DIR="{download_folder}"\n')
 
         self.panel = wait_until(self._panel, 10, "the panel's window")
         # The panel as it is without the program: the icon is what changes in it.
@@ -247,12 +252,13 @@ class Wrenlight:
 
 @pytest.fixture
 def wrenlight(desktop, tmp_path):
-    """Starts the program with fresh folders (and the given bookmarks and home page); after
-    the test, quits it through its menu if it still runs, and expects a clean exit."""
+    """Starts the program with fresh folders (and the given bookmarks, home page and download
+    folder); after the test, quits it through its menu if it still runs, and expects a clean
+    exit."""
     runs = []
 
-    def start(bookmarks=None, home_page=None, prepare=None):
-        run = Wrenlight(desktop, str(tmp_path / f"run{len(runs)}"), bookmarks, home_page, prepare)
+    def start(bookmarks=None, home_page=None, **options):
+        run = Wrenlight(desktop, str(tmp_path / f"run{len(runs)}"), bookmarks, home_page, **options)
         runs.append(run)
         return run
 

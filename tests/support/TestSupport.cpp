@@ -131,6 +131,20 @@ FileStatus FaultyFileSystem::rename(const fs::path& from, const fs::path& to) {
   return real_.rename(from, to);
 }
 
+FileStatus FaultyFileSystem::renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (auto error = maybeFail(Step::RenameWithoutReplacing, from)) {
+    return error;
+  }
+  return real_.renameWithoutReplacing(from, to);
+}
+
+FileStatus FaultyFileSystem::syncFile(const fs::path& path) {
+  if (auto error = maybeFail(Step::SyncFile, path)) {
+    return error;
+  }
+  return real_.syncFile(path);
+}
+
 FileStatus FaultyFileSystem::remove(const fs::path& path) {
   if (auto error = maybeFail(Step::Remove, path)) {
     return error;

@@ -59,7 +59,9 @@ class FaultyFileSystem final : public FileSystem {
     Sync,
     Close,
     Rename,
+    RenameWithoutReplacing,
     Remove,
+    SyncFile,
     SyncFolder
   };
 
@@ -79,7 +81,10 @@ class FaultyFileSystem final : public FileSystem {
   FileStatus sync(int descriptor) override;
   FileStatus close(int descriptor) override;
   FileStatus rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  FileStatus renameWithoutReplacing(const std::filesystem::path& from,
+                                    const std::filesystem::path& to) override;
   FileStatus remove(const std::filesystem::path& path) override;
+  FileStatus syncFile(const std::filesystem::path& path) override;
   FileStatus syncFolder(const std::filesystem::path& folder) override;
 
   Step failingStep = Step::None;

@@ -34,7 +34,7 @@ void removalDone(GObject* source, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 GtkWebEngine::GtkWebEngine(const std::filesystem::path& dataFolder,
-                           const std::filesystem::path& cacheFolder)
+                           const std::filesystem::path& cacheFolder, LogSink& log)
     : cancellable_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
   std::error_code ignored;
   std::filesystem::create_directories(dataFolder, ignored);
@@ -67,6 +67,8 @@ GtkWebEngine::GtkWebEngine(const std::filesystem::path& dataFolder,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kMediaPauseWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(userContent_.get(), script);
   webkit_user_script_unref(script);
+
+  downloads_ = std::make_unique<GtkDownloads>(context_.get(), log);
 }
 
 GtkWebEngine::~GtkWebEngine() {

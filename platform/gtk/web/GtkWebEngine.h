@@ -6,18 +6,21 @@
 #include <functional>
 #include <memory>
 
+#include "model/LogSink.h"
 #include "platform/Web.h"
 #include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/web/GtkDownloads.h"
 
 namespace wrenlight::gtk {
 
 // The one web engine of the program: a single web context whose website data (cookies,
 // storage, caches) lives in the given folders and survives restarts, shared by every web
-// view it makes.
+// view it makes. Downloads from its pages go through GtkDownloads, which writes to `log`.
 class GtkWebEngine : public platform::WebEngine {
  public:
   // `dataFolder` keeps cookies and storage, `cacheFolder` what can be fetched again.
-  GtkWebEngine(const std::filesystem::path& dataFolder, const std::filesystem::path& cacheFolder);
+  GtkWebEngine(const std::filesystem::path& dataFolder, const std::filesystem::path& cacheFolder,
+               LogSink& log);
   ~GtkWebEngine() override;
   GtkWebEngine(const GtkWebEngine&) = delete;
   GtkWebEngine& operator=(const GtkWebEngine&) = delete;
@@ -31,6 +34,8 @@ class GtkWebEngine : public platform::WebEngine {
   GObjectPtr<WebKitWebsiteDataManager> dataManager_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitUserContentManager> userContent_;
+  // Goes before the context it listens to.
+  std::unique_ptr<GtkDownloads> downloads_;
   // Cancelled when the engine goes, so pending removals end early.
   GObjectPtr<GCancellable> cancellable_;
   // Completions hold this weakly and do nothing once the engine is gone.

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "platform/Web.h"
+#include "platform/gtk/services/JournalLogSink.h"
 #include "platform/gtk/web/GtkWebEngine.h"
 #include "platform/gtk/web/SoupHttpClient.h"
 #include "platform/gtk/widgets/GtkViewBase.h"
@@ -53,7 +54,7 @@ std::string flag(bool value) {
 class Demo {
  public:
   Demo(const std::filesystem::path& data, const std::filesystem::path& cache)
-      : engine_(data / "WebKit", cache / "WebKit"), http_(cache / "HTTP") {
+      : engine_(data / "WebKit", cache / "WebKit", log_), http_(cache / "HTTP") {
     view_ = engine_.makeWebView();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), "web_demo");
@@ -139,6 +140,7 @@ class Demo {
   }
 
  private:
+  wrenlight::gtk::JournalLogSink log_;
   wrenlight::gtk::GtkWebEngine engine_;
   wrenlight::gtk::SoupHttpClient http_;
   std::shared_ptr<wrenlight::platform::WebView> view_;

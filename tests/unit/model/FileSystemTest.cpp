@@ -119,6 +119,60 @@ TEST(PosixFileSystem, ReplaceWritesTheWholeFileAndLeavesNoTemporary) {
   EXPECT_THAT(TemporaryFolder::entries(temp.path()), ::testing::ElementsAre("bookmarks.json"));
 }
 
+struct RenameCase {
+  const char* name;
+  bool targetExists;
+  bool replacing;
+  int expectedError;  // 0: renamed
+};
+
+class PosixRenameTest : public ::testing::TestWithParam<RenameCase> {};
+
+TEST_P(PosixRenameTest, ReplacesOnlyWhenAskedTo) {
+  const RenameCase& c = GetParam();
+  TemporaryFolder temp;
+  PosixFileSystem fileSystem;
+  const fs::path from = temp / ".report.pdf.partial";
+  const fs::path to = temp / "report.pdf";
+  testing::writeText(from, "new");
+  if (c.targetExists) {
+    testing::writeText(to, "theirs");
+  }
+
+  const FileStatus status =
+      c.replacing ? fileSystem.rename(from, to) : fileSystem.renameWithoutReplacing(from, to);
+
+  if (c.expectedError == 0) {
+    EXPECT_FALSE(status) << status->description;
+    EXPECT_EQ(testing::readText(to), "new");
+    EXPECT_THAT(TemporaryFolder::entries(temp.path()), ::testing::ElementsAre("report.pdf"));
+  } else {
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, c.expectedError);
+    // Nothing moved: both files are as they were.
+    EXPECT_EQ(testing::readText(to), "theirs");
+    EXPECT_EQ(testing::readText(from), "new");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PosixRenameTest,
+                         ::testing::Values(RenameCase{"ReplacingOverAFile", true, true, 0},
+                                           RenameCase{"ReplacingToAFreeName", false, true, 0},
+                                           RenameCase{"NotReplacingToAFreeName", false, false, 0},
+                                           RenameCase{"NotReplacingOverAFile", true, false,
+                                                      EEXIST}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(PosixFileSystem, SyncFileFlushesAFileByNameAndReportsAMissingOne) {
+  TemporaryFolder temp;
+  PosixFileSystem fileSystem;
+  testing::writeText(temp / "written", "bytes");
+  EXPECT_FALSE(fileSystem.syncFile(temp / "written"));
+  const FileStatus missing = fileSystem.syncFile(temp / "absent");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->code, ENOENT);
+}
+
 // Two documents of different sizes, so a torn file would show as neither.
 std::string version(int n) {
   return std::string(n % 2 ? 200000 : 70000, static_cast<char>('a' + n % 26));

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <string>
+
+#include "model/LogSink.h"
+#include "platform/gtk/GObjectPtr.h"
+
+namespace wrenlight::gtk {
+
+// Shows desktop notifications through the freedesktop notification service on the session
+// bus. (GNotification would need the program to be a registered GApplication, which it is
+// not.) Nothing waits for the service: where none runs, or it fails, a line in the log says
+// so and nothing else happens.
+class DesktopNotifier {
+ public:
+  explicit DesktopNotifier(LogSink& log);
+  ~DesktopNotifier();
+  DesktopNotifier(const DesktopNotifier&) = delete;
+  DesktopNotifier& operator=(const DesktopNotifier&) = delete;
+
+  // `body` is plain text.
+  void notify(const std::string& summary, const std::string& body);
+
+ private:
+  // What a call in flight needs, whether or not the notifier is still there.
+  struct Pending;
+
+  static void onBus(GObject* source, GAsyncResult* result, gpointer pending);
+  static void onNotified(GObject* source, GAsyncResult* result, gpointer pending);
+
+  LogSink& log_;
+  // Cancelled when the notifier goes, so that late answers find nothing to do.
+  GObjectPtr<GCancellable> cancellable_;
+};
+
+}  // namespace wrenlight::gtk
