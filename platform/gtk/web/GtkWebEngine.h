@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/Web.h"
+#include "platform/WebMemoryLimit.h"
 #include "platform/gtk/GObjectPtr.h"
 
 namespace wrenlight::gtk {
@@ -16,8 +17,10 @@ namespace wrenlight::gtk {
 // view it makes.
 class GtkWebEngine : public platform::WebEngine {
  public:
-  // `dataFolder` keeps cookies and storage, `cacheFolder` what can be fetched again.
-  GtkWebEngine(const std::filesystem::path& dataFolder, const std::filesystem::path& cacheFolder);
+  // `dataFolder` keeps cookies and storage, `cacheFolder` what can be fetched again; every web
+  // process keeps to `memoryLimit`.
+  GtkWebEngine(const std::filesystem::path& dataFolder, const std::filesystem::path& cacheFolder,
+               const platform::WebMemoryLimit& memoryLimit = memoryLimitForThisMachine());
   ~GtkWebEngine() override;
   GtkWebEngine(const GtkWebEngine&) = delete;
   GtkWebEngine& operator=(const GtkWebEngine&) = delete;
@@ -26,6 +29,9 @@ class GtkWebEngine : public platform::WebEngine {
   void removeAllWebsiteData(std::function<void()> completion) override;
 
   WebKitWebContext* context() const { return context_.get(); }
+
+  // The limit for the memory this machine has.
+  static platform::WebMemoryLimit memoryLimitForThisMachine();
 
  private:
   GObjectPtr<WebKitWebsiteDataManager> dataManager_;
