@@ -17,6 +17,11 @@ Pages (templates in fixtures/):
                       only muted media may start by themselves in WebKit by
                       default, unless ?muted=0
   /slow.html?seconds= headers at once, the body after that many seconds (<= 120)
+  /spin.html          "Wrenlight Spin Page": a press anywhere on it (or, with
+                      ?start=load, its load) starts `for (;;) {}`; it reports
+                      frame "spin" with state=loaded, then state=spinning
+  /hog.html           "Wrenlight Memory Hog Page": keeps ?step= MB (16) more every
+                      ?every= ms (200) up to ?max= MB (512); reports frame "hog"
   /icon.png           a 16x16 PNG with an ETag and a one-hour Cache-Control
 Test endpoints:
   /report?frame=...   what a media page reports about its elements
@@ -145,7 +150,8 @@ class Handler(BaseHTTPRequestHandler):
             "/": self.page, "/page.html": self.page, "/second.html": self.page,
             "/ua.html": self.ua, "/set-cookie.html": self.set_cookie, "/cookies.html": self.cookies,
             "/media.html": self.media, "/frame-media.html": self.frame_media, "/media-report.js": self.script,
-            "/slow.html": self.slow, "/icon.png": self.icon_png,
+            "/slow.html": self.slow, "/spin.html": self.spin, "/hog.html": self.hog,
+            "/icon.png": self.icon_png,
             "/report": self.report, "/state": self.state_json, "/reset": self.reset,
         }.get(path)
         if route is not None:
@@ -223,6 +229,21 @@ class Handler(BaseHTTPRequestHandler):
         time.sleep(seconds)
         if not self.head_only:
             self.wfile.write(body)
+
+    def spin(self, path, query):
+        start = "load" if query.get("start") == "load" else "click"
+        prompt = "Spinning starts once loaded." if start == "load" else "Press anywhere to spin."
+        self.send_page("spin.html", START=start, PROMPT=prompt)
+
+    def hog(self, path, query):
+        def number(name, default, most):
+            try:
+                return str(max(1, min(int(query.get(name, default)), most)))
+            except ValueError:
+                return str(default)
+
+        self.send_page("hog.html", STEP=number("step", 16, 256), EVERY=number("every", 200, 10000),
+                       MAX=number("max", 512, 2048))
 
     def icon_png(self, path, query):
         etag = '"%08x"' % zlib.crc32(self.icon)
