@@ -17,6 +17,11 @@ Pages (templates in fixtures/):
                       only muted media may start by themselves in WebKit by
                       default, unless ?muted=0
   /slow.html?seconds= headers at once, the body after that many seconds (<= 120)
+  /spin.html          "Wrenlight Spin Page": a press anywhere on it (or, with
+                      ?start=load, its load) starts `for (;;) {}`; it reports
+                      frame "spin" with state=loaded, then state=spinning
+  /hog.html           "Wrenlight Memory Hog Page": keeps ?step= MB (16) more every
+                      ?every= ms (200) up to ?max= MB (512); reports frame "hog"
   /icon.png           a 16x16 PNG with an ETag and a one-hour Cache-Control
   /attachment         ?bytes=N (default 65536) of download_bytes(N) as
                       `Content-Disposition: attachment; filename="report.pdf"`
@@ -166,7 +171,8 @@ class Handler(BaseHTTPRequestHandler):
             "/": self.page, "/page.html": self.page, "/second.html": self.page, "/open-window.html": self.page,
             "/ua.html": self.ua, "/set-cookie.html": self.set_cookie, "/cookies.html": self.cookies,
             "/media.html": self.media, "/frame-media.html": self.frame_media, "/media-report.js": self.script,
-            "/slow.html": self.slow, "/icon.png": self.icon_png,
+            "/slow.html": self.slow, "/spin.html": self.spin, "/hog.html": self.hog,
+            "/icon.png": self.icon_png,
             "/attachment": self.attachment, "/redirect": self.redirect,
             "/downloads.html": self.download_page, "/frame-download.html": self.download_page,
             "/script-download.html": self.download_page, "/refresh-download.html": self.download_page,
@@ -281,6 +287,21 @@ class Handler(BaseHTTPRequestHandler):
 
     def download_page(self, path, query):
         self.send_page(path.lstrip("/"), HREF=html.escape(query.get("href", "/attachment"), quote=True))
+
+    def spin(self, path, query):
+        start = "load" if query.get("start") == "load" else "click"
+        prompt = "Spinning starts once loaded." if start == "load" else "Press anywhere to spin."
+        self.send_page("spin.html", START=start, PROMPT=prompt)
+
+    def hog(self, path, query):
+        def number(name, default, most):
+            try:
+                return str(max(1, min(int(query.get(name, default)), most)))
+            except ValueError:
+                return str(default)
+
+        self.send_page("hog.html", STEP=number("step", 16, 256), EVERY=number("every", 200, 10000),
+                       MAX=number("max", 512, 2048))
 
     def icon_png(self, path, query):
         etag = '"%08x"' % zlib.crc32(self.icon)

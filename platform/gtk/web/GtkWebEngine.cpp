@@ -1,5 +1,8 @@
 #include "platform/gtk/web/GtkWebEngine.h"
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -33,8 +36,19 @@ void removalDone(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
+platform::WebMemoryLimit GtkWebEngine::memoryLimitForThisMachine() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  const std::uint64_t physical =
+      pages > 0 && pageSize > 0
+          ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+          : 0;
+  return platform::webMemoryLimitFor(physical);
+}
+
 GtkWebEngine::GtkWebEngine(const std::filesystem::path& dataFolder,
-                           const std::filesystem::path& cacheFolder, LogSink& log)
+                           const std::filesystem::path& cacheFolder, LogSink& log,
+                           const platform::WebMemoryLimit& memoryLimit)
     : cancellable_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
   std::error_code ignored;
   std::filesystem::create_directories(dataFolder, ignored);
@@ -45,8 +59,15 @@ GtkWebEngine::GtkWebEngine(const std::filesystem::path& dataFolder,
   dataManager_ = GObjectPtr<WebKitWebsiteDataManager>::adopt(
       webkit_website_data_manager_new("base-data-directory", dataFolder.c_str(),
                                       "base-cache-directory", cacheFolder.c_str(), nullptr));
-  context_ = GObjectPtr<WebKitWebContext>::adopt(
-      webkit_web_context_new_with_website_data_manager(dataManager_.get()));
+  // The memory limit reaches the web processes only as a property given when the context is
+  // made; web processes started later keep to it.
+  g_autoptr(WebKitMemoryPressureSettings) memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, memoryLimit.limitMegabytes);
+  webkit_memory_pressure_settings_set_kill_threshold(memory, memoryLimit.killFraction);
+  webkit_memory_pressure_settings_set_poll_interval(memory, memoryLimit.pollIntervalSeconds);
+  context_ = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", dataManager_.get(),
+                   "memory-pressure-settings", memory, nullptr)));
 
   WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(dataManager_.get());
   const std::filesystem::path cookieFile = dataFolder / "cookies.sqlite";

@@ -8,6 +8,7 @@
 
 #include "model/LogSink.h"
 #include "platform/Web.h"
+#include "platform/WebMemoryLimit.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/web/GtkDownloads.h"
 
@@ -18,9 +19,11 @@ namespace wrenlight::gtk {
 // view it makes. Downloads from its pages go through GtkDownloads, which writes to `log`.
 class GtkWebEngine : public platform::WebEngine {
  public:
-  // `dataFolder` keeps cookies and storage, `cacheFolder` what can be fetched again.
+  // `dataFolder` keeps cookies and storage, `cacheFolder` what can be fetched again; every web
+  // process keeps to `memoryLimit`.
   GtkWebEngine(const std::filesystem::path& dataFolder, const std::filesystem::path& cacheFolder,
-               LogSink& log);
+               LogSink& log,
+               const platform::WebMemoryLimit& memoryLimit = memoryLimitForThisMachine());
   ~GtkWebEngine() override;
   GtkWebEngine(const GtkWebEngine&) = delete;
   GtkWebEngine& operator=(const GtkWebEngine&) = delete;
@@ -29,6 +32,9 @@ class GtkWebEngine : public platform::WebEngine {
   void removeAllWebsiteData(std::function<void()> completion) override;
 
   WebKitWebContext* context() const { return context_.get(); }
+
+  // The limit for the memory this machine has.
+  static platform::WebMemoryLimit memoryLimitForThisMachine();
 
  private:
   GObjectPtr<WebKitWebsiteDataManager> dataManager_;

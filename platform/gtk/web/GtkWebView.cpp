@@ -72,7 +72,8 @@ void scriptDone(GObject* source, GAsyncResult* result, gpointer) {
 
 GtkWebView::GtkWebView(WebKitWebContext* context, WebKitUserContentManager* userContent)
     : GtkViewBase(makeWebKitView(context, userContent)),
-      cancellable_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
+      cancellable_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())),
+      processGuard_(webKitView()) {
   WebKitWebView* view = webKitView();
   loadChanged_ = SignalConnection(
       view, g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this));
@@ -101,6 +102,7 @@ std::string GtkWebView::customUserAgent() const {
 
 void GtkWebView::load(const std::string& url, double timeoutSeconds) {
   cancelLoadTimeout();
+  processGuard_.loadRequested();
   awaitingLoadStart_ = true;
   webkit_web_view_load_uri(webKitView(), url.c_str());
   // WebKit has no time-out of its own for a load, so a timer stops one that hangs.
@@ -109,16 +111,19 @@ void GtkWebView::load(const std::string& url, double timeoutSeconds) {
 
 void GtkWebView::goBack() {
   cancelLoadTimeout();
+  processGuard_.loadRequested();
   webkit_web_view_go_back(webKitView());
 }
 
 void GtkWebView::goForward() {
   cancelLoadTimeout();
+  processGuard_.loadRequested();
   webkit_web_view_go_forward(webKitView());
 }
 
 void GtkWebView::reload() {
   cancelLoadTimeout();
+  processGuard_.loadRequested();
   webkit_web_view_reload(webKitView());
 }
 
@@ -137,11 +142,19 @@ void GtkWebView::pauseAllMediaPlayback() {
 }
 
 std::optional<std::string> GtkWebView::url() const {
-  return optionalText(webkit_web_view_get_uri(webKitView()));
+  // After its process ended the view still stands for the page it was on, although WebKit
+  // forgets the address until something is loaded again.
+  if (std::optional<std::string> address = optionalText(webkit_web_view_get_uri(webKitView()))) {
+    return address;
+  }
+  return processGuard_.endedPageURL();
 }
 
 std::optional<std::string> GtkWebView::title() const {
-  return optionalText(webkit_web_view_get_title(webKitView()));
+  if (std::optional<std::string> title = optionalText(webkit_web_view_get_title(webKitView()))) {
+    return title;
+  }
+  return processGuard_.endedPageTitle();
 }
 
 bool GtkWebView::isLoading() const {

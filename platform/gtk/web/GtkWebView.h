@@ -9,12 +9,14 @@
 
 #include "platform/Web.h"
 #include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/web/WebProcessGuard.h"
 #include "platform/gtk/widgets/GtkViewBase.h"
 
 namespace wrenlight::gtk {
 
 // A WebKit web view in the engine's shared context. Each view has settings of its own, so
-// each can send its own browser agent.
+// each can send its own browser agent, and a web process of its own, so that a page that hangs
+// or crashes takes no other view with it.
 class GtkWebView : public platform::WebView, public GtkViewBase {
  public:
   GtkWebView(WebKitWebContext* context, WebKitUserContentManager* userContent);
@@ -74,6 +76,9 @@ class GtkWebView : public platform::WebView, public GtkViewBase {
   SignalConnection loadChanged_;
   SignalConnection loadFailedConnection_;
   SignalConnection create_;
+  // Ends the page's process when it hangs while hidden, and brings the view back after any
+  // ending.
+  WebProcessGuard processGuard_;
 };
 
 }  // namespace wrenlight::gtk

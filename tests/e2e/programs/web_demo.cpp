@@ -1,6 +1,9 @@
 // Shows one web view in a plain window for the end-to-end tests and reports what it does.
 //
-//   web_demo <url> <agent>     an empty agent means the engine's own
+//   web_demo <url> <agent> [memory-limit-mb]
+//
+// An empty agent means the engine's own; without a memory limit the web processes get the one
+// the program gives them on this machine.
 //
 // Website data lives where the program keeps it: $XDG_DATA_HOME/Wrenlight/WebKit and
 // $XDG_CACHE_HOME/Wrenlight/WebKit; the HTTP cache in $XDG_CACHE_HOME/Wrenlight/HTTP.
@@ -21,7 +24,9 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -53,8 +58,9 @@ std::string flag(bool value) {
 
 class Demo {
  public:
-  Demo(const std::filesystem::path& data, const std::filesystem::path& cache)
-      : engine_(data / "WebKit", cache / "WebKit", log_), http_(cache / "HTTP") {
+  Demo(const std::filesystem::path& data, const std::filesystem::path& cache,
+       const wrenlight::platform::WebMemoryLimit& memoryLimit)
+      : engine_(data / "WebKit", cache / "WebKit", log_, memoryLimit), http_(cache / "HTTP") {
     view_ = engine_.makeWebView();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), "web_demo");
@@ -169,15 +175,20 @@ gboolean readCommand(GIOChannel* channel, GIOCondition, gpointer data) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: web_demo <url> <agent>\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: web_demo <url> <agent> [memory-limit-mb]\n");
     return 2;
+  }
+  wrenlight::platform::WebMemoryLimit memoryLimit =
+      wrenlight::gtk::GtkWebEngine::memoryLimitForThisMachine();
+  if (argc == 4) {
+    memoryLimit.limitMegabytes = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
   }
   const std::filesystem::path data = std::filesystem::path(g_get_user_data_dir()) / "Wrenlight";
   const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / "Wrenlight";
   int status = 0;
   {
-    Demo demo(data, cache);
+    Demo demo(data, cache, memoryLimit);
     GIOChannel* input = g_io_channel_unix_new(0);
     const guint watch =
         g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), readCommand, &demo);
