@@ -515,6 +515,37 @@ def test_a_page_asking_for_a_new_window_opens_only_web_addresses_in_place(deskto
     assert [b["url"] for b in stored] == [desktop.url("/second.html") if opens else address]
 
 
+def test_bookmarks_opened_in_turn_each_show_their_own_kept_page(desktop, wrenlight):
+    desktop.reset_fixture()
+    app = wrenlight(bookmarks=[bookmark("first", "First", desktop.url("/page.html")),
+                               bookmark("second", "Second", desktop.url("/second.html"))])
+
+    def close_with_escape():
+        # The key may come before the popover has the keyboard; it is pressed again then.
+        wait_until(lambda: desktop.key("Escape") or not app.windows(), 20, "Escape to close the popover",
+                   interval=1.0)
+
+    app.choose("First", "First")
+    popover = app.popover()
+    first = app.page_shown("wrenlight-turn-first", popover)
+    close_with_escape()
+    app.choose("Second", "Second")
+    assert app.popover() == popover
+    app.page_shown("wrenlight-turn-second", popover, unlike=first)
+    close_with_escape()
+
+    # Only the heading is compared: the rest of the page may differ by a focus ring.
+    heading = Rect(popover.x + WEB_MARGIN, popover.y + TOOLBAR_BAND, popover.width - 2 * WEB_MARGIN, 75)
+    want = first.rgb[:3 * heading.width * heading.height]
+    app.choose("First", "First")
+    assert app.popover() == popover
+    wait_until(lambda: desktop.capture("wrenlight-turn-first-again", heading).rgb == want, 20,
+               "the first page in the popover again")
+    desktop.screenshot("wrenlight-popover-first-again")
+    # Both pages were kept: neither was asked for again.
+    assert [len(desktop.requests_for(path)) for path in ("/page.html", "/second.html")] == [1, 1]
+
+
 def test_pin_button_adds_a_pinned_bookmark_that_the_menu_lists(desktop, wrenlight):
     address = desktop.url("/page.html")
     app = wrenlight(bookmarks=[], home_page=address)

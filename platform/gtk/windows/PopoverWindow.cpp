@@ -18,7 +18,8 @@ constexpr guint kGrabRetryMilliseconds = 100;
 
 PopoverWindow::PopoverWindow()
     : window_(GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
-      holder_(gtk_frame_new(nullptr)) {
+      holder_(gtk_frame_new(nullptr)),
+      column_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)) {
   GtkWindow* window = gtkWindow();
   gtk_window_set_decorated(window, FALSE);
   gtk_window_set_skip_taskbar_hint(window, TRUE);
@@ -29,7 +30,8 @@ PopoverWindow::PopoverWindow()
   gtk_window_set_role(window, "popover");
   gtk_frame_set_shadow_type(GTK_FRAME(holder_), GTK_SHADOW_OUT);
   gtk_container_add(GTK_CONTAINER(window), holder_);
-  gtk_widget_show(holder_);
+  gtk_container_add(GTK_CONTAINER(holder_), column_);
+  gtk_widget_show_all(holder_);
   gtk_widget_add_events(window_.get(), GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
 
   map_ = SignalConnection(window, g_signal_connect(window, "map-event", G_CALLBACK(onMap), this));
@@ -56,22 +58,44 @@ PopoverWindow::~PopoverWindow() {
 }
 
 void PopoverWindow::setContent(std::shared_ptr<platform::View> content) {
-  if (content_) {
-    if (GtkWidget* old = GtkViewBase::widgetOf(*content_);
-        old && gtk_widget_get_parent(old) == holder_) {
-      gtk_container_remove(GTK_CONTAINER(holder_), old);
-    }
-  }
   content_ = std::move(content);
-  if (!content_) {
+  GtkWidget* widget = content_ ? GtkViewBase::widgetOf(*content_) : nullptr;
+  if (!widget) {
+    // What was shown stays in the window, hidden with it, for the next opening.
     return;
   }
-  if (GtkWidget* widget = GtkViewBase::widgetOf(*content_)) {
+  // Each view shown here keeps a slot of its own in the column, and only the content's slot
+  // is shown. WebKit sets a web view's drawing up anew whenever the view is put into a window
+  // again, and never gives back the buffers of the old set-up: taken out on every close and
+  // put back on every opening, a page cost a buffer of its size in this process and more in
+  // its web process each time. Hidden in its slot, the view keeps the set-up it has. A slot is
+  // ours to show and hide; the view in it keeps its own visibility.
+  GtkWidget* slot = gtk_widget_get_parent(widget);
+  if (!slot || gtk_widget_get_parent(slot) != column_) {
     GtkViewBase::detach(widget);
-    gtk_container_add(GTK_CONTAINER(holder_), widget);
-    // The popover's content size is what sizes it.
-    GtkViewBase::fromWidget(widget)->releaseFrameSize();
+    slot = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(slot), widget, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(column_), slot, TRUE, TRUE, 0);
   }
+  GList* slots = gtk_container_get_children(GTK_CONTAINER(column_));
+  for (GList* link = slots; link; link = link->next) {
+    GtkWidget* other = GTK_WIDGET(link->data);
+    if (other == slot) {
+      continue;
+    }
+    GList* inside = gtk_container_get_children(GTK_CONTAINER(other));
+    if (inside) {
+      gtk_widget_hide(other);
+    } else {
+      // Its view went to another window, or is gone.
+      gtk_container_remove(GTK_CONTAINER(column_), other);
+    }
+    g_list_free(inside);
+  }
+  g_list_free(slots);
+  gtk_widget_show(slot);
+  // The popover's content size is what sizes it.
+  GtkViewBase::fromWidget(widget)->releaseFrameSize();
 }
 
 void PopoverWindow::setContentSize(platform::Size size) {

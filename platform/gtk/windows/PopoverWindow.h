@@ -20,6 +20,10 @@ class EventFilter;
 // it (another program, the panel, another window of ours) closes it, as does Escape. A menu
 // of the page (a <select>, a context menu) takes the grab for as long as it is open; the
 // popover takes it back once the menu has gone. Every close is reported once.
+//
+// Every view it has shown stays in it, hidden while another one is shown or the popover is
+// closed, also once it is no longer the content; it leaves only for another window or when it
+// goes. So showing a page again never takes its web view out of a window and back in.
 class PopoverWindow : public platform::Popover {
  public:
   PopoverWindow();
@@ -54,6 +58,7 @@ class PopoverWindow : public platform::Popover {
 
   GObjectPtr<GtkWidget> window_;
   GtkWidget* holder_;  // owned by the window
+  GtkWidget* column_;  // owned by the holder: a slot for each view shown in the popover
   std::shared_ptr<platform::View> content_;
   platform::Size contentSize_;
   platform::Anchor anchor_;
