@@ -3,6 +3,7 @@
 #include "model/Notifications.h"
 #include "model/Text.h"
 #include "model/Url.h"
+#include "platform/Callbacks.h"
 
 namespace wrenlight {
 
@@ -10,6 +11,8 @@ using platform::Alignment;
 using platform::Insets;
 using platform::OverlayPlacement;
 using platform::StackItem;
+
+using platform::weakly;
 
 namespace {
 
@@ -70,33 +73,24 @@ void BrowserViewController::setupWebView() {
   std::weak_ptr<BrowserViewController> weak = weak_from_this();
   platform::Application& application = platform_.application();
   urlObservation_ = webView_->observeURL([weak, &application] {
-    application.postToMainQueue([weak] {
-      if (auto self = weak.lock()) {
-        self->urlDidChange();
-      }
-    });
+    application.postToMainQueue(
+        weakly(weak, [](BrowserViewController& self) { self.urlDidChange(); }));
   });
   loadingObservation_ = webView_->observeLoading([weak, &application] {
-    application.postToMainQueue([weak] {
-      if (auto self = weak.lock()) {
-        self->loadingDidChange();
-      }
-    });
+    application.postToMainQueue(
+        weakly(weak, [](BrowserViewController& self) { self.loadingDidChange(); }));
   });
-  webView_->setNavigationFinishedHandler([weak] {
-    if (auto self = weak.lock()) {
-      self->navigationDidFinish();
-    }
-  });
-  webView_->setNewWindowHandler([weak](const platform::NewWindowRequest& request) {
-    auto self = weak.lock();
-    // No pop-up windows: the page the script or link asked for opens right here, but only
-    // where the page could have navigated itself. Loading it the way a typed address is
-    // loaded would let any page open local files (file:///etc/passwd) in the popover.
-    if (self && !request.hasTargetFrame && isOpenableFromPage(request.url)) {
-      self->loadRequest(request.url);
-    }
-  });
+  webView_->setNavigationFinishedHandler(
+      weakly(weak, [](BrowserViewController& self) { self.navigationDidFinish(); }));
+  webView_->setNewWindowHandler(
+      weakly(weak, [](BrowserViewController& self, const platform::NewWindowRequest& request) {
+        // No pop-up windows: the page the script or link asked for opens right here, but only
+        // where the page could have navigated itself. Loading it the way a typed address is
+        // loaded would let any page open local files (file:///etc/passwd) in the popover.
+        if (isOpenableFromPage(request.url)) {
+          self.loadRequest(request.url);
+        }
+      }));
 }
 
 std::shared_ptr<platform::Button> BrowserViewController::makeToolbarButton(
@@ -109,12 +103,8 @@ std::shared_ptr<platform::Button> BrowserViewController::makeToolbarButton(
   if (!toolTip.empty()) {
     button->setToolTip(std::string(toolTip));
   }
-  std::weak_ptr<BrowserViewController> weak = weak_from_this();
-  button->setClickHandler([weak, action] {
-    if (auto self = weak.lock()) {
-      (self.get()->*action)();
-    }
-  });
+  button->setClickHandler(
+      weakly(weak_from_this(), [action](BrowserViewController& self) { (self.*action)(); }));
   return button;
 }
 
@@ -124,13 +114,9 @@ void BrowserViewController::setupToolbar() {
   urlTextField_ = widgets.makeTextField();
   urlTextField_->setPlaceholder("Enter URL or select a bookmark");
   urlTextField_->setFixedSize(std::nullopt, kAddressFieldHeight);
-  std::weak_ptr<BrowserViewController> weak = weak_from_this();
   // Return submits the address; leaving the field loads nothing.
-  urlTextField_->setSubmitHandler([weak] {
-    if (auto self = weak.lock()) {
-      self->urlTextFieldAction();
-    }
-  });
+  urlTextField_->setSubmitHandler(
+      weakly(weak_from_this(), [](BrowserViewController& self) { self.urlTextFieldAction(); }));
 
   backButton_ = makeToolbarButton("chevron.left", "", &BrowserViewController::goBack);
   forwardButton_ = makeToolbarButton("chevron.right", "", &BrowserViewController::goForward);

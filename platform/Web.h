@@ -17,11 +17,10 @@ class Observation {
   virtual ~Observation() = default;
 };
 
-// A page's request for a new window or tab.
+// A page's request for a new window or tab. A request that names an existing frame never
+// comes here: the engine loads it into that frame itself.
 struct NewWindowRequest {
   std::string url;
-  // The request names a frame to load into (then the engine deals with it itself).
-  bool hasTargetFrame = false;
 };
 
 // A web page view. Every web view shares the one persistent website data store.

@@ -6,9 +6,12 @@
 #include "model/Notifications.h"
 #include "model/Text.h"
 #include "model/Url.h"
+#include "platform/Callbacks.h"
 #include "statusbar/AboutWindowController.h"
 
 namespace wrenlight {
+
+using platform::weakly;
 
 using platform::Menu;
 using platform::MenuItem;
@@ -26,15 +29,6 @@ std::optional<Bookmark> bookmarkCarriedBy(const MenuItem& item) {
 
 }  // namespace
 
-template <typename Action>
-auto StatusBarController::weakly(Action action) {
-  return [weak = weak_from_this(), action](auto&&... arguments) {
-    if (auto self = weak.lock()) {
-      action(*self, std::forward<decltype(arguments)>(arguments)...);
-    }
-  };
-}
-
 std::shared_ptr<StatusBarController> StatusBarController::create(
     platform::Platform& platform, BookmarkManager& bookmarks, NotificationCenter& notifications) {
   std::shared_ptr<StatusBarController> controller(
@@ -49,12 +43,15 @@ StatusBarController::StatusBarController(platform::Platform& platform, BookmarkM
 
 void StatusBarController::construct() {
   popover_ = platform_.makePopover();
-  popover_->setDidCloseHandler(weakly([](StatusBarController& self) { self.popoverDidClose(); }));
+  popover_->setDidCloseHandler(
+      weakly(weak_from_this(), [](StatusBarController& self) { self.popoverDidClose(); }));
   setupStatusItem();
   settingsRegistration_ = notifications_.addObserver(
-      kSettingsDidChange, weakly([](StatusBarController& self) { self.settingsDidChange(); }));
+      kSettingsDidChange,
+      weakly(weak_from_this(), [](StatusBarController& self) { self.settingsDidChange(); }));
   bookmarksRegistration_ = notifications_.addObserver(
-      kBookmarksDidChange, weakly([](StatusBarController& self) { self.bookmarksDidChange(); }));
+      kBookmarksDidChange,
+      weakly(weak_from_this(), [](StatusBarController& self) { self.bookmarksDidChange(); }));
 }
 
 // ---- the main tray item and its menu ----
@@ -76,6 +73,7 @@ void StatusBarController::setupStatusItem() {
     statusItem_->setTitle("\xF0\x9F\x8C\x90");  // 🌐
   }
   statusItem_->setClickHandler(weakly(
+      weak_from_this(),
       [](StatusBarController& self, platform::MouseButton) { self.statusBarButtonClicked(); }));
   setupMenu();
 }
@@ -89,12 +87,14 @@ Menu StatusBarController::buildMenu() {
     return item;
   };
   Menu menu;
-  menu.push_back(entry("Open Browser", "b", weakly([](StatusBarController& self, const MenuItem&) {
+  menu.push_back(entry("Open Browser", "b",
+                       weakly(weak_from_this(), [](StatusBarController& self, const MenuItem&) {
                          self.showBrowserWindow();
                        })));
-  menu.push_back(
-      entry("Bookmarks Manager", "m",
-            weakly([](StatusBarController& self, const MenuItem&) { self.showBookmarkList(); })));
+  menu.push_back(entry("Bookmarks Manager", "m",
+                       weakly(weak_from_this(), [](StatusBarController& self, const MenuItem&) {
+                         self.showBookmarkList();
+                       })));
   menu.push_back(MenuItem::separator());
 
   bool anyPinned = false;
@@ -109,14 +109,16 @@ Menu StatusBarController::buildMenu() {
       anyPinned = true;
     }
     MenuItem pinned =
-        entry(bookmark.title, "", weakly([](StatusBarController& self, const MenuItem& sender) {
+        entry(bookmark.title, "",
+              weakly(weak_from_this(), [](StatusBarController& self, const MenuItem& sender) {
                 self.pinnedBookmarkClicked(sender);
               }));
     pinned.representedObject = bookmark;
-    MenuItem system = entry("Open in System Browser", "",
-                            weakly([](StatusBarController& self, const MenuItem& sender) {
-                              self.openInSystemBrowserClicked(sender);
-                            }));
+    MenuItem system =
+        entry("Open in System Browser", "",
+              weakly(weak_from_this(), [](StatusBarController& self, const MenuItem& sender) {
+                self.openInSystemBrowserClicked(sender);
+              }));
     system.representedObject = bookmark;
     system.symbolName = "safari";
     pinned.submenu.push_back(std::move(system));
@@ -130,14 +132,18 @@ Menu StatusBarController::buildMenu() {
   }
 
   menu.push_back(MenuItem::separator());
-  menu.push_back(entry("Settings...", ",", weakly([](StatusBarController& self, const MenuItem&) {
+  menu.push_back(entry("Settings...", ",",
+                       weakly(weak_from_this(), [](StatusBarController& self, const MenuItem&) {
                          self.showSettings();
                        })));
-  menu.push_back(entry(
-      "About", "", weakly([](StatusBarController& self, const MenuItem&) { self.showAbout(); })));
+  menu.push_back(
+      entry("About", "", weakly(weak_from_this(), [](StatusBarController& self, const MenuItem&) {
+              self.showAbout();
+            })));
   menu.push_back(MenuItem::separator());
   menu.push_back(entry("Quit", "q",
-                       weakly([](StatusBarController& self, const MenuItem&) { self.quitApp(); })));
+                       weakly(weak_from_this(),
+                              [](StatusBarController& self, const MenuItem&) { self.quitApp(); })));
   return menu;
 }
 
@@ -369,7 +375,7 @@ void StatusBarController::browserViewControllerDidResize(BrowserViewController& 
   saveTimer_.reset();  // a pending save is replaced by this one
   std::weak_ptr<BrowserViewController> view = controller.weak_from_this();
   saveTimer_ = platform_.application().scheduleTimer(
-      kSizeSaveDelay, weakly([view, width, height](StatusBarController& self) {
+      kSizeSaveDelay, weakly(weak_from_this(), [view, width, height](StatusBarController& self) {
         self.saveDebouncedSize(view, width, height);
       }));
 }
@@ -405,12 +411,14 @@ void StatusBarController::showSettings() {
 void StatusBarController::showAbout() {
   platform_.application().activate();
   auto about = std::make_shared<AboutWindowController>(
-      platform_, weakly([](StatusBarController& self) { self.openAppWebsite(); }));
+      platform_,
+      weakly(weak_from_this(), [](StatusBarController& self) { self.openAppWebsite(); }));
   const std::shared_ptr<platform::Window>& window = about->window();
   // Each about window is kept while it is open and let go when it closes.
   aboutWindows_.push_back(about);
-  window->setWillCloseHandler(
-      weakly([closing = std::weak_ptr<AboutWindowController>(about)](StatusBarController& self) {
+  window->setWillCloseHandler(weakly(
+      weak_from_this(),
+      [closing = std::weak_ptr<AboutWindowController>(about)](StatusBarController& self) {
         std::erase_if(self.aboutWindows_, [&](const std::shared_ptr<AboutWindowController>& open) {
           return open == closing.lock();
         });

@@ -101,9 +101,6 @@ class StatusBarController : public BrowserViewControllerDelegate,
   void saveDebouncedSize(const std::weak_ptr<BrowserViewController>& view, double width,
                          double height);
   std::optional<std::string> homePage() const;
-  // Runs `action` on this controller later, if it is still there.
-  template <typename Action>
-  auto weakly(Action action);
 
   platform::Platform& platform_;
   BookmarkManager& bookmarks_;

@@ -265,8 +265,7 @@ TEST_F(BrowserViewControllerTest, QueuedStepsOfAControllerThatIsGoneDoNothing) {
 
 TEST_F(BrowserViewControllerTest, PagesAskingForANewWindowOpenInTheSameView) {
   auto controller = make();
-  web(*controller).requestNewWindow("https://popup.example/", false);
-  web(*controller).requestNewWindow("https://framed.example/", true);
+  web(*controller).requestNewWindow("https://popup.example/");
   EXPECT_THAT(loadedURLs(*controller), ElementsAre("https://popup.example/"));
   EXPECT_EQ(fake.webViews().size(), 1u);
 }
@@ -275,10 +274,10 @@ TEST_F(BrowserViewControllerTest, PagesCannotOpenLocalFilesOrOtherSchemesThrough
   auto controller = make();
   for (const char* url : {"file:///etc/passwd", "about:config", "javascript:alert(1)",
                           "data:text/html;base64,PGI+eDwvYj4=", "ftp://example.org/"}) {
-    web(*controller).requestNewWindow(url, false);
+    web(*controller).requestNewWindow(url);
   }
-  web(*controller).requestNewWindow("about:blank", false);
-  web(*controller).requestNewWindow("http://example.org/next", false);
+  web(*controller).requestNewWindow("about:blank");
+  web(*controller).requestNewWindow("http://example.org/next");
   EXPECT_THAT(loadedURLs(*controller), ElementsAre("about:blank", "http://example.org/next"));
 }
 

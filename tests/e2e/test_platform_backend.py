@@ -400,7 +400,7 @@ def test_new_window_request_is_reported_and_loaded_in_the_same_view(desktop, sta
     # The popover has the keyboard: Tab walks the page's links and buttons in order.
     desktop.key(*["Tab"] * tabs, "Return")
     second = desktop.url("/second.html")
-    probe.wait_line(rf"NEW-WINDOW {re.escape(second)} 0", PAGE_TIMEOUT, after=start)
+    probe.wait_line(rf"NEW-WINDOW {re.escape(second)}", PAGE_TIMEOUT, after=start)
     probe.wait_line(rf"FINISHED {re.escape(second)}", PAGE_TIMEOUT, after=start)
     probe.wait_for_title("Wrenlight Second Page")
     # No window was opened for it.

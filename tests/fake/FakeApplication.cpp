@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/Callbacks.h"
+
 namespace wrenlight::fake {
 namespace {
 
@@ -69,8 +71,7 @@ void FakeApplication::finishLaunching() {
     ADD_FAILURE() << "finishLaunching() before run()";
     return;
   }
-  auto handler = didFinishLaunching_;
-  handler();
+  platform::callHandler(didFinishLaunching_);
 }
 
 int FakeApplication::runPendingTasks() {

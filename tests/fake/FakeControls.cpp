@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Callbacks.h"
 #include "tests/fake/FakeImages.h"
 
 namespace wrenlight::fake {
@@ -35,11 +36,7 @@ bool FakeButton::click() {
   if (!isInteractive()) {
     return false;
   }
-  if (click_) {
-    // A copy: the handler may replace itself.
-    auto handler = click_;
-    handler();
-  }
+  platform::callHandler(click_);
   return true;
 }
 
@@ -48,10 +45,7 @@ bool FakeCheckBox::toggle() {
     return false;
   }
   checked_ = !checked_;
-  if (toggle_) {
-    auto handler = toggle_;
-    handler();
-  }
+  platform::callHandler(toggle_);
   return true;
 }
 
@@ -78,10 +72,7 @@ bool FakePopUpButton::choose(int index) {
     return false;
   }
   selected_ = index;
-  if (selection_) {
-    auto handler = selection_;
-    handler();
-  }
+  platform::callHandler(selection_);
   return true;
 }
 

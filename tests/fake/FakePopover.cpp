@@ -1,5 +1,7 @@
 #include "tests/fake/FakePopover.h"
 
+#include "platform/Callbacks.h"
+
 namespace wrenlight::fake {
 
 void FakePopover::setContent(std::shared_ptr<platform::View> content) {
@@ -31,10 +33,7 @@ void FakePopover::close() {
   }
   shown_ = false;
   ++closeCount_;
-  if (didClose_) {
-    auto handler = didClose_;
-    handler();
-  }
+  platform::callHandler(didClose_);
 }
 
 bool FakePopover::userClicksOutside() {

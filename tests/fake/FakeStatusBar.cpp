@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Callbacks.h"
 #include "tests/fake/FakeImages.h"
 #include "tests/fake/MenuSearch.h"
 
@@ -36,10 +37,7 @@ bool FakeStatusItem::click(platform::MouseButton button) {
     ++menuOpenCount_;
     return true;
   }
-  if (clickHandler_) {
-    auto handler = clickHandler_;
-    handler(button);
-  }
+  platform::callHandler(clickHandler_, button);
   return true;
 }
 

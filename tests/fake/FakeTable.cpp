@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/Callbacks.h"
+
 namespace wrenlight::fake {
 
 void FakeTable::addColumn(std::string id, std::string title, double width) {
@@ -87,10 +89,7 @@ bool FakeTable::doubleClick(int row) {
     return false;
   }
   select(row);
-  if (doubleClick_) {
-    auto handler = doubleClick_;
-    handler();
-  }
+  platform::callHandler(doubleClick_);
   return true;
 }
 

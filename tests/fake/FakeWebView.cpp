@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Callbacks.h"
+
 namespace wrenlight::fake {
 
 // Shared with the observations, so that either may go first.
@@ -112,10 +114,7 @@ void FakeWebView::setLoading(bool loading) {
 }
 
 void FakeWebView::finishNavigation() {
-  if (navigationFinished_) {
-    auto handler = navigationFinished_;
-    handler();
-  }
+  platform::callHandler(navigationFinished_);
 }
 
 void FakeWebView::simulateNavigation(const std::string& url) {
@@ -135,11 +134,8 @@ void FakeWebView::completeLastLoad() {
   simulateNavigation(loads_.back().url);
 }
 
-void FakeWebView::requestNewWindow(std::string url, bool hasTargetFrame) {
-  if (newWindow_) {
-    auto handler = newWindow_;
-    handler(platform::NewWindowRequest{std::move(url), hasTargetFrame});
-  }
+void FakeWebView::requestNewWindow(std::string url) {
+  platform::callHandler(newWindow_, platform::NewWindowRequest{std::move(url)});
 }
 
 void FakeWebView::navigateInHistory(size_t index) {

@@ -78,7 +78,7 @@ class FakeWebView : public platform::WebView, public FakeView {
   void simulateNavigation(const std::string& url);
   // The navigation the last load asked for; fails the test when nothing was loaded.
   void completeLastLoad();
-  void requestNewWindow(std::string url, bool hasTargetFrame = false);
+  void requestNewWindow(std::string url);
   const std::vector<std::string>& history() const { return history_; }
 
   // The observers of one value, shared with the observations handed out for them.

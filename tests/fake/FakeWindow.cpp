@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Callbacks.h"
+
 namespace wrenlight::fake {
 
 FakeWindow::FakeWindow(platform::Rect contentRect, platform::WindowStyle style)
@@ -62,10 +64,7 @@ void FakeWindow::close() {
   }
   closing_ = true;
   ++closeCount_;
-  if (willClose_) {
-    auto handler = willClose_;
-    handler();
-  }
+  platform::callHandler(willClose_);
   visible_ = false;
   closing_ = false;
 }

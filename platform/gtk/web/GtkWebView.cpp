@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/Callbacks.h"
 #include "platform/gtk/web/MediaPauseScript.h"
 
 namespace wrenlight::gtk {
@@ -240,10 +241,8 @@ void GtkWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer d
       self->cancelLoadTimeout();
       // A failed load also ends with "finished"; only one that succeeded counts as a
       // finished navigation.
-      if (!self->loadFailed_ && self->navigationFinished_) {
-        // A copy, so that a handler that replaces itself keeps running to its end.
-        auto handler = self->navigationFinished_;
-        handler();
+      if (!self->loadFailed_) {
+        platform::callHandler(self->navigationFinished_);
       }
       break;
     case WEBKIT_LOAD_REDIRECTED:
@@ -269,11 +268,8 @@ GtkWidget* GtkWebView::onCreate(WebKitWebView*, WebKitNavigationAction* action, 
     // WebKit resolves a target that names an existing frame by itself and asks for a new
     // view only when no frame of that name exists (a "_blank" link, window.open with a new
     // name), so a request that reaches us never has a frame to load into.
-    platform::NewWindowRequest newWindow{uri ? uri : "", false};
-    // The handler may load the page into this very view; copy it first, so a handler that
-    // replaces itself cannot pull the function out from under its own call.
-    auto handler = self->newWindow_;
-    handler(newWindow);
+    // The handler may load the page into this very view, and even replace itself meanwhile.
+    platform::callHandler(self->newWindow_, platform::NewWindowRequest{uri ? uri : ""});
   }
   // No new view: the page gets no window back.
   return nullptr;

@@ -1,5 +1,6 @@
 #include "platform/gtk/widgets/ButtonWidget.h"
 
+#include "platform/Callbacks.h"
 #include "platform/gtk/services/DesktopImage.h"
 #include "platform/gtk/widgets/TextStyle.h"
 
@@ -104,11 +105,7 @@ void ButtonWidget::updateContent() {
 
 void ButtonWidget::onClicked(GtkButton*, gpointer self) {
   auto* button = static_cast<ButtonWidget*>(self);
-  if (button->onClick_) {
-    // A copy: the handler may replace itself or drop the button.
-    auto handler = button->onClick_;
-    handler();
-  }
+  platform::callHandler(button->onClick_);
 }
 
 gboolean ButtonWidget::onCrossing(GtkWidget*, GdkEventCrossing* event, gpointer self) {

@@ -1,5 +1,7 @@
 #include "platform/gtk/widgets/CheckBoxWidget.h"
 
+#include "platform/Callbacks.h"
+
 namespace wrenlight::gtk {
 
 CheckBoxWidget::CheckBoxWidget(std::string title)
@@ -37,9 +39,8 @@ void CheckBoxWidget::setToggleHandler(std::function<void()> handler) {
 
 void CheckBoxWidget::onToggled(GtkToggleButton*, gpointer self) {
   auto* box = static_cast<CheckBoxWidget*>(self);
-  if (!box->settingState_ && box->onToggle_) {
-    auto handler = box->onToggle_;
-    handler();
+  if (!box->settingState_) {
+    platform::callHandler(box->onToggle_);
   }
 }
 

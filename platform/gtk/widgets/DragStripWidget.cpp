@@ -1,5 +1,7 @@
 #include "platform/gtk/widgets/DragStripWidget.h"
 
+#include "platform/Callbacks.h"
+
 namespace wrenlight::gtk {
 namespace {
 
@@ -68,10 +70,7 @@ gboolean DragStripWidget::onPress(GtkWidget*, GdkEventButton* event, gpointer se
     return event->button == GDK_BUTTON_PRIMARY;
   }
   strip->dragging_ = true;
-  if (strip->onPress_) {
-    auto handler = strip->onPress_;
-    handler({event->x_root, event->y_root});
-  }
+  platform::callHandler(strip->onPress_, platform::Point{event->x_root, event->y_root});
   return TRUE;
 }
 
@@ -89,10 +88,7 @@ gboolean DragStripWidget::onMotion(GtkWidget*, GdkEventMotion* event, gpointer s
   if (!strip->dragging_ || !(event->state & GDK_BUTTON1_MASK)) {
     return FALSE;
   }
-  if (strip->onDrag_) {
-    auto handler = strip->onDrag_;
-    handler({event->x_root, event->y_root});
-  }
+  platform::callHandler(strip->onDrag_, platform::Point{event->x_root, event->y_root});
   return TRUE;
 }
 

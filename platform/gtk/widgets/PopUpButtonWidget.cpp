@@ -1,5 +1,7 @@
 #include "platform/gtk/widgets/PopUpButtonWidget.h"
 
+#include "platform/Callbacks.h"
+
 namespace wrenlight::gtk {
 
 PopUpButtonWidget::PopUpButtonWidget() : GtkViewBase(gtk_combo_box_text_new()) {
@@ -46,9 +48,8 @@ void PopUpButtonWidget::setSelectionHandler(std::function<void()> handler) {
 
 void PopUpButtonWidget::onChanged(GtkComboBox*, gpointer self) {
   auto* button = static_cast<PopUpButtonWidget*>(self);
-  if (!button->settingSelection_ && button->onSelect_) {
-    auto handler = button->onSelect_;
-    handler();
+  if (!button->settingSelection_) {
+    platform::callHandler(button->onSelect_);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/Callbacks.h"
 #include "platform/gtk/widgets/Layout.h"
 
 namespace wrenlight::gtk {
@@ -159,10 +160,7 @@ void TableWidget::onRowActivated(GtkListBox*, GtkListBoxRow* row, gpointer self)
   auto* table = static_cast<TableWidget*>(self);
   // The double-clicked row becomes the selected one, which is what the handler asks for.
   gtk_list_box_select_row(GTK_LIST_BOX(table->list_), row);
-  if (table->onDoubleClick_) {
-    auto handler = table->onDoubleClick_;
-    handler();
-  }
+  platform::callHandler(table->onDoubleClick_);
 }
 
 }  // namespace wrenlight::gtk

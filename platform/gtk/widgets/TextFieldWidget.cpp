@@ -1,5 +1,6 @@
 #include "platform/gtk/widgets/TextFieldWidget.h"
 
+#include "platform/Callbacks.h"
 #include "platform/gtk/widgets/TextStyle.h"
 
 namespace wrenlight::gtk {
@@ -66,11 +67,7 @@ void TextFieldWidget::focus() {
 
 void TextFieldWidget::onActivate(GtkEntry*, gpointer self) {
   auto* field = static_cast<TextFieldWidget*>(self);
-  if (field->onSubmit_) {
-    // A copy: the handler may replace itself.
-    auto handler = field->onSubmit_;
-    handler();
-  }
+  platform::callHandler(field->onSubmit_);
 }
 
 void TextFieldWidget::onChanged(GtkEditable*, gpointer self) {
@@ -83,10 +80,7 @@ void TextFieldWidget::onChanged(GtkEditable*, gpointer self) {
 }
 
 void TextFieldWidget::userChanged() {
-  if (onChange_) {
-    auto handler = onChange_;
-    handler();
-  }
+  platform::callHandler(onChange_);
 }
 
 gboolean TextFieldWidget::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {

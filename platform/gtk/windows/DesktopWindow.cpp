@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Callbacks.h"
 #include "platform/gtk/widgets/GtkViewBase.h"
 #include "platform/gtk/widgets/Layout.h"
 #include "platform/gtk/windows/Presenting.h"
@@ -175,10 +176,7 @@ void DesktopWindow::closeWindow() {
   rememberGeometry();
   // The handler may let go of this window; the GTK window is hidden all the same.
   auto window = GObjectPtr<GtkWidget>::retain(window_.get());
-  if (onWillClose_) {
-    auto handler = onWillClose_;
-    handler();
-  }
+  platform::callHandler(onWillClose_);
   gtk_widget_hide(window.get());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Callbacks.h"
 #include "platform/gtk/app/EventFilter.h"
 #include "platform/gtk/widgets/GtkViewBase.h"
 #include "platform/gtk/widgets/Layout.h"
@@ -173,10 +174,7 @@ void PopoverWindow::close() {
   filter_.reset();
   // The handler may let go of the popover; the GTK window is hidden first.
   gtk_widget_hide(window_.get());
-  if (onDidClose_) {
-    auto handler = onDidClose_;
-    handler();
-  }
+  platform::callHandler(onDidClose_);
 }
 
 void PopoverWindow::makeKey() {

@@ -419,10 +419,8 @@ class Probe {
     webView_->setNavigationFinishedHandler(
         [this] { say("FINISHED " + webView_->url().value_or("-")); });
     webView_->setNewWindowHandler([this](const platform::NewWindowRequest& request) {
-      say("NEW-WINDOW " + request.url + " " + (request.hasTargetFrame ? "1" : "0"));
-      if (!request.hasTargetFrame) {
-        webView_->load(request.url, kLoadTimeout);
-      }
+      say("NEW-WINDOW " + request.url);
+      webView_->load(request.url, kLoadTimeout);
     });
 
     popover_ = platform_.makePopover();

@@ -73,10 +73,8 @@ class Demo {
         view_->observeLoading([this] { emit("LOADING " + flag(view_->isLoading())); });
     view_->setNavigationFinishedHandler([this] { emit("FINISHED " + view_->url().value_or("-")); });
     view_->setNewWindowHandler([this](const NewWindowRequest& request) {
-      emit("NEW-WINDOW " + request.url + " " + flag(request.hasTargetFrame));
-      if (!request.hasTargetFrame) {
-        view_->load(request.url, kLoadTimeout);
-      }
+      emit("NEW-WINDOW " + request.url);
+      view_->load(request.url, kLoadTimeout);
     });
   }
 
