@@ -1,6 +1,5 @@
 #pragma once
 
-#include <any>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,12 +27,11 @@ struct MenuItem {
   // A symbol name in the program's own vocabulary ("safari", "pin"...); empty: no image.
   std::string symbolName;
   Menu submenu;
-  // Whatever the menu's builder wants to find again when the entry is chosen.
-  std::any representedObject;
   // Sent to whichever control has the keyboard focus, for entries that have no action.
   std::optional<EditCommand> command;
-  // Runs with the chosen entry. Entries without an action are shown disabled.
-  std::function<void(const MenuItem&)> action;
+  // Runs when the entry is chosen, carrying whatever it needs (a bookmark, a size) in its
+  // captures. Entries without an action are shown disabled.
+  std::function<void()> action;
 
   static MenuItem separator() {
     MenuItem item;

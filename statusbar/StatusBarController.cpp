@@ -1,7 +1,5 @@
 #include "statusbar/StatusBarController.h"
 
-#include <any>
-
 #include "model/DefaultBookmarks.h"
 #include "model/Notifications.h"
 #include "model/Text.h"
@@ -19,13 +17,6 @@ using platform::MenuItem;
 namespace {
 
 constexpr double kSizeSaveDelay = 0.5;
-
-std::optional<Bookmark> bookmarkCarriedBy(const MenuItem& item) {
-  if (const auto* bookmark = std::any_cast<Bookmark>(&item.representedObject)) {
-    return *bookmark;
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -87,14 +78,12 @@ Menu StatusBarController::buildMenu() {
     return item;
   };
   Menu menu;
-  menu.push_back(entry("Open Browser", "b",
-                       weakly(weak_from_this(), [](StatusBarController& self, const MenuItem&) {
+  menu.push_back(entry("Open Browser", "b", weakly(weak_from_this(), [](StatusBarController& self) {
                          self.showBrowserWindow();
                        })));
-  menu.push_back(entry("Bookmarks Manager", "m",
-                       weakly(weak_from_this(), [](StatusBarController& self, const MenuItem&) {
-                         self.showBookmarkList();
-                       })));
+  menu.push_back(
+      entry("Bookmarks Manager", "m",
+            weakly(weak_from_this(), [](StatusBarController& self) { self.showBookmarkList(); })));
   menu.push_back(MenuItem::separator());
 
   bool anyPinned = false;
@@ -108,18 +97,15 @@ Menu StatusBarController::buildMenu() {
       menu.push_back(std::move(header));
       anyPinned = true;
     }
+    // Each entry carries a copy of the bookmark as it was when the menu was built.
     MenuItem pinned =
-        entry(bookmark.title, "",
-              weakly(weak_from_this(), [](StatusBarController& self, const MenuItem& sender) {
-                self.pinnedBookmarkClicked(sender);
+        entry(bookmark.title, "", weakly(weak_from_this(), [bookmark](StatusBarController& self) {
+                self.pinnedBookmarkClicked(bookmark);
               }));
-    pinned.representedObject = bookmark;
-    MenuItem system =
-        entry("Open in System Browser", "",
-              weakly(weak_from_this(), [](StatusBarController& self, const MenuItem& sender) {
-                self.openInSystemBrowserClicked(sender);
-              }));
-    system.representedObject = bookmark;
+    MenuItem system = entry("Open in System Browser", "",
+                            weakly(weak_from_this(), [bookmark](StatusBarController& self) {
+                              self.openInSystemBrowserClicked(bookmark);
+                            }));
     system.symbolName = "safari";
     pinned.submenu.push_back(std::move(system));
     menu.push_back(std::move(pinned));
@@ -132,18 +118,14 @@ Menu StatusBarController::buildMenu() {
   }
 
   menu.push_back(MenuItem::separator());
-  menu.push_back(entry("Settings...", ",",
-                       weakly(weak_from_this(), [](StatusBarController& self, const MenuItem&) {
+  menu.push_back(entry("Settings...", ",", weakly(weak_from_this(), [](StatusBarController& self) {
                          self.showSettings();
                        })));
-  menu.push_back(
-      entry("About", "", weakly(weak_from_this(), [](StatusBarController& self, const MenuItem&) {
-              self.showAbout();
-            })));
+  menu.push_back(entry(
+      "About", "", weakly(weak_from_this(), [](StatusBarController& self) { self.showAbout(); })));
   menu.push_back(MenuItem::separator());
-  menu.push_back(entry("Quit", "q",
-                       weakly(weak_from_this(),
-                              [](StatusBarController& self, const MenuItem&) { self.quitApp(); })));
+  menu.push_back(entry(
+      "Quit", "q", weakly(weak_from_this(), [](StatusBarController& self) { self.quitApp(); })));
   return menu;
 }
 
@@ -245,25 +227,19 @@ void StatusBarController::showBrowserWindow() {
   present(view, mainItemAnchor());
 }
 
-void StatusBarController::pinnedBookmarkClicked(const MenuItem& sender) {
-  std::optional<Bookmark> bookmark = bookmarkCarriedBy(sender);
-  if (!bookmark) {
-    return;
-  }
+void StatusBarController::pinnedBookmarkClicked(const Bookmark& bookmark) {
   platform_.application().activate();
-  if (bookmark->openInSystemBrowser) {
-    openInSystemBrowser(*bookmark);
+  if (bookmark.openInSystemBrowser) {
+    openInSystemBrowser(bookmark);
     return;
   }
   auto view = getBrowserViewController(bookmark);
-  applyReloadRule(*view, *bookmark);
+  applyReloadRule(*view, bookmark);
   present(view, mainItemAnchor());
 }
 
-void StatusBarController::openInSystemBrowserClicked(const MenuItem& sender) {
-  if (std::optional<Bookmark> bookmark = bookmarkCarriedBy(sender)) {
-    openInSystemBrowser(*bookmark);
-  }
+void StatusBarController::openInSystemBrowserClicked(const Bookmark& bookmark) {
+  openInSystemBrowser(bookmark);
 }
 
 void StatusBarController::openInSystemBrowser(const Bookmark& bookmark) {

@@ -44,8 +44,9 @@ class StatusBarController : public BrowserViewControllerDelegate,
   // Menu and tray actions.
   void statusBarButtonClicked();
   void showBrowserWindow();
-  void pinnedBookmarkClicked(const platform::MenuItem& sender);
-  void openInSystemBrowserClicked(const platform::MenuItem& sender);
+  // The actions of a pinned bookmark's entries, with the copy of the bookmark they carry.
+  void pinnedBookmarkClicked(const Bookmark& bookmark);
+  void openInSystemBrowserClicked(const Bookmark& bookmark);
   void showBookmarkList();
   void showSettings();
   void showAbout();

@@ -69,14 +69,18 @@ TEST_F(StatusBarControllerTest, PinnedSectionListsPinnedBookmarksInStoredOrder) 
       ElementsAre("Open Browser", "Bookmarks Manager", "---", "Pinned Quick Access:", "Site 2",
                   "Site 2", "Site 7", "---", "Settings...", "About", "---", "Quit"));
   EXPECT_FALSE(menu()[3].isEffectivelyEnabled());
-  const std::vector<std::string> carried{"id2", "id5", "id7"};
+  // Each entry and its submenu entry carry their own bookmark, even where titles repeat.
+  const std::vector<std::string> carried{"2", "5", "7"};
   for (std::size_t i = 0; i < carried.size(); ++i) {
-    const platform::MenuItem& entry = menu()[4 + i];
-    EXPECT_EQ(std::any_cast<Bookmark>(entry.representedObject).id, carried[i]);
+    const platform::MenuItem entry = menu()[4 + i];
     ASSERT_EQ(entry.submenu.size(), 1u);
     EXPECT_EQ(entry.submenu[0].title, "Open in System Browser");
     EXPECT_EQ(entry.submenu[0].symbolName, "safari");
-    EXPECT_EQ(std::any_cast<Bookmark>(entry.submenu[0].representedObject).id, carried[i]);
+    ASSERT_TRUE(fake::choose(entry));
+    EXPECT_EQ(popover().content(),
+              controller_->browserViewControllers().at("id" + carried[i])->view());
+    ASSERT_TRUE(fake::choose(entry.submenu[0]));
+    EXPECT_EQ(fake.workspace().openedURLs().back(), "https://s" + carried[i] + ".example/");
   }
 }
 

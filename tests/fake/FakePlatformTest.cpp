@@ -146,11 +146,10 @@ TEST(MenuSearchTest, FindsAndChoosesByTitlePath) {
   youtube.title = "Youtube";
   platform::MenuItem open;
   open.title = "Open in System Browser";
-  open.representedObject = std::string("yt");
   // Rebuilding the menu while its entry runs must be safe.
-  open.action = [&](const platform::MenuItem& sender) {
+  open.action = [&, object = std::string("yt")] {
     item->setMenu(platform::Menu{});
-    chosen.push_back(std::any_cast<std::string>(sender.representedObject));
+    chosen.push_back(object);
   };
   youtube.submenu.push_back(open);
   menu.push_back(youtube);

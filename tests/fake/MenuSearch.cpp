@@ -50,7 +50,7 @@ bool choose(const platform::MenuItem& item) {
     return false;
   }
   const platform::MenuItem chosen = item;
-  chosen.action(chosen);
+  chosen.action();
   return true;
 }
 

@@ -170,7 +170,7 @@ bool DesktopApplication::handleKeyEquivalent(const GdkEventKey& event) {
     }
     // A copy: the action may set a new menu, which replaces the entry.
     const platform::MenuItem item = *match;
-    item.action(item);
+    item.action();
     return true;
   }
   if (match->command) {

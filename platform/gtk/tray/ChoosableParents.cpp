@@ -19,7 +19,7 @@ platform::Menu withChoosableParents(const platform::Menu& menu) {
     auto parent = std::make_shared<const platform::MenuItem>(entry);
     platform::MenuItem self = entry;
     self.submenu.clear();
-    self.action = [parent](const platform::MenuItem&) { parent->action(*parent); };
+    self.action = [parent] { parent->action(); };
 
     platform::MenuItem folder = entry;
     folder.action = nullptr;

@@ -20,7 +20,7 @@ void onItemActivated(DbusmenuMenuitem*, guint, gpointer data) {
   // Copies first: the action may replace the menu, which disconnects this very handler.
   const Activation activation = *static_cast<Activation*>(data);
   if (activation.item->action) {
-    activation.item->action(*activation.item);
+    activation.item->action();
   }
 }
 

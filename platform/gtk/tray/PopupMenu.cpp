@@ -15,7 +15,7 @@ void onActivate(GtkMenuItem*, gpointer data) {
   // this widget and its handler.
   const Activation activation = *static_cast<Activation*>(data);
   if (activation.item->action) {
-    activation.item->action(*activation.item);
+    activation.item->action();
   }
 }
 

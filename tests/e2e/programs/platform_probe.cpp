@@ -368,9 +368,7 @@ class Probe {
     platform::MenuItem item;
     item.title = std::move(title);
     item.keyEquivalent = std::move(keyEquivalent);
-    item.action = [id](const platform::MenuItem& chosen) {
-      say("MENU " + id + " " + chosen.title);
-    };
+    item.action = [id, title = item.title] { say("MENU " + id + " " + title); };
     return item;
   }
 

@@ -49,13 +49,13 @@ std::string pointText(Point point) {
          std::to_string(static_cast<long>(point.y));
 }
 
-MenuItem entry(const std::string& id, std::string title, std::string keyEquivalent = {}) {
+MenuItem entry(const std::string& id, std::string title, std::string keyEquivalent = {},
+               std::string object = {}) {
   MenuItem item;
   item.title = std::move(title);
   item.keyEquivalent = std::move(keyEquivalent);
-  item.action = [id](const MenuItem& chosen) {
-    const auto* object = std::any_cast<std::string>(&chosen.representedObject);
-    say("EVENT menu " + id + " " + chosen.title + (object ? " for " + *object : ""));
+  item.action = [id, title = item.title, object = std::move(object)] {
+    say("EVENT menu " + id + " " + title + (object.empty() ? "" : " for " + object));
   };
   return item;
 }
@@ -63,8 +63,7 @@ MenuItem entry(const std::string& id, std::string title, std::string keyEquivale
 // An entry that can be chosen and also has a submenu, like a pinned bookmark.
 MenuItem parentEntry(const std::string& id, std::string title, std::string object, Menu submenu,
                      std::string keyEquivalent = {}) {
-  MenuItem item = entry(id, std::move(title), std::move(keyEquivalent));
-  item.representedObject = std::move(object);
+  MenuItem item = entry(id, std::move(title), std::move(keyEquivalent), std::move(object));
   item.submenu = std::move(submenu);
   return item;
 }

@@ -393,8 +393,8 @@ class Demo {
     platform::MenuItem quit;
     quit.title = "Quit";
     quit.keyEquivalent = "q";
-    quit.action = [this](const platform::MenuItem& item) {
-      emit("MENU " + item.title);
+    quit.action = [this] {
+      emit("MENU Quit");
       application_.terminate();
     };
     platform::MenuItem editMenu;
