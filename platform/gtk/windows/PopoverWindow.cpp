@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Callbacks.h"
+#include "platform/PopoverPlacement.h"
 #include "platform/gtk/app/EventFilter.h"
 #include "platform/gtk/widgets/GtkViewBase.h"
 #include "platform/gtk/widgets/Layout.h"
@@ -120,29 +121,18 @@ void PopoverWindow::place() {
     height = height > 0 ? height : natural.height;
   }
   const platform::Rect& anchor = anchor_.rect;
-  const int centreX = toPixels(anchor.origin.x + anchor.size.width / 2);
-  const int top = toPixels(anchor.origin.y);
-  const int bottom = toPixels(anchor.origin.y + anchor.size.height);
-
+  // The monitor the anchor is on; its work area leaves out the panels.
   GdkDisplay* display = gtk_widget_get_display(window);
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(
-      display, centreX, toPixels(anchor.origin.y + anchor.size.height / 2));
+  GdkMonitor* monitor =
+      gdk_display_get_monitor_at_point(display, toPixels(anchor.origin.x + anchor.size.width / 2),
+                                       toPixels(anchor.origin.y + anchor.size.height / 2));
   GdkRectangle area{0, 0, width, height};
   if (monitor) {
     gdk_monitor_get_workarea(monitor, &area);
   }
-  int x = centreX - width / 2;
-  x = std::max(area.x, std::min(x, area.x + area.width - width));
-  int y = bottom;
-  if (y + height > area.y + area.height) {
-    // No room below the anchor: the panel is at the bottom, so hang above it.
-    y = top - height;
-    if (y < area.y) {
-      y = area.y + area.height - height;
-    }
-  }
-  y = std::max(y, area.y);
-  gtk_window_move(gtkWindow(), x, y);
+  const platform::PixelRect frame =
+      platform::popoverFrame(anchor, width, height, {area.x, area.y, area.width, area.height});
+  gtk_window_move(gtkWindow(), frame.x, frame.y);
   gtk_window_resize(gtkWindow(), std::max(1, width), std::max(1, height));
 }
 
