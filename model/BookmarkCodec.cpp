@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace wrenlight {
 namespace {
@@ -16,31 +20,67 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
-// Fields that every record must carry, as bits, so one mask tells which are missing.
-enum RequiredField : std::uint32_t {
-  kId = 1u << 0,
-  kTitle = 1u << 1,
-  kUrl = 1u << 2,
-  kIsPinned = 1u << 3,
-  kIsAddedToMenuBar = 1u << 4,
-  kCreatedAt = 1u << 5,
-  kShouldReloadOnOpen = 1u << 6,
-  kIsAlwaysOnTop = 1u << 7,
-  kPrefersDetached = 1u << 8,
-  kOpenInSystemBrowser = 1u << 9,
-  kAllRequired = (1u << 10) - 1,
+// Whether a record must carry the field's key: every key but those of optional members.
+template <typename T>
+constexpr bool isRequired(const BookmarkField<T>&) {
+  return true;
+}
+
+template <typename T>
+constexpr bool isRequired(const BookmarkField<std::optional<T>>&) {
+  return false;
+}
+
+// One bit per line of kBookmarkFields, by position, so one mask tells which keys a record
+// carried and which of the required ones it lacks.
+using FieldMask = std::uint32_t;
+static_assert(kBookmarkFieldCount <= 32, "a record's fields must fit the mask");
+
+constexpr FieldMask kRequiredFields = [] {
+  FieldMask mask = 0;
+  FieldMask bit = 1;
+  forEachBookmarkField([&](const auto& field) {
+    if (isRequired(field)) {
+      mask |= bit;
+    }
+    bit <<= 1;
+  });
+  return mask;
+}();
+
+// The keys by position in the table.
+constexpr std::array<std::string_view, kBookmarkFieldCount> kFieldKeys = [] {
+  std::array<std::string_view, kBookmarkFieldCount> keys;
+  std::size_t i = 0;
+  forEachBookmarkField([&](const auto& field) { keys[i++] = field.key; });
+  return keys;
+}();
+
+constexpr std::size_t kLongestKey = [] {
+  std::size_t longest = 0;
+  for (std::string_view key : kFieldKeys) {
+    longest = std::max(longest, key.size());
+  }
+  return longest;
+}();
+
+// The lengths the keys have, each once, so that a key from the file is compared only with
+// the keys of its length.
+struct KeyLengths {
+  std::array<std::size_t, kBookmarkFieldCount> lengths{};
+  std::size_t count = 0;
 };
 
-constexpr std::string_view kRequiredNames[] = {"id",
-                                               "title",
-                                               "url",
-                                               "isPinned",
-                                               "isAddedToMenuBar",
-                                               "createdAt",
-                                               "shouldReloadOnOpen",
-                                               "isAlwaysOnTop",
-                                               "prefersDetached",
-                                               "openInSystemBrowser"};
+constexpr KeyLengths kKeyLengths = [] {
+  KeyLengths distinct;
+  for (std::string_view key : kFieldKeys) {
+    const auto end = distinct.lengths.begin() + distinct.count;
+    if (std::find(distinct.lengths.begin(), end, key.size()) == end) {
+      distinct.lengths[distinct.count++] = key.size();
+    }
+  }
+  return distinct;
+}();
 
 const char* typeName(element_type type) {
   switch (type) {
@@ -78,6 +118,64 @@ double numberValue(const element& value) {
   }
 }
 
+// Each kind of member: the JSON values it takes, as named in errors, and how one is stored.
+// Storing returns false when the value is of another type. The storing functions are marked
+// inline because the unrolled reader calls them from many places, and the compiler would
+// otherwise keep them out of line, which costs a call for every key of every record.
+const char* expectedType(const std::string&) {
+  return "a string";
+}
+
+inline bool storeValue(const element& value, std::string& out) {
+  if (value.type() != element_type::STRING) {
+    return false;
+  }
+  out.assign(value.get_string().value_unsafe());
+  return true;
+}
+
+const char* expectedType(bool) {
+  return "a boolean";
+}
+
+inline bool storeValue(const element& value, bool& out) {
+  if (value.type() != element_type::BOOL) {
+    return false;
+  }
+  out = value.get_bool().value_unsafe();
+  return true;
+}
+
+const char* expectedType(double) {
+  return "a number";
+}
+
+inline bool storeValue(const element& value, double& out) {
+  if (!isNumber(value.type())) {
+    return false;
+  }
+  out = numberValue(value);
+  return true;
+}
+
+// An optional member also takes null, which leaves it absent.
+const char* expectedType(const std::optional<std::string>&) {
+  return "a string or null";
+}
+
+const char* expectedType(const std::optional<double>&) {
+  return "a number or null";
+}
+
+template <typename T>
+inline bool storeValue(const element& value, std::optional<T>& out) {
+  if (value.type() == element_type::NULL_VALUE) {
+    out.reset();
+    return true;
+  }
+  return storeValue(value, out ? *out : out.emplace());
+}
+
 class RecordReader {
  public:
   RecordReader(std::size_t index, std::string& error) : index_(index), error_(error) {}
@@ -86,153 +184,58 @@ class RecordReader {
     if (value.type() != element_type::OBJECT) {
       return fail("", std::string("expected an object, found ") + typeName(value.type()));
     }
-    std::uint32_t seen = 0;
+    seen_ = 0;
     // Named, not iterated in place: value_unsafe() on the temporary result returns a
     // reference into it, which a range-for would keep using after the temporary is gone.
     const simdjson::dom::object fields = value.get_object().value_unsafe();
     for (auto field : fields) {
-      if (!readField(field.key, field.value, out, seen)) {
+      if (!readField(field.key, field.value, out, std::make_index_sequence<kKeyLengths.count>{})) {
         return false;
       }
     }
-    if (seen != kAllRequired) {
-      for (std::size_t bit = 0; bit < std::size(kRequiredNames); ++bit) {
-        if ((seen & (1u << bit)) == 0) {
-          return fail(kRequiredNames[bit], "required key is missing");
-        }
-      }
+    if (const FieldMask missing = kRequiredFields & ~seen_) {
+      return fail(kFieldKeys[std::countr_zero(missing)], "required key is missing");
     }
     return true;
   }
 
  private:
-  bool readField(std::string_view key, const element& value, Bookmark& out, std::uint32_t& seen) {
-    // Dispatch on the length first: it tells most keys apart without a comparison.
-    switch (key.size()) {
-      case 2:
-        if (key == "id")
-          return requiredString(key, value, out.id, seen, kId);
-        break;
-      case 3:
-        if (key == "url")
-          return requiredString(key, value, out.url, seen, kUrl);
-        break;
-      case 5:
-        if (key == "title")
-          return requiredString(key, value, out.title, seen, kTitle);
-        break;
-      case 7:
-        if (key == "iconURL")
-          return optionalString(key, value, out.iconURL);
-        break;
-      case 8:
-        if (key == "isPinned")
-          return requiredBool(key, value, out.isPinned, seen, kIsPinned);
-        break;
-      case 9:
-        if (key == "createdAt")
-          return requiredNumber(key, value, out.createdAt, seen, kCreatedAt);
-        if (key == "userAgent")
-          return optionalString(key, value, out.userAgent);
-        break;
-      case 11:
-        if (key == "customEmoji")
-          return optionalString(key, value, out.customEmoji);
-        break;
-      case 12:
-        if (key == "sfSymbolName")
-          return optionalString(key, value, out.sfSymbolName);
-        break;
-      case 13:
-        if (key == "isAlwaysOnTop") {
-          return requiredBool(key, value, out.isAlwaysOnTop, seen, kIsAlwaysOnTop);
-        }
-        break;
-      case 14:
-        if (key == "preferredWidth")
-          return optionalNumber(key, value, out.preferredWidth);
-        break;
-      case 15:
-        if (key == "preferredHeight")
-          return optionalNumber(key, value, out.preferredHeight);
-        if (key == "prefersDetached") {
-          return requiredBool(key, value, out.prefersDetached, seen, kPrefersDetached);
-        }
-        if (key == "menubarIconSize")
-          return optionalNumber(key, value, out.menubarIconSize);
-        break;
-      case 16:
-        if (key == "isAddedToMenuBar") {
-          return requiredBool(key, value, out.isAddedToMenuBar, seen, kIsAddedToMenuBar);
-        }
-        break;
-      case 18:
-        if (key == "shouldReloadOnOpen") {
-          return requiredBool(key, value, out.shouldReloadOnOpen, seen, kShouldReloadOnOpen);
-        }
-        break;
-      case 19:
-        if (key == "openInSystemBrowser") {
-          return requiredBool(key, value, out.openInSystemBrowser, seen, kOpenInSystemBrowser);
-        }
-        break;
-      default:
-        break;
-    }
-    return true;  // Keys the format does not define are ignored.
+  // Stores the value in the member that `key` names; keys the format does not define are
+  // ignored. Unrolled over the table in two steps: a test of the key's length against each
+  // length a key of ours has, which the compiler makes one jump as for a switch, and then
+  // for that length a comparison with each key of it.
+  template <std::size_t... L>
+  bool readField(std::string_view key, const element& value, Bookmark& out,
+                 std::index_sequence<L...>) {
+    bool stored = true;
+    (void)((key.size() == kKeyLengths.lengths[L] &&
+            (stored = readKeyOfLength<kKeyLengths.lengths[L]>(
+                 key.data(), value, out, std::make_index_sequence<kBookmarkFieldCount>{}),
+             true)) ||
+           ...);
+    return stored;
   }
 
-  bool requiredString(std::string_view key, const element& value, std::string& out,
-                      std::uint32_t& seen, std::uint32_t bit) {
-    if (value.type() != element_type::STRING) {
-      return wrongType(key, "a string", value);
-    }
-    out.assign(value.get_string().value_unsafe());
-    seen |= bit;
-    return true;
+  // The lines whose key is not `Length` long drop out at compile time; the text compared
+  // with each of the others has a length known at compile time too, which needs no call.
+  template <std::size_t Length, std::size_t... I>
+  bool readKeyOfLength(const char* key, const element& value, Bookmark& out,
+                       std::index_sequence<I...>) {
+    bool stored = true;
+    (void)((kFieldKeys[I].size() == Length && std::memcmp(key, kFieldKeys[I].data(), Length) == 0 &&
+            (stored = store<I>(value, out), true)) ||
+           ...);
+    return stored;
   }
 
-  bool requiredBool(std::string_view key, const element& value, bool& out, std::uint32_t& seen,
-                    std::uint32_t bit) {
-    if (value.type() != element_type::BOOL) {
-      return wrongType(key, "a boolean", value);
+  template <std::size_t I>
+  bool store(const element& value, Bookmark& out) {
+    constexpr const auto& field = std::get<I>(kBookmarkFields);
+    auto& member = out.*field.member;
+    if (!storeValue(value, member)) {
+      return wrongType(field.key, expectedType(member), value);
     }
-    out = value.get_bool().value_unsafe();
-    seen |= bit;
-    return true;
-  }
-
-  bool requiredNumber(std::string_view key, const element& value, double& out, std::uint32_t& seen,
-                      std::uint32_t bit) {
-    if (!isNumber(value.type())) {
-      return wrongType(key, "a number", value);
-    }
-    out = numberValue(value);
-    seen |= bit;
-    return true;
-  }
-
-  bool optionalString(std::string_view key, const element& value, std::optional<std::string>& out) {
-    if (value.type() == element_type::NULL_VALUE) {
-      out.reset();
-      return true;
-    }
-    if (value.type() != element_type::STRING) {
-      return wrongType(key, "a string or null", value);
-    }
-    out.emplace(value.get_string().value_unsafe());
-    return true;
-  }
-
-  bool optionalNumber(std::string_view key, const element& value, std::optional<double>& out) {
-    if (value.type() == element_type::NULL_VALUE) {
-      out.reset();
-      return true;
-    }
-    if (!isNumber(value.type())) {
-      return wrongType(key, "a number or null", value);
-    }
-    out = numberValue(value);
+    seen_ |= FieldMask{1} << I;
     return true;
   }
 
@@ -253,6 +256,7 @@ class RecordReader {
 
   std::size_t index_;
   std::string& error_;
+  FieldMask seen_ = 0;
 };
 
 // ---- writing ----
@@ -521,47 +525,61 @@ class JsonWriter {
   std::size_t depth_ = 0;
 };
 
-void writeRecord(JsonWriter& w, const Bookmark& b) {
-  const auto optionalString = [&](std::string_view key, const std::optional<std::string>& v) {
-    if (v) {
-      w.key(key);
-      w.string(*v);
+// The keys as the writer puts them, with their quotes and the colon ("\"id\":"), made at
+// compile time, so that writing one is a single copy of a length known in advance.
+struct QuotedKey {
+  std::array<char, kLongestKey + 3> text{};
+  std::size_t size = 0;
+
+  constexpr std::string_view view() const { return {text.data(), size}; }
+};
+
+constexpr std::array<QuotedKey, kBookmarkFieldCount> kQuotedKeys = [] {
+  std::array<QuotedKey, kBookmarkFieldCount> quoted;
+  for (std::size_t i = 0; i < kBookmarkFieldCount; ++i) {
+    QuotedKey& q = quoted[i];
+    q.text[q.size++] = '"';
+    for (char c : kFieldKeys[i]) {
+      q.text[q.size++] = c;
     }
-  };
-  const auto optionalNumber = [&](std::string_view key, const std::optional<double>& v) {
-    if (v) {
-      w.key(key);
-      w.number(*v);
-    }
-  };
+    q.text[q.size++] = '"';
+    q.text[q.size++] = ':';
+  }
+  return quoted;
+}();
+
+void writeValue(JsonWriter& w, const std::string& value) {
+  w.string(value);
+}
+
+void writeValue(JsonWriter& w, bool value) {
+  w.boolean(value);
+}
+
+void writeValue(JsonWriter& w, double value) {
+  w.number(value);
+}
+
+template <std::size_t I, typename T>
+void writeMember(JsonWriter& w, const T& value) {
+  constexpr std::string_view key = kQuotedKeys[I].view();
+  w.key(key);
+  writeValue(w, value);
+}
+
+// An absent optional is left out rather than written as null.
+template <std::size_t I, typename T>
+void writeMember(JsonWriter& w, const std::optional<T>& value) {
+  if (value) {
+    writeMember<I>(w, *value);
+  }
+}
+
+// The members in the order of the table, each with its key known at compile time.
+template <std::size_t... I>
+void writeRecord(JsonWriter& w, const Bookmark& bookmark, std::index_sequence<I...>) {
   w.beginObject();
-  w.key("\"id\":");
-  w.string(b.id);
-  w.key("\"title\":");
-  w.string(b.title);
-  w.key("\"url\":");
-  w.string(b.url);
-  w.key("\"isPinned\":");
-  w.boolean(b.isPinned);
-  w.key("\"isAddedToMenuBar\":");
-  w.boolean(b.isAddedToMenuBar);
-  optionalString("\"iconURL\":", b.iconURL);
-  w.key("\"createdAt\":");
-  w.number(b.createdAt);
-  optionalNumber("\"preferredWidth\":", b.preferredWidth);
-  optionalNumber("\"preferredHeight\":", b.preferredHeight);
-  w.key("\"shouldReloadOnOpen\":");
-  w.boolean(b.shouldReloadOnOpen);
-  w.key("\"isAlwaysOnTop\":");
-  w.boolean(b.isAlwaysOnTop);
-  w.key("\"prefersDetached\":");
-  w.boolean(b.prefersDetached);
-  w.key("\"openInSystemBrowser\":");
-  w.boolean(b.openInSystemBrowser);
-  optionalString("\"userAgent\":", b.userAgent);
-  optionalString("\"customEmoji\":", b.customEmoji);
-  optionalString("\"sfSymbolName\":", b.sfSymbolName);
-  optionalNumber("\"menubarIconSize\":", b.menubarIconSize);
+  (writeMember<I>(w, bookmark.*std::get<I>(kBookmarkFields).member), ...);
   w.endObject();
 }
 
@@ -612,7 +630,7 @@ std::optional<std::string> encodeBookmarks(const BookmarkCollection& collection,
   w.beginArray();
   for (const Bookmark& bookmark : collection.bookmarks) {
     w.element();
-    writeRecord(w, bookmark);
+    writeRecord(w, bookmark, std::make_index_sequence<kBookmarkFieldCount>{});
   }
   w.endArray();
   w.endObject();

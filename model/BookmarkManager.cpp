@@ -1,18 +1,14 @@
 #include "model/BookmarkManager.h"
 
-#include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <ctime>
-#include <functional>
 #include <memory_resource>
 #include <string_view>
 #include <utility>
 
 #include "model/BookmarkCodec.h"
 #include "model/DefaultBookmarks.h"
+#include "model/KeyTable.h"
 
 namespace wrenlight {
 
@@ -41,57 +37,6 @@ std::optional<std::string> encodeInPlace(std::vector<Bookmark>& list) {
   } lent{list, {std::move(list)}};
   return encodeBookmarks(lent.collection, JsonLayout::Compact);
 }
-
-// A table from strings to numbers for the import's indexes: open addressing in one array,
-// each key hashed once per record and copied into an arena, since the records' own strings
-// move while the list changes. Erased entries stay behind as markers; that is fine as the
-// table never takes more keys than it was made for, so half of it always stays empty.
-class KeyTable {
- public:
-  struct Entry {
-    std::size_t hash = 0;
-    std::string_view key;
-    std::size_t value = 0;
-    enum class State : std::uint8_t { Empty, Used, Erased } state = State::Empty;
-  };
-
-  KeyTable(std::size_t maximumKeys, std::pmr::memory_resource& arena)
-      : entries_(std::bit_ceil(std::max<std::size_t>(16, 2 * maximumKeys))), arena_(arena) {}
-
-  static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-
-  // The entry for `key`, or null.
-  Entry* find(std::string_view key, std::size_t hash) {
-    for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
-      Entry& entry = entries_[i];
-      if (entry.state == Entry::State::Empty) {
-        return nullptr;
-      }
-      if (entry.state == Entry::State::Used && entry.hash == hash && entry.key == key) {
-        return &entry;
-      }
-    }
-  }
-
-  // Adds `key`, which must not be in the table yet.
-  void insert(std::string_view key, std::size_t hash, std::size_t value) {
-    std::size_t i = hash & mask();
-    while (entries_[i].state == Entry::State::Used) {
-      i = (i + 1) & mask();
-    }
-    void* copy = arena_.allocate(key.size(), 1);
-    std::memcpy(copy, key.data(), key.size());
-    entries_[i] = {hash, {static_cast<const char*>(copy), key.size()}, value, Entry::State::Used};
-  }
-
-  static void erase(Entry& entry) { entry.state = Entry::State::Erased; }
-
- private:
-  std::size_t mask() const { return entries_.size() - 1; }
-
-  std::vector<Entry> entries_;
-  std::pmr::memory_resource& arena_;
-};
 
 }  // namespace
 
