@@ -5,7 +5,7 @@
 #include "app/AppDelegate.h"
 #include "model/BookmarkFactory.h"
 #include "model/FileSystem.h"
-#include "platform/gtk/GtkPlatform.h"
+#include "platform/gtk/DesktopPlatform.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
   gdk_set_allowed_backends("x11");
   gtk_init(&argc, &argv);
 
-  wrenlight::gtk::GtkPlatform platform(
-      wrenlight::gtk::GtkPlatformFolders::forCurrentUser(programDataFolder()));
+  wrenlight::gtk::DesktopPlatform platform(
+      wrenlight::gtk::DesktopPlatformFolders::forCurrentUser(programDataFolder()));
   wrenlight::PosixFileSystem fileSystem;
   wrenlight::SystemBookmarkFactory factory;
   const std::filesystem::path dataFolder =

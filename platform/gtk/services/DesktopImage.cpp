@@ -105,7 +105,7 @@ GObjectPtr<GdkPixbuf> DesktopImage::render(int width, int height, const GdkRGBA*
   return GObjectPtr<GdkPixbuf>::adopt(loaded);
 }
 
-void DesktopImage::applyTo(::GtkImage* image) const {
+void DesktopImage::applyTo(GtkImage* image) const {
   if (!pixbuf_) {
     // The theme draws the icon, so a symbolic one follows the widget's colour and state.
     gtk_image_set_from_icon_name(image, iconName_.c_str(), GTK_ICON_SIZE_BUTTON);

@@ -41,7 +41,7 @@ class DesktopImage : public platform::Image {
 
   // Shows the picture in `image` at its size, following the widget's colour for template
   // images and its scale factor for pixels.
-  void applyTo(::GtkImage* image) const;
+  void applyTo(GtkImage* image) const;
 
  private:
   DesktopImage() = default;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/Callbacks.h"
-#include "platform/gtk/widgets/GtkViewBase.h"
+#include "platform/gtk/widgets/DesktopView.h"
 #include "platform/gtk/widgets/Layout.h"
 #include "platform/gtk/windows/Presenting.h"
 
@@ -25,20 +25,20 @@ DesktopWindow::DesktopWindow(platform::Rect contentRect, platform::WindowStyle s
   gtk_widget_show(holder_);
   gtk_window_move(window, toPixels(contentOrigin_.x), toPixels(contentOrigin_.y));
   setContentSize(contentSize_);
-  GtkViewBase::setPlatformWindow(window, this);
+  DesktopView::setPlatformWindow(window, this);
   delete_ = SignalConnection(window,
                              g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), this));
 }
 
 DesktopWindow::~DesktopWindow() {
   delete_.disconnect();
-  GtkViewBase::setPlatformWindow(gtkWindow(), nullptr);
+  DesktopView::setPlatformWindow(gtkWindow(), nullptr);
   // The content may live on and be shown elsewhere; the window is destroyed.
-  GtkViewBase::detachViewDescendants(window_.get());
+  DesktopView::detachViewDescendants(window_.get());
   gtk_widget_destroy(window_.get());
 }
 
-::GtkWindow* DesktopWindow::gtkWindowOf(platform::Window& window) {
+GtkWindow* DesktopWindow::gtkWindowOf(platform::Window& window) {
   auto* desktopWindow = dynamic_cast<DesktopWindow*>(&window);
   return desktopWindow ? desktopWindow->gtkWindow() : nullptr;
 }
@@ -55,7 +55,7 @@ void DesktopWindow::setLevel(platform::WindowLevel level) {
 
 void DesktopWindow::setContent(std::shared_ptr<platform::View> content) {
   if (content_) {
-    if (GtkWidget* old = GtkViewBase::widgetOf(*content_);
+    if (GtkWidget* old = DesktopView::widgetOf(*content_);
         old && gtk_widget_get_parent(old) == holder_) {
       gtk_container_remove(GTK_CONTAINER(holder_), old);
     }
@@ -64,15 +64,15 @@ void DesktopWindow::setContent(std::shared_ptr<platform::View> content) {
   if (!content_) {
     return;
   }
-  GtkWidget* widget = GtkViewBase::widgetOf(*content_);
+  GtkWidget* widget = DesktopView::widgetOf(*content_);
   if (!widget) {
     return;
   }
-  GtkViewBase::detach(widget);
+  DesktopView::detach(widget);
   gtk_box_pack_start(GTK_BOX(holder_), widget, TRUE, TRUE, 0);
   // The window takes the content's size, and sizes it from then on.
   const platform::Size size = content_->frameSize();
-  if (auto* view = dynamic_cast<GtkViewBase*>(content_.get())) {
+  if (auto* view = dynamic_cast<DesktopView*>(content_.get())) {
     view->releaseFrameSize();
   }
   if (size.width > 0 && size.height > 0) {

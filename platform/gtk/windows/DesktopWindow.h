@@ -22,9 +22,9 @@ class DesktopWindow : public platform::Window {
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-  ::GtkWindow* gtkWindow() const { return GTK_WINDOW(window_.get()); }
+  GtkWindow* gtkWindow() const { return GTK_WINDOW(window_.get()); }
   // The GTK window behind a window of this backend, or null.
-  static ::GtkWindow* gtkWindowOf(platform::Window& window);
+  static GtkWindow* gtkWindowOf(platform::Window& window);
 
   void setTitle(std::string title) override;
   std::string title() const override { return title_; }

@@ -56,7 +56,7 @@
 #include <utility>
 
 #include "platform/Platform.h"
-#include "platform/gtk/GtkPlatform.h"
+#include "platform/gtk/DesktopPlatform.h"
 
 namespace {
 
@@ -499,8 +499,8 @@ int main(int argc, char** argv) {
   gdk_set_allowed_backends("x11");
   gtk_init(&argc, &argv);
 
-  wrenlight::gtk::GtkPlatform gtkPlatform(
-      wrenlight::gtk::GtkPlatformFolders::forCurrentUser(WRENLIGHT_PROBE_DATA_DIR));
+  wrenlight::gtk::DesktopPlatform gtkPlatform(
+      wrenlight::gtk::DesktopPlatformFolders::forCurrentUser(WRENLIGHT_PROBE_DATA_DIR));
   platform::Platform& platform = gtkPlatform;
   int status = 0;
   {

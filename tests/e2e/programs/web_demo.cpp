@@ -33,10 +33,10 @@
 #include <string>
 
 #include "platform/Web.h"
-#include "platform/gtk/services/JournalLogSink.h"
-#include "platform/gtk/web/GtkWebEngine.h"
-#include "platform/gtk/web/SoupHttpClient.h"
-#include "platform/gtk/widgets/GtkViewBase.h"
+#include "platform/gtk/services/DesktopLogSink.h"
+#include "platform/gtk/web/DesktopHttpClient.h"
+#include "platform/gtk/web/DesktopWebEngine.h"
+#include "platform/gtk/widgets/DesktopView.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ class Demo {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), "web_demo");
     gtk_window_set_default_size(GTK_WINDOW(window_), 1024, 700);
-    gtk_container_add(GTK_CONTAINER(window_), wrenlight::gtk::GtkViewBase::widgetOf(*view_));
+    gtk_container_add(GTK_CONTAINER(window_), wrenlight::gtk::DesktopView::widgetOf(*view_));
     g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_main_quit), nullptr);
 
     urlObservation_ = view_->observeURL([this] { emit("URL " + view_->url().value_or("-")); });
@@ -144,9 +144,9 @@ class Demo {
   }
 
  private:
-  wrenlight::gtk::JournalLogSink log_;
-  wrenlight::gtk::GtkWebEngine engine_;
-  wrenlight::gtk::SoupHttpClient http_;
+  wrenlight::gtk::DesktopLogSink log_;
+  wrenlight::gtk::DesktopWebEngine engine_;
+  wrenlight::gtk::DesktopHttpClient http_;
   std::shared_ptr<wrenlight::platform::WebView> view_;
   GtkWidget* window_ = nullptr;
   std::unique_ptr<wrenlight::platform::Observation> urlObservation_;
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   wrenlight::platform::WebMemoryLimit memoryLimit =
-      wrenlight::gtk::GtkWebEngine::memoryLimitForThisMachine();
+      wrenlight::gtk::DesktopWebEngine::memoryLimitForThisMachine();
   if (argc == 4) {
     memoryLimit.limitMegabytes = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
   }

@@ -34,11 +34,11 @@
 #include "platform/Views.h"
 #include "platform/Windows.h"
 #include "platform/gtk/app/DesktopApplication.h"
-#include "platform/gtk/services/GtkImages.h"
-#include "platform/gtk/widgets/GtkWidgets.h"
+#include "platform/gtk/services/DesktopImages.h"
+#include "platform/gtk/widgets/DesktopWidgets.h"
+#include "platform/gtk/windows/DesktopDialogs.h"
+#include "platform/gtk/windows/DesktopPopover.h"
 #include "platform/gtk/windows/DesktopWindow.h"
-#include "platform/gtk/windows/GtkDialogs.h"
-#include "platform/gtk/windows/PopoverWindow.h"
 
 namespace {
 
@@ -370,7 +370,7 @@ class Demo {
     close->setClickHandler([this] { popover_->close(); });
     column->addArrangedView(close, {.expands = false, .margins = {8, 0, 0, 0}});
 
-    popover_ = std::make_shared<gtk::PopoverWindow>();
+    popover_ = std::make_shared<gtk::DesktopPopover>();
     popover_->setContent(column);
     popover_->setContentSize({300, 200});
     popover_->setDidCloseHandler([this] { emit("POPOVER-CLOSED " + std::to_string(++closes_)); });
@@ -419,11 +419,11 @@ class Demo {
   }
 
   gtk::DesktopApplication application_;
-  gtk::GtkImages images_;
-  gtk::GtkWidgets widgets_;
-  gtk::GtkDialogs dialogs_;
+  gtk::DesktopImages images_;
+  gtk::DesktopWidgets widgets_;
+  gtk::DesktopDialogs dialogs_;
   std::shared_ptr<gtk::DesktopWindow> window_;
-  std::shared_ptr<gtk::PopoverWindow> popover_;
+  std::shared_ptr<gtk::DesktopPopover> popover_;
   std::shared_ptr<platform::TextField> field_;
   std::shared_ptr<platform::TextField> popoverField_;
   std::shared_ptr<platform::Table> table_;

@@ -1,0 +1,88 @@
+#include "platform/gtk/services/DesktopDefaults.h"
+
+#include <glib/gstdio.h>
+
+namespace wrenlight::gtk {
+namespace {
+
+constexpr char kGroup[] = "Defaults";
+
+}  // namespace
+
+DesktopDefaults::DesktopDefaults(std::string path)
+    : path_(std::move(path)), file_(g_key_file_new()) {
+  GError* error = nullptr;
+  if (!g_key_file_load_from_file(file_, path_.c_str(), G_KEY_FILE_KEEP_COMMENTS, &error)) {
+    // No file yet is the usual first start; anything else is kept for the user to look at.
+    if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
+      g_warning("Cannot read the settings in %s: %s", path_.c_str(), error->message);
+      setAside_ = g_file_test(path_.c_str(), G_FILE_TEST_EXISTS);
+    }
+    g_error_free(error);
+  }
+}
+
+DesktopDefaults::~DesktopDefaults() {
+  g_key_file_free(file_);
+}
+
+std::string DesktopDefaults::defaultPath() {
+  gchar* path = g_build_filename(g_get_user_config_dir(), "Wrenlight", "settings.ini", nullptr);
+  std::string result = path;
+  g_free(path);
+  return result;
+}
+
+std::optional<std::string> DesktopDefaults::string(std::string_view key) const {
+  const std::string name(key);
+  gchar* value = g_key_file_get_string(file_, kGroup, name.c_str(), nullptr);
+  if (!value) {
+    return std::nullopt;
+  }
+  std::string result = value;
+  g_free(value);
+  return result;
+}
+
+void DesktopDefaults::setString(std::string_view key, std::string_view value) {
+  const std::string name(key);
+  const std::string text(value);
+  g_key_file_set_string(file_, kGroup, name.c_str(), text.c_str());
+  save();
+}
+
+void DesktopDefaults::remove(std::string_view key) {
+  const std::string name(key);
+  if (g_key_file_remove_key(file_, kGroup, name.c_str(), nullptr)) {
+    save();
+  }
+}
+
+void DesktopDefaults::save() {
+  gchar* folder = g_path_get_dirname(path_.c_str());
+  g_mkdir_with_parents(folder, 0700);
+  g_free(folder);
+  if (setAside_) {
+    const std::string aside = path_ + ".unreadable";
+    if (g_rename(path_.c_str(), aside.c_str()) != 0) {
+      g_warning("Cannot set the unreadable settings file %s aside", path_.c_str());
+    }
+    setAside_ = false;
+  }
+  gsize length = 0;
+  gchar* data = g_key_file_to_data(file_, &length, nullptr);
+  GError* error = nullptr;
+  // CONSISTENT writes a temporary file and renames it; DURABLE adds the fsync, which plain
+  // g_file_set_contents (and so g_key_file_save_to_file) only does when a file is being
+  // replaced.
+  if (!g_file_set_contents_full(path_.c_str(), data, static_cast<gssize>(length),
+                                static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
+                                                                   G_FILE_SET_CONTENTS_DURABLE),
+                                0600, &error)) {
+    g_warning("Cannot save the settings to %s: %s", path_.c_str(), error->message);
+    g_error_free(error);
+  }
+  g_free(data);
+}
+
+}  // namespace wrenlight::gtk

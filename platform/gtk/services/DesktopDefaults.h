@@ -1,0 +1,40 @@
+#pragma once
+
+#include <glib.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Application.h"
+
+namespace wrenlight::gtk {
+
+// The preferences as a key file (group [Defaults]), read once when made and written whole
+// after every change: to a temporary file in the same folder, flushed to disk, then renamed
+// over the old one, so a crash leaves either the old file or the new one. A file that
+// cannot be read is set aside (as "<name>.unreadable") before the first write replaces it.
+class DesktopDefaults : public platform::Defaults {
+ public:
+  // `path` is the settings file, usually $XDG_CONFIG_HOME/Wrenlight/settings.ini.
+  explicit DesktopDefaults(std::string path);
+  ~DesktopDefaults() override;
+  DesktopDefaults(const DesktopDefaults&) = delete;
+  DesktopDefaults& operator=(const DesktopDefaults&) = delete;
+
+  // The usual place: $XDG_CONFIG_HOME/Wrenlight/settings.ini.
+  static std::string defaultPath();
+
+  std::optional<std::string> string(std::string_view key) const override;
+  void setString(std::string_view key, std::string_view value) override;
+  void remove(std::string_view key) override;
+
+ private:
+  void save();
+
+  std::string path_;
+  GKeyFile* file_;
+  bool setAside_ = false;
+};
+
+}  // namespace wrenlight::gtk

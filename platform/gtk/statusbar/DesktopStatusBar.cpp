@@ -1,0 +1,230 @@
+#include "platform/gtk/statusbar/DesktopStatusBar.h"
+
+#include <gtk/gtk.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gtk/services/DesktopImage.h"
+
+namespace wrenlight::gtk {
+namespace {
+
+// The height of the picture handed to the panel, in pixels. Panels scale it to their own
+// icon size; drawing smaller content inside it keeps the chosen icon sizes apart.
+constexpr int kIconCanvas = 24;
+
+int pixels(double points) {
+  return std::max(1, static_cast<int>(std::lround(points)));
+}
+
+GObjectPtr<GdkPixbuf> canvasFromSurface(cairo_surface_t* surface, int width, int height) {
+  return GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_get_from_surface(surface, 0, 0, width, height));
+}
+
+// `text` in the desktop's interface font at `font`'s size and weight, light with a dark
+// outline so that it reads on light and dark panels alike. Emoji keep their colours.
+GObjectPtr<GdkPixbuf> renderText(const std::string& text, platform::Font font) {
+  PangoFontMap* fontMap = pango_cairo_font_map_get_default();
+  auto context = GObjectPtr<PangoContext>::adopt(pango_font_map_create_context(fontMap));
+  auto layout = GObjectPtr<PangoLayout>::adopt(pango_layout_new(context.get()));
+  pango_layout_set_text(layout.get(), text.c_str(), -1);
+  PangoFontDescription* description = pango_font_description_from_string("Sans");
+  pango_font_description_set_absolute_size(description, font.size * PANGO_SCALE);
+  pango_font_description_set_weight(
+      description, font.weight == platform::FontWeight::Bold     ? PANGO_WEIGHT_BOLD
+                   : font.weight == platform::FontWeight::Medium ? PANGO_WEIGHT_MEDIUM
+                                                                 : PANGO_WEIGHT_NORMAL);
+  pango_layout_set_font_description(layout.get(), description);
+  pango_font_description_free(description);
+
+  int textWidth = 0;
+  int textHeight = 0;
+  pango_layout_get_pixel_size(layout.get(), &textWidth, &textHeight);
+  const int width = std::max(kIconCanvas, textWidth + 4);
+  const int height = std::max(kIconCanvas, textHeight);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_move_to(cr, (width - textWidth) / 2.0, (height - textHeight) / 2.0);
+  pango_cairo_layout_path(cr, layout.get());
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.75);
+  cairo_set_line_width(cr, 2.0);
+  cairo_stroke(cr);
+  cairo_move_to(cr, (width - textWidth) / 2.0, (height - textHeight) / 2.0);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  pango_cairo_show_layout(cr, layout.get());
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  GObjectPtr<GdkPixbuf> result = canvasFromSurface(surface, width, height);
+  cairo_surface_destroy(surface);
+  return result;
+}
+
+// `picture` centred in a panel-high canvas.
+GObjectPtr<GdkPixbuf> onCanvas(GdkPixbuf* picture) {
+  const int width = gdk_pixbuf_get_width(picture);
+  const int height = gdk_pixbuf_get_height(picture);
+  const int canvasWidth = std::max(kIconCanvas, width);
+  const int canvasHeight = std::max(kIconCanvas, height);
+  auto canvas = GObjectPtr<GdkPixbuf>::adopt(
+      gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, canvasWidth, canvasHeight));
+  gdk_pixbuf_fill(canvas.get(), 0);
+  gdk_pixbuf_composite(picture, canvas.get(), (canvasWidth - width) / 2,
+                       (canvasHeight - height) / 2, width, height, (canvasWidth - width) / 2,
+                       (canvasHeight - height) / 2, 1, 1, GDK_INTERP_BILINEAR, 255);
+  return canvas;
+}
+
+}  // namespace
+
+DesktopStatusItem::DesktopStatusItem(std::string stableId, std::string iconThemePath)
+    : tray_(std::make_unique<TrayIcon>(std::move(stableId))) {
+  if (!iconThemePath.empty()) {
+    tray_->setIconThemePath(std::move(iconThemePath));
+  }
+  // The handlers live in the tray icon, which this object owns.
+  tray_->setActivateHandler([this](platform::Point) {
+    if (onClick_) {
+      onClick_(platform::MouseButton::Left);
+    }
+  });
+  tray_->setSecondaryActivateHandler([this](platform::Point) {
+    if (onClick_) {
+      onClick_(platform::MouseButton::Middle);
+    }
+  });
+  tray_->setContextMenuHandler([this](platform::Point point) {
+    if (attachedMenu_) {
+      tray_->popUpMenu(point);
+    } else if (onClick_) {
+      onClick_(platform::MouseButton::Right);
+    } else {
+      tray_->popUpMenu(point);
+    }
+  });
+}
+
+void DesktopStatusItem::setImage(std::shared_ptr<platform::Image> image) {
+  image_ = std::move(image);
+  redraw();
+}
+
+void DesktopStatusItem::setTitle(std::string title) {
+  title_ = std::move(title);
+  redraw();
+}
+
+void DesktopStatusItem::setFont(platform::Font font) {
+  font_ = font;
+  redraw();
+}
+
+void DesktopStatusItem::setImagePosition(platform::ImagePosition position) {
+  position_ = position;
+  redraw();
+}
+
+void DesktopStatusItem::setToolTip(std::string toolTip) {
+  toolTip_ = std::move(toolTip);
+  if (tray_) {
+    tray_->setToolTip(toolTip_);
+  }
+}
+
+void DesktopStatusItem::redraw() {
+  if (!tray_) {
+    return;
+  }
+  tray_->setTitle(title_.empty() ? toolTip_ : title_);
+  const bool showImage =
+      image_ && (position_ == platform::ImagePosition::ImageOnly || title_.empty());
+  if (showImage) {
+    const DesktopImage* picture = DesktopImage::from(image_.get());
+    if (!picture) {
+      tray_->setIconPixbuf(nullptr);
+      return;
+    }
+    // A symbolic theme icon is best left to the panel, which draws it in its own colour.
+    if (!picture->iconName().empty() && picture->isTemplate()) {
+      tray_->setIconName(picture->iconName());
+      return;
+    }
+    const platform::Size size = picture->size();
+    GObjectPtr<GdkPixbuf> drawn = picture->render(pixels(size.width), pixels(size.height));
+    tray_->setIconPixbuf(drawn ? onCanvas(drawn.get()).get() : nullptr);
+    return;
+  }
+  if (!title_.empty()) {
+    GObjectPtr<GdkPixbuf> text = renderText(title_, font_);
+    tray_->setIconPixbuf(text.get());
+    return;
+  }
+  tray_->setIconPixbuf(nullptr);
+}
+
+void DesktopStatusItem::setClickHandler(std::function<void(platform::MouseButton)> handler) {
+  onClick_ = std::move(handler);
+}
+
+void DesktopStatusItem::setMenu(std::optional<platform::Menu> menu) {
+  attachedMenu_ = std::move(menu);
+  exportMenu();
+}
+
+void DesktopStatusItem::setContextMenuProvider(
+    std::function<std::optional<platform::Menu>()> provider) {
+  contextMenuProvider_ = std::move(provider);
+  exportMenu();
+}
+
+void DesktopStatusItem::refreshContextMenu() {
+  exportMenu();
+}
+
+void DesktopStatusItem::exportMenu() {
+  if (!tray_) {
+    return;
+  }
+  tray_->setItemIsMenu(attachedMenu_.has_value());
+  if (attachedMenu_) {
+    tray_->setMenu(*attachedMenu_);
+    return;
+  }
+  std::optional<platform::Menu> context =
+      contextMenuProvider_ ? contextMenuProvider_() : std::nullopt;
+  tray_->setMenu(context.value_or(platform::Menu{}));
+}
+
+void DesktopStatusItem::popUpMenu(const platform::Menu& menu) {
+  if (!tray_) {
+    return;
+  }
+  tray_->setMenu(menu);
+  tray_->popUpMenu(tray_->lastClickPoint());
+}
+
+platform::Anchor DesktopStatusItem::anchor() const {
+  if (!tray_) {
+    return {};
+  }
+  if (std::optional<platform::Rect> geometry = tray_->geometry()) {
+    return {*geometry};
+  }
+  // StatusNotifierItem hosts only tell where the click was: hang from that point; the popover
+  // keeps itself off the panel.
+  const platform::Point point = tray_->lastClickPoint();
+  return {{{point.x, point.y}, {1, 1}}};
+}
+
+std::shared_ptr<platform::StatusItem> DesktopStatusBar::makeStatusItem(std::string stableId) {
+  return std::make_shared<DesktopStatusItem>(std::move(stableId), iconThemePath_);
+}
+
+void DesktopStatusBar::removeStatusItem(platform::StatusItem& item) {
+  if (auto* gtkItem = dynamic_cast<DesktopStatusItem*>(&item)) {
+    gtkItem->removeFromTray();
+  }
+}
+
+}  // namespace wrenlight::gtk

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/StatusBar.h"
+#include "platform/gtk/tray/TrayIcon.h"
+
+namespace wrenlight::gtk {
+
+// A status item as a tray icon: a StatusNotifierItem where the panel hosts them, an XEmbed
+// icon elsewhere. Images and texts are drawn into the icon at their size, centred in a
+// panel-high picture, so that the user's icon sizes still show.
+class DesktopStatusItem : public platform::StatusItem {
+ public:
+  DesktopStatusItem(std::string stableId, std::string iconThemePath);
+
+  bool hasButton() const override { return true; }
+  void setImage(std::shared_ptr<platform::Image> image) override;
+  std::shared_ptr<platform::Image> image() const override { return image_; }
+  void setTitle(std::string title) override;
+  std::string title() const override { return title_; }
+  void setFont(platform::Font font) override;
+  void setImagePosition(platform::ImagePosition position) override;
+  void setToolTip(std::string toolTip) override;
+  std::string toolTip() const override { return toolTip_; }
+  void setTag(std::int64_t tag) override { tag_ = tag; }
+  std::int64_t tag() const override { return tag_; }
+  void setClickHandler(std::function<void(platform::MouseButton)> handler) override;
+  void setMenu(std::optional<platform::Menu> menu) override;
+  void setContextMenuProvider(std::function<std::optional<platform::Menu>()> provider) override;
+  void refreshContextMenu() override;
+  void popUpMenu(const platform::Menu& menu) override;
+  platform::Anchor anchor() const override;
+
+  // Takes the icon off the panel for good; the object stays, inert.
+  void removeFromTray() { tray_.reset(); }
+
+ private:
+  void redraw();
+  void exportMenu();
+
+  std::unique_ptr<TrayIcon> tray_;
+  std::shared_ptr<platform::Image> image_;
+  std::string title_;
+  platform::Font font_;
+  platform::ImagePosition position_ = platform::ImagePosition::ImageOnly;
+  std::string toolTip_;
+  std::int64_t tag_ = 0;
+  std::function<void(platform::MouseButton)> onClick_;
+  std::optional<platform::Menu> attachedMenu_;
+  std::function<std::optional<platform::Menu>()> contextMenuProvider_;
+};
+
+class DesktopStatusBar : public platform::StatusBar {
+ public:
+  explicit DesktopStatusBar(std::string iconThemePath) : iconThemePath_(std::move(iconThemePath)) {}
+
+  std::shared_ptr<platform::StatusItem> makeStatusItem(std::string stableId) override;
+  void removeStatusItem(platform::StatusItem& item) override;
+
+ private:
+  std::string iconThemePath_;
+};
+
+}  // namespace wrenlight::gtk

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <libsoup/soup.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/Web.h"
+#include "platform/gtk/GObjectPtr.h"
+
+namespace wrenlight::gtk {
+
+// HTTP on libsoup, with an HTTP cache kept in a folder across runs, so that files fetched
+// again (site icons) are served by the usual caching rules.
+class DesktopHttpClient : public platform::HttpClient {
+ public:
+  explicit DesktopHttpClient(const std::filesystem::path& cacheFolder);
+  // Cancels every request still running; their completions never run.
+  ~DesktopHttpClient() override;
+  DesktopHttpClient(const DesktopHttpClient&) = delete;
+  DesktopHttpClient& operator=(const DesktopHttpClient&) = delete;
+
+  void fetch(const platform::HttpRequest& request,
+             std::function<void(const platform::HttpResponse& response)> completion) override;
+
+ private:
+  struct Pending;
+  // The requests still in flight, shared with each of them.
+  struct Registry;
+
+  static void onSent(GObject* source, GAsyncResult* result, gpointer data);
+  static gboolean onTimeout(gpointer data);
+  static gboolean onRejected(gpointer data);
+
+  GObjectPtr<SoupSession> session_;
+  GObjectPtr<SoupCache> cache_;
+  // Requests hold this weakly; once it is closed or gone their completions are dropped.
+  std::shared_ptr<Registry> registry_;
+};
+
+}  // namespace wrenlight::gtk

@@ -1,0 +1,110 @@
+#include "platform/gtk/web/DesktopWebEngine.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+#include "platform/gtk/web/DesktopWebView.h"
+#include "platform/gtk/web/MediaPauseScript.h"
+
+namespace wrenlight::gtk {
+namespace {
+
+struct PendingRemoval {
+  std::weak_ptr<int> engine;
+  std::function<void()> completion;
+};
+
+void removalDone(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingRemoval> pending(static_cast<PendingRemoval*>(data));
+  GError* error = nullptr;
+  webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
+  if (error) {
+    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+      g_warning("Removing website data failed: %s", error->message);
+    }
+    g_error_free(error);
+  }
+  // The controller asked to be told when the data is gone, failed or not; an engine that is
+  // gone has nobody left to tell.
+  if (!pending->engine.expired() && pending->completion) {
+    pending->completion();
+  }
+}
+
+}  // namespace
+
+platform::WebMemoryLimit DesktopWebEngine::memoryLimitForThisMachine() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  const std::uint64_t physical =
+      pages > 0 && pageSize > 0
+          ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+          : 0;
+  return platform::webMemoryLimitFor(physical);
+}
+
+DesktopWebEngine::DesktopWebEngine(const std::filesystem::path& dataFolder,
+                                   const std::filesystem::path& cacheFolder, LogSink& log,
+                                   const platform::WebMemoryLimit& memoryLimit)
+    : cancellable_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
+  std::error_code ignored;
+  std::filesystem::create_directories(dataFolder, ignored);
+  std::filesystem::create_directories(cacheFolder, ignored);
+
+  // Without folders of its own WebKit would pick ones named after the program's name, and
+  // keep cookies in memory only.
+  dataManager_ = GObjectPtr<WebKitWebsiteDataManager>::adopt(
+      webkit_website_data_manager_new("base-data-directory", dataFolder.c_str(),
+                                      "base-cache-directory", cacheFolder.c_str(), nullptr));
+  // The memory limit reaches the web processes only as a property given when the context is
+  // made; web processes started later keep to it.
+  g_autoptr(WebKitMemoryPressureSettings) memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, memoryLimit.limitMegabytes);
+  webkit_memory_pressure_settings_set_kill_threshold(memory, memoryLimit.killFraction);
+  webkit_memory_pressure_settings_set_poll_interval(memory, memoryLimit.pollIntervalSeconds);
+  context_ = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", dataManager_.get(),
+                   "memory-pressure-settings", memory, nullptr)));
+
+  WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(dataManager_.get());
+  const std::filesystem::path cookieFile = dataFolder / "cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
+
+  // Web processes run in a sandbox; it can only be switched on before the first one starts,
+  // which is why it happens here, before any view exists.
+  webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+
+  userContent_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  gchar* token = g_uuid_string_random();
+  const std::string source = mediaPauseUserScript(token);
+  g_free(token);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kMediaPauseWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(userContent_.get(), script);
+  webkit_user_script_unref(script);
+
+  downloads_ = std::make_unique<DesktopDownloads>(context_.get(), log);
+}
+
+DesktopWebEngine::~DesktopWebEngine() {
+  lifetime_.reset();
+  g_cancellable_cancel(cancellable_.get());
+}
+
+std::shared_ptr<platform::WebView> DesktopWebEngine::makeWebView() {
+  return std::make_shared<DesktopWebView>(context_.get(), userContent_.get());
+}
+
+void DesktopWebEngine::removeAllWebsiteData(std::function<void()> completion) {
+  auto* pending = new PendingRemoval{lifetime_, std::move(completion)};
+  webkit_website_data_manager_clear(dataManager_.get(), WEBKIT_WEBSITE_DATA_ALL, 0,
+                                    cancellable_.get(), removalDone, pending);
+}
+
+}  // namespace wrenlight::gtk

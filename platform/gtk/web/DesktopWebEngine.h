@@ -1,0 +1,51 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "model/LogSink.h"
+#include "platform/Web.h"
+#include "platform/WebMemoryLimit.h"
+#include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/web/DesktopDownloads.h"
+
+namespace wrenlight::gtk {
+
+// The one web engine of the program: a single web context whose website data (cookies,
+// storage, caches) lives in the given folders and survives restarts, shared by every web
+// view it makes. Downloads from its pages go through DesktopDownloads, which writes to `log`.
+class DesktopWebEngine : public platform::WebEngine {
+ public:
+  // `dataFolder` keeps cookies and storage, `cacheFolder` what can be fetched again; every web
+  // process keeps to `memoryLimit`.
+  DesktopWebEngine(const std::filesystem::path& dataFolder,
+                   const std::filesystem::path& cacheFolder, LogSink& log,
+                   const platform::WebMemoryLimit& memoryLimit = memoryLimitForThisMachine());
+  ~DesktopWebEngine() override;
+  DesktopWebEngine(const DesktopWebEngine&) = delete;
+  DesktopWebEngine& operator=(const DesktopWebEngine&) = delete;
+
+  std::shared_ptr<platform::WebView> makeWebView() override;
+  void removeAllWebsiteData(std::function<void()> completion) override;
+
+  WebKitWebContext* context() const { return context_.get(); }
+
+  // The limit for the memory this machine has.
+  static platform::WebMemoryLimit memoryLimitForThisMachine();
+
+ private:
+  GObjectPtr<WebKitWebsiteDataManager> dataManager_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitUserContentManager> userContent_;
+  // Goes before the context it listens to.
+  std::unique_ptr<DesktopDownloads> downloads_;
+  // Cancelled when the engine goes, so pending removals end early.
+  GObjectPtr<GCancellable> cancellable_;
+  // Completions hold this weakly and do nothing once the engine is gone.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+}  // namespace wrenlight::gtk

@@ -1,0 +1,280 @@
+#include "platform/gtk/web/DesktopWebView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/Callbacks.h"
+#include "platform/gtk/web/MediaPauseScript.h"
+
+namespace wrenlight::gtk {
+namespace {
+
+GtkWidget* makeWebKitView(WebKitWebContext* context, WebKitUserContentManager* userContent) {
+  // Settings of its own, not the context's shared default, so that the agent set on one view
+  // never reaches another.
+  WebKitSettings* settings = webkit_settings_new();
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                              userContent, "settings", settings, nullptr));
+  g_object_unref(settings);
+  return view;
+}
+
+std::optional<std::string> optionalText(const gchar* text) {
+  if (!text || !*text) {
+    return std::nullopt;
+  }
+  return std::string(text);
+}
+
+// Ends a property observation by disconnecting its handler; the handler's function belongs
+// to the connection and goes with it.
+class SignalObservation : public platform::Observation {
+ public:
+  explicit SignalObservation(SignalConnection connection) : connection_(std::move(connection)) {}
+
+ private:
+  SignalConnection connection_;
+};
+
+// What an observation's handler holds: the function, and the view's lifetime, so a handler
+// that the widget emits after the view is gone (while it is torn down) does nothing.
+struct Observer {
+  std::weak_ptr<int> view;
+  std::function<void()> changed;
+};
+
+void runChanged(GObject*, GParamSpec*, gpointer data) {
+  auto* observer = static_cast<Observer*>(data);
+  if (!observer->view.expired() && observer->changed) {
+    observer->changed();
+  }
+}
+
+void deleteObserver(gpointer data, GClosure*) {
+  delete static_cast<Observer*>(data);
+}
+
+void scriptDone(GObject* source, GAsyncResult* result, gpointer) {
+  // Nothing is waited for; finishing just frees the result. A page that is gone or a script
+  // that threw changes nothing for the caller.
+  GError* error = nullptr;
+  if (JSCValue* value =
+          webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
+    g_object_unref(value);
+  }
+  if (error) {
+    g_error_free(error);
+  }
+}
+
+}  // namespace
+
+DesktopWebView::DesktopWebView(WebKitWebContext* context, WebKitUserContentManager* userContent)
+    : DesktopView(makeWebKitView(context, userContent)),
+      cancellable_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())),
+      processGuard_(webKitView()) {
+  WebKitWebView* view = webKitView();
+  loadChanged_ = SignalConnection(
+      view, g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this));
+  loadFailedConnection_ =
+      SignalConnection(view, g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this));
+  create_ = SignalConnection(view, g_signal_connect(view, "create", G_CALLBACK(onCreate), this));
+}
+
+DesktopWebView::~DesktopWebView() {
+  lifetime_.reset();
+  cancelLoadTimeout();
+  g_cancellable_cancel(cancellable_.get());
+  // The signal connections go with the members, before the base lets go of the widget.
+}
+
+void DesktopWebView::setCustomUserAgent(std::string agent) {
+  customUserAgent_ = std::move(agent);
+  // An empty agent gives the engine's own one back.
+  webkit_settings_set_user_agent(webkit_web_view_get_settings(webKitView()),
+                                 customUserAgent_.empty() ? nullptr : customUserAgent_.c_str());
+}
+
+std::string DesktopWebView::customUserAgent() const {
+  return customUserAgent_;
+}
+
+void DesktopWebView::load(const std::string& url, double timeoutSeconds) {
+  cancelLoadTimeout();
+  processGuard_.loadRequested();
+  awaitingLoadStart_ = true;
+  webkit_web_view_load_uri(webKitView(), url.c_str());
+  // WebKit has no time-out of its own for a load, so a timer stops one that hangs.
+  startLoadTimeout(timeoutSeconds);
+}
+
+void DesktopWebView::goBack() {
+  cancelLoadTimeout();
+  processGuard_.loadRequested();
+  webkit_web_view_go_back(webKitView());
+}
+
+void DesktopWebView::goForward() {
+  cancelLoadTimeout();
+  processGuard_.loadRequested();
+  webkit_web_view_go_forward(webKitView());
+}
+
+void DesktopWebView::reload() {
+  cancelLoadTimeout();
+  processGuard_.loadRequested();
+  webkit_web_view_reload(webKitView());
+}
+
+void DesktopWebView::stopLoading() {
+  cancelLoadTimeout();
+  webkit_web_view_stop_loading(webKitView());
+}
+
+void DesktopWebView::pauseAllMediaPlayback() {
+  // Scripts the browser runs reach the main frame only; the pausing script installed in
+  // every frame takes the request on from there to each child frame.
+  const std::string_view call = mediaPauseCall();
+  webkit_web_view_evaluate_javascript(webKitView(), call.data(), static_cast<gssize>(call.size()),
+                                      kMediaPauseWorld, nullptr, cancellable_.get(), scriptDone,
+                                      nullptr);
+}
+
+std::optional<std::string> DesktopWebView::url() const {
+  // After its process ended the view still stands for the page it was on, although WebKit
+  // forgets the address until something is loaded again.
+  if (std::optional<std::string> address = optionalText(webkit_web_view_get_uri(webKitView()))) {
+    return address;
+  }
+  return processGuard_.endedPageURL();
+}
+
+std::optional<std::string> DesktopWebView::title() const {
+  if (std::optional<std::string> title = optionalText(webkit_web_view_get_title(webKitView()))) {
+    return title;
+  }
+  return processGuard_.endedPageTitle();
+}
+
+bool DesktopWebView::isLoading() const {
+  return webkit_web_view_is_loading(webKitView());
+}
+
+bool DesktopWebView::canGoBack() const {
+  return webkit_web_view_can_go_back(webKitView());
+}
+
+bool DesktopWebView::canGoForward() const {
+  return webkit_web_view_can_go_forward(webKitView());
+}
+
+std::unique_ptr<platform::Observation> DesktopWebView::observe(const char* signal,
+                                                               std::function<void()> changed) {
+  auto* observer = new Observer{lifetime_, std::move(changed)};
+  WebKitWebView* view = webKitView();
+  const gulong handler = g_signal_connect_data(view, signal, G_CALLBACK(runChanged), observer,
+                                               deleteObserver, GConnectFlags{});
+  return std::make_unique<SignalObservation>(SignalConnection(view, handler));
+}
+
+std::unique_ptr<platform::Observation> DesktopWebView::observeURL(std::function<void()> changed) {
+  return observe("notify::uri", std::move(changed));
+}
+
+std::unique_ptr<platform::Observation> DesktopWebView::observeLoading(
+    std::function<void()> changed) {
+  return observe("notify::is-loading", std::move(changed));
+}
+
+void DesktopWebView::setNavigationFinishedHandler(std::function<void()> handler) {
+  navigationFinished_ = std::move(handler);
+}
+
+void DesktopWebView::setNewWindowHandler(
+    std::function<void(const platform::NewWindowRequest&)> handler) {
+  newWindow_ = std::move(handler);
+}
+
+void DesktopWebView::startLoadTimeout(double seconds) {
+  if (!std::isfinite(seconds) || seconds <= 0) {
+    return;
+  }
+  const double milliseconds = std::min(seconds * 1000.0, static_cast<double>(G_MAXUINT));
+  loadTimeout_ = g_timeout_add(static_cast<guint>(std::lround(milliseconds)), onLoadTimeout, this);
+}
+
+void DesktopWebView::cancelLoadTimeout() {
+  if (loadTimeout_ != 0) {
+    g_source_remove(std::exchange(loadTimeout_, 0));
+  }
+}
+
+gboolean DesktopWebView::onLoadTimeout(gpointer data) {
+  auto* self = static_cast<DesktopWebView*>(data);
+  self->loadTimeout_ = 0;
+  self->awaitingLoadStart_ = false;
+  if (webkit_web_view_is_loading(self->webKitView())) {
+    webkit_web_view_stop_loading(self->webKitView());
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void DesktopWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<DesktopWebView*>(data);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      self->loadFailed_ = false;
+      if (self->awaitingLoadStart_) {
+        self->awaitingLoadStart_ = false;
+      } else {
+        // A load the page or the history started: the time-out of an earlier load() is no
+        // longer about what is loading.
+        self->cancelLoadTimeout();
+      }
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      if (self->awaitingLoadStart_) {
+        // The end of the load that load() just replaced.
+        break;
+      }
+      self->cancelLoadTimeout();
+      // A failed load also ends with "finished"; only one that succeeded counts as a
+      // finished navigation.
+      if (!self->loadFailed_) {
+        platform::callHandler(self->navigationFinished_);
+      }
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
+    case WEBKIT_LOAD_COMMITTED:
+      break;
+  }
+}
+
+gboolean DesktopWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*,
+                                      gpointer data) {
+  auto* self = static_cast<DesktopWebView*>(data);
+  if (!self->awaitingLoadStart_) {
+    self->loadFailed_ = true;
+  }
+  // WebKit goes on to show its own error page, which tells the user why in place of the page.
+  return FALSE;
+}
+
+GtkWidget* DesktopWebView::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* self = static_cast<DesktopWebView*>(data);
+  if (self->newWindow_) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    // WebKit resolves a target that names an existing frame by itself and asks for a new
+    // view only when no frame of that name exists (a "_blank" link, window.open with a new
+    // name), so a request that reaches us never has a frame to load into.
+    // The handler may load the page into this very view, and even replace itself meanwhile.
+    platform::callHandler(self->newWindow_, platform::NewWindowRequest{uri ? uri : ""});
+  }
+  // No new view: the page gets no window back.
+  return nullptr;
+}
+
+}  // namespace wrenlight::gtk

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Web.h"
+#include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/web/WebProcessGuard.h"
+#include "platform/gtk/widgets/DesktopView.h"
+
+namespace wrenlight::gtk {
+
+// A WebKit web view in the engine's shared context. Each view has settings of its own, so
+// each can send its own browser agent, and a web process of its own, so that a page that hangs
+// or crashes takes no other view with it.
+class DesktopWebView : public platform::WebView, public DesktopView {
+ public:
+  DesktopWebView(WebKitWebContext* context, WebKitUserContentManager* userContent);
+  ~DesktopWebView() override;
+  DesktopWebView(const DesktopWebView&) = delete;
+  DesktopWebView& operator=(const DesktopWebView&) = delete;
+
+  WebKitWebView* webKitView() const { return WEBKIT_WEB_VIEW(widget()); }
+
+  void setCustomUserAgent(std::string agent) override;
+  std::string customUserAgent() const override;
+
+  void load(const std::string& url, double timeoutSeconds) override;
+  void goBack() override;
+  void goForward() override;
+  void reload() override;
+  void stopLoading() override;
+  void pauseAllMediaPlayback() override;
+
+  std::optional<std::string> url() const override;
+  std::optional<std::string> title() const override;
+  bool isLoading() const override;
+  bool canGoBack() const override;
+  bool canGoForward() const override;
+
+  [[nodiscard]] std::unique_ptr<platform::Observation> observeURL(
+      std::function<void()> changed) override;
+  [[nodiscard]] std::unique_ptr<platform::Observation> observeLoading(
+      std::function<void()> changed) override;
+  void setNavigationFinishedHandler(std::function<void()> handler) override;
+  void setNewWindowHandler(std::function<void(const platform::NewWindowRequest&)> handler) override;
+
+ private:
+  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
+                               GError* error, gpointer self);
+  static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean onLoadTimeout(gpointer self);
+
+  std::unique_ptr<platform::Observation> observe(const char* signal, std::function<void()> changed);
+  void startLoadTimeout(double seconds);
+  void cancelLoadTimeout();
+
+  std::string customUserAgent_;
+  std::function<void()> navigationFinished_;
+  std::function<void(const platform::NewWindowRequest&)> newWindow_;
+  // The pending time-out of the load last started with load(); 0 when there is none.
+  guint loadTimeout_ = 0;
+  // load() was called and its load has not started yet: events until then belong to the
+  // load it replaced and must not cancel its time-out.
+  bool awaitingLoadStart_ = false;
+  bool loadFailed_ = false;
+  // Observations hold this weakly: their handlers stop with the view even if they outlive it.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  // Stops scripts the view runs from finishing into a view that is gone.
+  GObjectPtr<GCancellable> cancellable_;
+  SignalConnection loadChanged_;
+  SignalConnection loadFailedConnection_;
+  SignalConnection create_;
+  // Ends the page's process when it hangs while hidden, and brings the view back after any
+  // ending.
+  WebProcessGuard processGuard_;
+};
+
+}  // namespace wrenlight::gtk

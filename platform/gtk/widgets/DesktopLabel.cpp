@@ -1,0 +1,34 @@
+#include "platform/gtk/widgets/DesktopLabel.h"
+
+#include "platform/gtk/widgets/TextStyle.h"
+
+namespace wrenlight::gtk {
+
+DesktopLabel::DesktopLabel(std::string text) : DesktopView(gtk_label_new(text.c_str())) {
+  gtk_label_set_xalign(label(), 0);
+}
+
+void DesktopLabel::setText(std::string text) {
+  gtk_label_set_text(label(), text.c_str());
+}
+
+std::string DesktopLabel::text() const {
+  return gtk_label_get_text(label());
+}
+
+void DesktopLabel::setFont(platform::Font font) {
+  PangoAttrList* attributes = newFontAttributes(font);
+  gtk_label_set_attributes(label(), attributes);
+  pango_attr_list_unref(attributes);
+}
+
+void DesktopLabel::setTextColor(platform::TextColor color) {
+  applyTextColor(widget(), color);
+}
+
+void DesktopLabel::setCentered(bool centered) {
+  gtk_label_set_justify(label(), centered ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
+  gtk_label_set_xalign(label(), centered ? 0.5F : 0.0F);
+}
+
+}  // namespace wrenlight::gtk

@@ -1,0 +1,105 @@
+#include "platform/gtk/widgets/DesktopTextField.h"
+
+#include "platform/Callbacks.h"
+#include "platform/gtk/widgets/TextStyle.h"
+
+namespace wrenlight::gtk {
+
+DesktopTextField::DesktopTextField(Kind kind)
+    : DesktopView(kind == Kind::Search ? gtk_search_entry_new() : gtk_entry_new()),
+      undo_(std::make_unique<EntryUndoStack>(entry())) {
+  activate_ = SignalConnection(entry(),
+                               g_signal_connect(entry(), "activate", G_CALLBACK(onActivate), this));
+  changed_ =
+      SignalConnection(entry(), g_signal_connect(entry(), "changed", G_CALLBACK(onChanged), this));
+  keyPress_ = SignalConnection(
+      entry(), g_signal_connect(entry(), "key-press-event", G_CALLBACK(onKeyPress), this));
+  undo_->setAppliedHandler([this] { userChanged(); });
+}
+
+DesktopTextField::~DesktopTextField() {
+  activate_.disconnect();
+  changed_.disconnect();
+  keyPress_.disconnect();
+}
+
+void DesktopTextField::setText(std::string text) {
+  settingText_ = true;
+  gtk_entry_set_text(entry(), text.c_str());
+  settingText_ = false;
+  undo_->reset();
+}
+
+std::string DesktopTextField::text() const {
+  return gtk_entry_get_text(entry());
+}
+
+void DesktopTextField::setPlaceholder(std::string placeholder) {
+  gtk_entry_set_placeholder_text(entry(), placeholder.empty() ? nullptr : placeholder.c_str());
+}
+
+std::string DesktopTextField::placeholder() const {
+  const char* text = gtk_entry_get_placeholder_text(entry());
+  return text ? text : "";
+}
+
+void DesktopTextField::setFont(platform::Font font) {
+  PangoAttrList* attributes = newFontAttributes(font);
+  gtk_entry_set_attributes(entry(), attributes);
+  pango_attr_list_unref(attributes);
+}
+
+void DesktopTextField::setEditable(bool editable) {
+  gtk_editable_set_editable(GTK_EDITABLE(entry()), editable);
+}
+
+void DesktopTextField::setSubmitHandler(std::function<void()> handler) {
+  onSubmit_ = std::move(handler);
+}
+
+void DesktopTextField::setChangeHandler(std::function<void()> handler) {
+  onChange_ = std::move(handler);
+}
+
+void DesktopTextField::focus() {
+  gtk_widget_grab_focus(widget());
+}
+
+void DesktopTextField::onActivate(GtkEntry*, gpointer self) {
+  auto* field = static_cast<DesktopTextField*>(self);
+  platform::callHandler(field->onSubmit_);
+}
+
+void DesktopTextField::onChanged(GtkEditable*, gpointer self) {
+  auto* field = static_cast<DesktopTextField*>(self);
+  // The program's own text and the two halves of an undo are not edits of their own.
+  if (field->settingText_ || field->undo_->isApplying()) {
+    return;
+  }
+  field->userChanged();
+}
+
+void DesktopTextField::userChanged() {
+  platform::callHandler(onChange_);
+}
+
+gboolean DesktopTextField::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* field = static_cast<DesktopTextField*>(self);
+  const guint modifiers =
+      event->state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK);
+  const guint key = gdk_keyval_to_lower(event->keyval);
+  if (key != GDK_KEY_z || !gtk_editable_get_editable(GTK_EDITABLE(field->entry()))) {
+    return FALSE;
+  }
+  if (modifiers == GDK_CONTROL_MASK) {
+    field->undo_->undo();
+    return TRUE;
+  }
+  if (modifiers == (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) {
+    field->undo_->redo();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace wrenlight::gtk

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Views.h"
+#include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/widgets/DesktopView.h"
+#include "platform/gtk/widgets/EntryUndoStack.h"
+
+namespace wrenlight::gtk {
+
+// A single-line text field over GtkEntry, or a search field over GtkSearchEntry. Besides
+// GTK's own cut, copy, paste and select-all keys it has undo (Ctrl+Z) and redo
+// (Shift+Ctrl+Z), which the application's menu commands reach too. Text set by the program
+// is not an edit: it fires no change handler and clears the undo history.
+class DesktopTextField : public platform::TextField, public DesktopView {
+ public:
+  enum class Kind { Plain, Search };
+  explicit DesktopTextField(Kind kind = Kind::Plain);
+  ~DesktopTextField() override;
+
+  void setText(std::string text) override;
+  std::string text() const override;
+  void setPlaceholder(std::string placeholder) override;
+  std::string placeholder() const override;
+  void setFont(platform::Font font) override;
+  void setEditable(bool editable) override;
+  void setSubmitHandler(std::function<void()> handler) override;
+  void setChangeHandler(std::function<void()> handler) override;
+  void focus() override;
+
+  EntryUndoStack& undoStack() { return *undo_; }
+
+ private:
+  GtkEntry* entry() const { return GTK_ENTRY(widget()); }
+  static void onActivate(GtkEntry* entry, gpointer self);
+  static void onChanged(GtkEditable* editable, gpointer self);
+  static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  void userChanged();
+
+  std::unique_ptr<EntryUndoStack> undo_;
+  SignalConnection activate_;
+  SignalConnection changed_;
+  SignalConnection keyPress_;
+  std::function<void()> onSubmit_;
+  std::function<void()> onChange_;
+  bool settingText_ = false;
+};
+
+}  // namespace wrenlight::gtk

@@ -1,0 +1,107 @@
+#include "platform/gtk/widgets/DesktopWidgets.h"
+
+#include <string>
+
+#include "platform/gtk/widgets/DesktopButton.h"
+#include "platform/gtk/widgets/DesktopCheckBox.h"
+#include "platform/gtk/widgets/DesktopDragStrip.h"
+#include "platform/gtk/widgets/DesktopGrid.h"
+#include "platform/gtk/widgets/DesktopImageView.h"
+#include "platform/gtk/widgets/DesktopLabel.h"
+#include "platform/gtk/widgets/DesktopOverlay.h"
+#include "platform/gtk/widgets/DesktopPopUpButton.h"
+#include "platform/gtk/widgets/DesktopSeparator.h"
+#include "platform/gtk/widgets/DesktopSpinner.h"
+#include "platform/gtk/widgets/DesktopStack.h"
+#include "platform/gtk/widgets/DesktopTable.h"
+#include "platform/gtk/widgets/DesktopTextField.h"
+
+namespace wrenlight::gtk {
+namespace {
+
+std::string styleSheet() {
+  const std::string toolbar = std::string("button.") + DesktopButton::kToolbarStyleClass;
+  const std::string list = std::string("list.") + DesktopTable::kListStyleClass;
+  const std::string header = std::string("box.") + DesktopTable::kHeaderStyleClass;
+  // Toolbar buttons sit in a tight row: no minimum of the theme's, so that a 16-pixel icon
+  // with its padding and border makes exactly the 26-pixel button the toolbar asks for. Table
+  // rows line up with the header's columns.
+  return toolbar + " { padding: 2px 4px; min-height: 0; min-width: 0; }\n" + list +
+         " row { padding: 0 6px; }\n" + header + " { padding: 3px 6px; }\n";
+}
+
+}  // namespace
+
+DesktopWidgets::DesktopWidgets()
+    : styles_(GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new())) {
+  const std::string css = styleSheet();
+  gtk_css_provider_load_from_data(styles_.get(), css.c_str(), -1, nullptr);
+  if (GdkScreen* screen = gdk_screen_get_default()) {
+    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(styles_.get()),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+}
+
+DesktopWidgets::~DesktopWidgets() {
+  if (GdkScreen* screen = gdk_screen_get_default()) {
+    gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(styles_.get()));
+  }
+}
+
+std::shared_ptr<platform::Label> DesktopWidgets::makeLabel(std::string text) {
+  return std::make_shared<DesktopLabel>(std::move(text));
+}
+
+std::shared_ptr<platform::TextField> DesktopWidgets::makeTextField() {
+  return std::make_shared<DesktopTextField>(DesktopTextField::Kind::Plain);
+}
+
+std::shared_ptr<platform::TextField> DesktopWidgets::makeSearchField() {
+  return std::make_shared<DesktopTextField>(DesktopTextField::Kind::Search);
+}
+
+std::shared_ptr<platform::Button> DesktopWidgets::makeButton(std::string title) {
+  return std::make_shared<DesktopButton>(std::move(title));
+}
+
+std::shared_ptr<platform::CheckBox> DesktopWidgets::makeCheckBox(std::string title) {
+  return std::make_shared<DesktopCheckBox>(std::move(title));
+}
+
+std::shared_ptr<platform::PopUpButton> DesktopWidgets::makePopUpButton() {
+  return std::make_shared<DesktopPopUpButton>();
+}
+
+std::shared_ptr<platform::Spinner> DesktopWidgets::makeSpinner() {
+  return std::make_shared<DesktopSpinner>();
+}
+
+std::shared_ptr<platform::ImageView> DesktopWidgets::makeImageView() {
+  return std::make_shared<DesktopImageView>();
+}
+
+std::shared_ptr<platform::Separator> DesktopWidgets::makeSeparator() {
+  return std::make_shared<DesktopSeparator>();
+}
+
+std::shared_ptr<platform::DragStrip> DesktopWidgets::makeDragStrip(platform::Cursor cursor) {
+  return std::make_shared<DesktopDragStrip>(cursor);
+}
+
+std::shared_ptr<platform::Stack> DesktopWidgets::makeStack(platform::Orientation orientation) {
+  return std::make_shared<DesktopStack>(orientation);
+}
+
+std::shared_ptr<platform::Grid> DesktopWidgets::makeGrid() {
+  return std::make_shared<DesktopGrid>();
+}
+
+std::shared_ptr<platform::Overlay> DesktopWidgets::makeOverlay() {
+  return std::make_shared<DesktopOverlay>();
+}
+
+std::shared_ptr<platform::Table> DesktopWidgets::makeTable() {
+  return std::make_shared<DesktopTable>();
+}
+
+}  // namespace wrenlight::gtk

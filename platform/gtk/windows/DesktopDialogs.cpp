@@ -1,0 +1,293 @@
+#include "platform/gtk/windows/DesktopDialogs.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gtk/widgets/DesktopView.h"
+#include "platform/gtk/windows/DesktopWindow.h"
+#include "platform/gtk/windows/Presenting.h"
+
+namespace wrenlight::gtk {
+
+struct DesktopDialogs::Session {
+  DesktopDialogs* owner = nullptr;
+  // An alert shown as a sheet, with its accessory view, which outlives the dialog.
+  GObjectPtr<GtkWidget> dialog;
+  std::shared_ptr<platform::View> accessory;
+  std::size_t buttonCount = 0;
+  std::function<void(int)> alertCompletion;
+  // A file panel.
+  GObjectPtr<GtkFileChooserNative> chooser;
+  platform::FilePanel panel;
+  bool save = false;
+  std::function<void(std::optional<std::string>)> panelCompletion;
+  SignalConnection response;
+};
+
+namespace {
+
+// Button titles are mnemonics to GTK; the program's titles are plain text.
+std::string escapeMnemonic(const std::string& title) {
+  std::string result;
+  for (char c : title) {
+    result += c;
+    if (c == '_') {
+      result += '_';
+    }
+  }
+  return result;
+}
+
+std::vector<std::string> buttonTitles(const platform::Alert& alert) {
+  // An alert always has a way out.
+  return alert.buttons.empty() ? std::vector<std::string>{"OK"} : alert.buttons;
+}
+
+// The dialog of an alert; the caller owns it. The accessory view's widget is packed into
+// the message area, to be taken out again before the dialog goes.
+GtkWidget* newAlertDialog(const platform::Alert& alert, GtkWindow* parent) {
+  GtkMessageType type = GTK_MESSAGE_INFO;
+  if (alert.style == platform::AlertStyle::Critical) {
+    type = GTK_MESSAGE_WARNING;
+  } else if (alert.buttons.size() > 1) {
+    type = GTK_MESSAGE_QUESTION;
+  }
+  const auto flags =
+      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | (parent ? GTK_DIALOG_DESTROY_WITH_PARENT : 0));
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, flags, type, GTK_BUTTONS_NONE, "%s", alert.message.c_str());
+  if (!alert.informativeText.empty()) {
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                             alert.informativeText.c_str());
+  }
+  const std::vector<std::string> titles = buttonTitles(alert);
+  // Added from the last, so that the first (the default) ends up at the right.
+  for (std::size_t index = titles.size(); index-- > 0;) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), escapeMnemonic(titles[index]).c_str(),
+                          platform::kFirstButtonResponse + static_cast<int>(index));
+  }
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), platform::kFirstButtonResponse);
+  if (GtkWidget* button =
+          gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), platform::kFirstButtonResponse)) {
+    // The default button stands out, in red when it confirms something that cannot be
+    // taken back (a critical alert with a choice).
+    if (titles.size() > 1) {
+      gtk_style_context_add_class(gtk_widget_get_style_context(button),
+                                  alert.style == platform::AlertStyle::Critical
+                                      ? GTK_STYLE_CLASS_DESTRUCTIVE_ACTION
+                                      : GTK_STYLE_CLASS_SUGGESTED_ACTION);
+    }
+    gtk_widget_grab_focus(button);
+  }
+  GtkWindow* window = GTK_WINDOW(dialog);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);
+  gtk_window_set_skip_pager_hint(window, TRUE);
+  gtk_window_set_position(window, parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+  if (alert.accessoryView) {
+    if (GtkWidget* accessory = DesktopView::widgetOf(*alert.accessoryView)) {
+      DesktopView::detach(accessory);
+      GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+      gtk_box_pack_start(GTK_BOX(area), accessory, FALSE, FALSE, 0);
+    }
+  }
+  return dialog;
+}
+
+// Takes the accessory view out and destroys the dialog.
+void destroyAlertDialog(GtkWidget* dialog, const std::shared_ptr<platform::View>& accessory) {
+  if (accessory) {
+    if (GtkWidget* widget = DesktopView::widgetOf(*accessory)) {
+      DesktopView::detach(widget);
+    }
+  }
+  gtk_widget_destroy(dialog);
+}
+
+int alertResponse(gint response, std::size_t buttonCount) {
+  const int count = static_cast<int>(buttonCount);
+  if (response >= platform::kFirstButtonResponse &&
+      response < platform::kFirstButtonResponse + count) {
+    return response;
+  }
+  // Escape or the window manager's close: the Cancel-like last button of several.
+  return platform::kFirstButtonResponse + (count > 1 ? count - 1 : 0);
+}
+
+std::string fileName(const std::string& path) {
+  gchar* name = g_path_get_basename(path.c_str());
+  std::string result = name;
+  g_free(name);
+  return result;
+}
+
+bool hasExtension(const std::string& name) {
+  const auto dot = name.rfind('.');
+  return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+}
+
+// Asks before a file the user did not choose by its full name gets replaced.
+bool confirmReplacing(const std::string& path) {
+  gchar* folder = g_path_get_dirname(path.c_str());
+  gchar* folderName = g_path_get_basename(folder);
+  GtkWidget* dialog = gtk_message_dialog_new(
+      nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+      "A file named “%s” already exists. Do you want to replace it?", fileName(path).c_str());
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog),
+      "The file already exists in “%s”. Replacing it will overwrite its contents.", folderName);
+  g_free(folderName);
+  g_free(folder);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Replace", GTK_RESPONSE_ACCEPT);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  presentWindow(GTK_WINDOW(dialog));
+  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return response == GTK_RESPONSE_ACCEPT;
+}
+
+}  // namespace
+
+DesktopDialogs::DesktopDialogs() = default;
+
+DesktopDialogs::~DesktopDialogs() {
+  for (const auto& session : sessions_) {
+    session->response.disconnect();
+    if (session->dialog) {
+      destroyAlertDialog(session->dialog.get(), session->accessory);
+    }
+    if (session->chooser) {
+      gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(session->chooser.get()));
+    }
+  }
+}
+
+int DesktopDialogs::runModal(const platform::Alert& alert) {
+  auto dialog = GObjectPtr<GtkWidget>::retain(newAlertDialog(alert, nullptr));
+  // Over everything, as nothing else may be used until it is answered.
+  gtk_window_set_keep_above(GTK_WINDOW(dialog.get()), TRUE);
+  presentWindow(GTK_WINDOW(dialog.get()));
+  const gint response = gtk_dialog_run(GTK_DIALOG(dialog.get()));
+  destroyAlertDialog(dialog.get(), alert.accessoryView);
+  return alertResponse(response, buttonTitles(alert).size());
+}
+
+void DesktopDialogs::beginSheet(const platform::Alert& alert, platform::Window& parent,
+                                std::function<void(int response)> completion) {
+  GtkWindow* parentWindow = DesktopWindow::gtkWindowOf(parent);
+  auto session = std::make_unique<Session>();
+  session->owner = this;
+  session->dialog = GObjectPtr<GtkWidget>::retain(newAlertDialog(alert, parentWindow));
+  session->accessory = alert.accessoryView;
+  session->buttonCount = buttonTitles(alert).size();
+  session->alertCompletion = std::move(completion);
+  GtkWidget* dialog = session->dialog.get();
+  session->response = SignalConnection(
+      dialog, g_signal_connect(dialog, "response", G_CALLBACK(onSheetResponse), session.get()));
+  sessions_.push_back(std::move(session));
+  presentWindow(GTK_WINDOW(dialog));
+}
+
+void DesktopDialogs::onSheetResponse(GtkDialog*, gint response, gpointer data) {
+  auto* session = static_cast<Session*>(data);
+  const int answer = alertResponse(response, session->buttonCount);
+  auto completion = std::move(session->alertCompletion);
+  session->owner->endSession(session);
+  if (completion) {
+    completion(answer);
+  }
+}
+
+void DesktopDialogs::runOpenPanel(const platform::FilePanel& panel,
+                                  std::function<void(std::optional<std::string> path)> completion) {
+  runPanel(panel, false, std::move(completion));
+}
+
+void DesktopDialogs::runSavePanel(const platform::FilePanel& panel,
+                                  std::function<void(std::optional<std::string> path)> completion) {
+  runPanel(panel, true, std::move(completion));
+}
+
+void DesktopDialogs::runPanel(const platform::FilePanel& panel, bool save,
+                              std::function<void(std::optional<std::string> path)> completion) {
+  auto session = std::make_unique<Session>();
+  session->owner = this;
+  session->panel = panel;
+  session->save = save;
+  session->panelCompletion = std::move(completion);
+  // GTK's own button titles, in the desktop's language.
+  session->chooser = GObjectPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
+      panel.title.empty() ? nullptr : panel.title.c_str(), nullptr,
+      save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(session->chooser.get());
+  if (panel.jsonOnly) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "JSON documents");
+    gtk_file_filter_add_mime_type(filter, "application/json");
+    gtk_file_filter_add_pattern(filter, "*.json");
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+  // The user's documents rather than wherever the program was started from.
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  const char* folder =
+      documents && g_file_test(documents, G_FILE_TEST_IS_DIR) ? documents : g_get_home_dir();
+  gtk_file_chooser_set_current_folder(chooser, folder);
+  if (save) {
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (!panel.proposedName.empty()) {
+      gtk_file_chooser_set_current_name(chooser, panel.proposedName.c_str());
+    }
+  }
+  GtkNativeDialog* dialog = GTK_NATIVE_DIALOG(session->chooser.get());
+  gtk_native_dialog_set_modal(dialog, FALSE);
+  session->response = SignalConnection(
+      dialog, g_signal_connect(dialog, "response", G_CALLBACK(onPanelResponse), session.get()));
+  sessions_.push_back(std::move(session));
+  gtk_native_dialog_show(dialog);
+}
+
+void DesktopDialogs::onPanelResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* session = static_cast<Session*>(data);
+  DesktopDialogs* owner = session->owner;
+  std::optional<std::string> path;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    if (gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+      path = chosen;
+      g_free(chosen);
+    }
+  }
+  const platform::FilePanel panel = session->panel;
+  const bool save = session->save;
+  auto completion = std::move(session->panelCompletion);
+  owner->endSession(session);
+
+  if (path && save && panel.jsonOnly && !hasExtension(fileName(*path))) {
+    // The chooser asked about the name as typed; the file written is another one.
+    *path += ".json";
+    if (g_file_test(path->c_str(), G_FILE_TEST_EXISTS) && !confirmReplacing(*path)) {
+      platform::FilePanel again = panel;
+      again.proposedName = fileName(*path);
+      owner->runPanel(again, true, std::move(completion));
+      return;
+    }
+  }
+  if (completion) {
+    completion(std::move(path));
+  }
+}
+
+void DesktopDialogs::endSession(Session* session) {
+  session->response.disconnect();
+  if (session->dialog) {
+    destroyAlertDialog(session->dialog.get(), session->accessory);
+  }
+  if (session->chooser) {
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(session->chooser.get()));
+  }
+  sessions_.remove_if([session](const auto& entry) { return entry.get() == session; });
+}
+
+}  // namespace wrenlight::gtk

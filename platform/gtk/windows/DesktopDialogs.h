@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Windows.h"
+#include "platform/gtk/GObjectPtr.h"
+
+namespace wrenlight::gtk {
+
+// Alerts as GTK message dialogs and file panels as GtkFileChooserNative.
+//
+// An alert's first button is its default and answers kFirstButtonResponse, the next one
+// more; the default button sits at the right end, as GNOME places it. Escape (or the
+// window manager's close) answers like the last button when there are several, the
+// Cancel-like place, and like the only button otherwise. Alerts skip the taskbar; a modal
+// one stays above every window, a sheet is modal to and kept over its window.
+//
+// File panels only offer JSON documents when asked to; a saved name without an extension
+// gets ".json", asking first when that file exists. Panels are modeless and report on the
+// main loop. Anything still open when this object goes is closed without a report.
+class DesktopDialogs : public platform::Dialogs {
+ public:
+  DesktopDialogs();
+  ~DesktopDialogs() override;
+  DesktopDialogs(const DesktopDialogs&) = delete;
+  DesktopDialogs& operator=(const DesktopDialogs&) = delete;
+
+  int runModal(const platform::Alert& alert) override;
+  void beginSheet(const platform::Alert& alert, platform::Window& parent,
+                  std::function<void(int response)> completion) override;
+  void runOpenPanel(const platform::FilePanel& panel,
+                    std::function<void(std::optional<std::string> path)> completion) override;
+  void runSavePanel(const platform::FilePanel& panel,
+                    std::function<void(std::optional<std::string> path)> completion) override;
+
+ private:
+  struct Session;
+
+  static void onSheetResponse(GtkDialog* dialog, gint response, gpointer session);
+  static void onPanelResponse(GtkNativeDialog* dialog, gint response, gpointer session);
+  void runPanel(const platform::FilePanel& panel, bool save,
+                std::function<void(std::optional<std::string> path)> completion);
+  void endSession(Session* session);
+
+  std::list<std::unique_ptr<Session>> sessions_;
+};
+
+}  // namespace wrenlight::gtk

@@ -1,0 +1,306 @@
+#include "platform/gtk/windows/DesktopPopover.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Callbacks.h"
+#include "platform/PopoverPlacement.h"
+#include "platform/gtk/app/EventFilter.h"
+#include "platform/gtk/widgets/DesktopView.h"
+#include "platform/gtk/widgets/Layout.h"
+#include "platform/gtk/windows/Presenting.h"
+
+namespace wrenlight::gtk {
+namespace {
+
+// How often the popover tries to take the grab back while someone else holds it.
+constexpr guint kGrabRetryMilliseconds = 100;
+
+}  // namespace
+
+DesktopPopover::DesktopPopover()
+    : window_(GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+      holder_(gtk_frame_new(nullptr)),
+      column_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)) {
+  GtkWindow* window = gtkWindow();
+  gtk_window_set_decorated(window, FALSE);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);
+  gtk_window_set_skip_pager_hint(window, TRUE);
+  gtk_window_set_keep_above(window, TRUE);
+  // A utility window takes the keyboard focus (a page in it wants typing), unlike a menu.
+  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+  gtk_window_set_role(window, "popover");
+  gtk_frame_set_shadow_type(GTK_FRAME(holder_), GTK_SHADOW_OUT);
+  gtk_container_add(GTK_CONTAINER(window), holder_);
+  gtk_container_add(GTK_CONTAINER(holder_), column_);
+  gtk_widget_show_all(holder_);
+  gtk_widget_add_events(window_.get(), GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
+
+  map_ = SignalConnection(window, g_signal_connect(window, "map-event", G_CALLBACK(onMap), this));
+  keyPress_ = SignalConnection(
+      window, g_signal_connect(window, "key-press-event", G_CALLBACK(onKeyPress), this));
+  grabBroken_ = SignalConnection(
+      window, g_signal_connect(window, "grab-broken-event", G_CALLBACK(onGrabBroken), this));
+  delete_ = SignalConnection(window,
+                             g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), this));
+}
+
+DesktopPopover::~DesktopPopover() {
+  map_.disconnect();
+  keyPress_.disconnect();
+  grabBroken_.disconnect();
+  delete_.disconnect();
+  filter_.reset();
+  if (retrySource_) {
+    g_source_remove(retrySource_);
+  }
+  releaseGrab();
+  DesktopView::detachViewDescendants(window_.get());
+  gtk_widget_destroy(window_.get());
+}
+
+void DesktopPopover::setContent(std::shared_ptr<platform::View> content) {
+  content_ = std::move(content);
+  GtkWidget* widget = content_ ? DesktopView::widgetOf(*content_) : nullptr;
+  if (!widget) {
+    // What was shown stays in the window, hidden with it, for the next opening.
+    return;
+  }
+  // Each view shown here keeps a slot of its own in the column, and only the content's slot
+  // is shown. WebKit sets a web view's drawing up anew whenever the view is put into a window
+  // again, and never gives back the buffers of the old set-up: taken out on every close and
+  // put back on every opening, a page cost a buffer of its size in this process and more in
+  // its web process each time. Hidden in its slot, the view keeps the set-up it has. A slot is
+  // ours to show and hide; the view in it keeps its own visibility.
+  GtkWidget* slot = gtk_widget_get_parent(widget);
+  if (!slot || gtk_widget_get_parent(slot) != column_) {
+    DesktopView::detach(widget);
+    slot = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(slot), widget, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(column_), slot, TRUE, TRUE, 0);
+  }
+  GList* slots = gtk_container_get_children(GTK_CONTAINER(column_));
+  for (GList* link = slots; link; link = link->next) {
+    GtkWidget* other = GTK_WIDGET(link->data);
+    if (other == slot) {
+      continue;
+    }
+    GList* inside = gtk_container_get_children(GTK_CONTAINER(other));
+    if (inside) {
+      gtk_widget_hide(other);
+    } else {
+      // Its view went to another window, or is gone.
+      gtk_container_remove(GTK_CONTAINER(column_), other);
+    }
+    g_list_free(inside);
+  }
+  g_list_free(slots);
+  gtk_widget_show(slot);
+  // The popover's content size is what sizes it.
+  DesktopView::fromWidget(widget)->releaseFrameSize();
+}
+
+void DesktopPopover::setContentSize(platform::Size size) {
+  contentSize_ = size;
+  gtk_window_resize(gtkWindow(), std::max(1, toPixels(size.width)),
+                    std::max(1, toPixels(size.height)));
+  if (shown_) {
+    // Still centred below the same anchor, and still on screen.
+    place();
+  }
+}
+
+void DesktopPopover::place() {
+  GtkWidget* window = window_.get();
+  int width = toPixels(contentSize_.width);
+  int height = toPixels(contentSize_.height);
+  if (width <= 0 || height <= 0) {
+    GtkRequisition natural;
+    gtk_widget_get_preferred_size(window, nullptr, &natural);
+    width = width > 0 ? width : natural.width;
+    height = height > 0 ? height : natural.height;
+  }
+  const platform::Rect& anchor = anchor_.rect;
+  // The monitor the anchor is on; its work area leaves out the panels.
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkMonitor* monitor =
+      gdk_display_get_monitor_at_point(display, toPixels(anchor.origin.x + anchor.size.width / 2),
+                                       toPixels(anchor.origin.y + anchor.size.height / 2));
+  GdkRectangle area{0, 0, width, height};
+  if (monitor) {
+    gdk_monitor_get_workarea(monitor, &area);
+  }
+  const platform::PixelRect frame =
+      platform::popoverFrame(anchor, width, height, {area.x, area.y, area.width, area.height});
+  gtk_window_move(gtkWindow(), frame.x, frame.y);
+  gtk_window_resize(gtkWindow(), std::max(1, width), std::max(1, height));
+}
+
+void DesktopPopover::show(const platform::Anchor& anchor) {
+  anchor_ = anchor;
+  place();
+  if (shown_) {
+    return;
+  }
+  shown_ = true;
+  filter_ = std::make_unique<EventFilter>([this](GdkEvent* event) { return filterEvent(event); });
+  presentWindow(gtkWindow());
+  // The grab follows once the window is on screen (map-event); it is already when the
+  // window was only hidden a moment ago and the server has not caught up yet.
+  tryGrab();
+}
+
+void DesktopPopover::close() {
+  closeOnRelease_ = false;
+  if (!shown_) {
+    return;
+  }
+  shown_ = false;
+  if (retrySource_) {
+    g_source_remove(retrySource_);
+    retrySource_ = 0;
+  }
+  releaseGrab();
+  filter_.reset();
+  // The handler may let go of the popover; the GTK window is hidden first.
+  gtk_widget_hide(window_.get());
+  platform::callHandler(onDidClose_);
+}
+
+void DesktopPopover::makeKey() {
+  if (shown_) {
+    presentWindow(gtkWindow());
+  }
+}
+
+void DesktopPopover::setDidCloseHandler(std::function<void()> handler) {
+  onDidClose_ = std::move(handler);
+}
+
+void DesktopPopover::tryGrab() {
+  if (!shown_ || grabbed_) {
+    return;
+  }
+  GdkWindow* gdkWindow = gtk_widget_get_window(window_.get());
+  if (!gdkWindow || !gdk_window_is_viewable(gdkWindow)) {
+    retryGrabLater();
+    return;
+  }
+  GdkDisplay* display = gdk_window_get_display(gdkWindow);
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  // A grab of this program's own (a page's menu) is not taken away; the popover waits
+  // until it has ended.
+  if (gdk_display_device_is_grabbed(display, gdk_seat_get_pointer(seat))) {
+    retryGrabLater();
+    return;
+  }
+  // Owner events: the popover's own widgets and the program's other windows receive
+  // their events as usual; everything else arrives at the popover's window.
+  const GdkGrabStatus status = gdk_seat_grab(seat, gdkWindow, GDK_SEAT_CAPABILITY_ALL, TRUE,
+                                             nullptr, nullptr, nullptr, nullptr);
+  if (status == GDK_GRAB_SUCCESS) {
+    grabbed_ = true;
+  } else {
+    // The panel may still hold the pointer from the click that opened the popover.
+    retryGrabLater();
+  }
+}
+
+void DesktopPopover::retryGrabLater() {
+  if (retrySource_ == 0) {
+    retrySource_ = g_timeout_add(kGrabRetryMilliseconds, onRetryGrab, this);
+  }
+}
+
+gboolean DesktopPopover::onRetryGrab(gpointer self) {
+  auto* popover = static_cast<DesktopPopover*>(self);
+  popover->retrySource_ = 0;
+  popover->tryGrab();
+  return G_SOURCE_REMOVE;
+}
+
+void DesktopPopover::releaseGrab() {
+  if (!grabbed_) {
+    return;
+  }
+  grabbed_ = false;
+  GdkDisplay* display = gtk_widget_get_display(window_.get());
+  gdk_seat_ungrab(gdk_display_get_default_seat(display));
+}
+
+bool DesktopPopover::filterEvent(GdkEvent* event) {
+  if (event->type == GDK_BUTTON_RELEASE && closeOnRelease_) {
+    closeOnRelease_ = false;
+    close();
+    return true;
+  }
+  if (event->type != GDK_BUTTON_PRESS || !grabbed_ || !event->button.window) {
+    return false;
+  }
+  GdkWindow* popover = gtk_widget_get_window(window_.get());
+  GdkWindow* target = gdk_window_get_toplevel(event->button.window);
+  if (target == popover) {
+    // A press on the popover, or (through the grab) anywhere outside the program.
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(popover, &frame);
+    const int x = static_cast<int>(std::floor(event->button.x_root));
+    const int y = static_cast<int>(std::floor(event->button.y_root));
+    const bool inside =
+        x >= frame.x && x < frame.x + frame.width && y >= frame.y && y < frame.y + frame.height;
+    if (inside) {
+      return false;
+    }
+    // Taken, with its release: the click only closes the popover. It closes at the release,
+    // so that the grab holds until then and the panel never sees the second half of a click
+    // on the tray icon (it would open the popover again).
+    closeOnRelease_ = true;
+    return true;
+  }
+  // A press in another window of the program. A dialog over everything (an alert) leaves
+  // the popover open; any other window closes it and gets the click too.
+  gpointer data = nullptr;
+  gdk_window_get_user_data(target, &data);
+  if (data && GTK_IS_WINDOW(data) && gtk_window_get_modal(GTK_WINDOW(data))) {
+    return false;
+  }
+  close();
+  return false;
+}
+
+gboolean DesktopPopover::onMap(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<DesktopPopover*>(self)->tryGrab();
+  return FALSE;
+}
+
+gboolean DesktopPopover::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+  const guint modifiers =
+      event->state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK);
+  if (event->keyval == GDK_KEY_Escape && modifiers == 0) {
+    static_cast<DesktopPopover*>(self)->close();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean DesktopPopover::onGrabBroken(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* popover = static_cast<DesktopPopover*>(self);
+  popover->grabbed_ = false;
+  if (popover->closeOnRelease_) {
+    // The release of the closing click will not come to us any more.
+    popover->closeOnRelease_ = false;
+    popover->close();
+    return FALSE;
+  }
+  // A menu of the page took the grab; take it back when the menu has gone.
+  if (popover->shown_) {
+    popover->retryGrabLater();
+  }
+  return FALSE;
+}
+
+gboolean DesktopPopover::onDelete(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<DesktopPopover*>(self)->close();
+  return TRUE;
+}
+
+}  // namespace wrenlight::gtk
