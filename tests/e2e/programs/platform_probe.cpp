@@ -40,11 +40,8 @@
 //   level <name> floating|normal   show <name>   close-window <name>   frame <name>
 //   quit                               the application terminates (end of input too)
 
-#include <fcntl.h>
 #include <gtk/gtk.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -57,20 +54,16 @@
 
 #include "platform/Platform.h"
 #include "platform/gtk/DesktopPlatform.h"
+#include "tests/e2e/programs/Driver.h"
 
 namespace {
 
 namespace platform = wrenlight::platform;
+namespace e2e = wrenlight::e2e;
+using e2e::say;
+using e2e::Words;
 
 constexpr double kLoadTimeout = 60;
-// How often the input is looked at; commands are typed by a test, not streamed.
-constexpr double kInputPollSeconds = 0.02;
-
-void say(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 std::string number(double value) {
   return std::to_string(std::lround(value));
@@ -94,45 +87,6 @@ const char* buttonName(platform::MouseButton button) {
 }
 
 // A command line: words from the front, and the rest of the line as one text.
-class Words {
- public:
-  explicit Words(std::string line) : line_(std::move(line)) {}
-
-  std::string next() {
-    skipSpaces();
-    const std::size_t end = line_.find(' ', at_);
-    std::string word = line_.substr(at_, end == std::string::npos ? std::string::npos : end - at_);
-    at_ = end == std::string::npos ? line_.size() : end;
-    return word;
-  }
-
-  std::optional<double> nextNumber() {
-    const std::string word = next();
-    try {
-      std::size_t used = 0;
-      const double value = std::stod(word, &used);
-      return used == word.size() ? std::optional(value) : std::nullopt;
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-  }
-
-  std::string rest() {
-    skipSpaces();
-    return line_.substr(at_);
-  }
-
- private:
-  void skipSpaces() {
-    while (at_ < line_.size() && line_[at_] == ' ') {
-      ++at_;
-    }
-  }
-
-  std::string line_;
-  std::size_t at_ = 0;
-};
-
 class Probe {
  public:
   explicit Probe(platform::Platform& platform) : platform_(platform) {}
@@ -147,62 +101,23 @@ class Probe {
 
   void start() {
     buildPopover();
-    makeInputNonBlocking();
+    // Commands are typed by a test; when it goes away, so does the probe.
+    input_ = std::make_unique<e2e::CommandInput>([this](const std::string& line) { run(line); },
+                                                 [this] { platform_.application().terminate(); });
     say("READY");
-    pollInput();
   }
 
  private:
-  // ---- input
-
-  static void makeInputNonBlocking() {
-    const int flags = fcntl(STDIN_FILENO, F_GETFL);
-    fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
-  }
-
-  void pollInput() {
-    char buffer[4096];
-    for (;;) {
-      const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (got > 0) {
-        pending_.append(buffer, static_cast<std::size_t>(got));
-        continue;
-      }
-      if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-        // The test went away: so does the probe.
-        platform_.application().terminate();
-        return;
-      }
-      break;
-    }
-    for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-      std::string line = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
-      if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-      }
-      if (!line.empty()) {
-        run(line);
-      }
-      if (quitting_) {
-        return;
-      }
-    }
-    inputTimer_ = platform_.application().scheduleTimer(kInputPollSeconds, [this] { pollInput(); });
-  }
-
   void run(const std::string& line) {
     Words words(line);
     const std::string verb = words.next();
-    const std::string error = command(verb, words);
-    say(error.empty() ? "OK " + verb : "ERROR " + error);
+    e2e::reply(verb, command(verb, words));
   }
 
   // ---- commands
 
   std::string command(const std::string& verb, Words& words) {
     if (verb == "quit") {
-      quitting_ = true;
       platform_.application().terminate();
       return "";
     }
@@ -478,9 +393,7 @@ class Probe {
   }
 
   platform::Platform& platform_;
-  std::unique_ptr<platform::Timer> inputTimer_;
-  std::string pending_;
-  bool quitting_ = false;
+  std::unique_ptr<e2e::CommandInput> input_;
 
   std::map<std::string, std::shared_ptr<platform::StatusItem>> items_;
   std::shared_ptr<platform::Popover> popover_;

@@ -12,14 +12,13 @@
 //                                            chosen entry's represented object if it has one
 //   READY                                    the items of the command line exist
 //   OK <command> / ERROR <text>              a command from stdin was done
-// Commands on stdin, one a line, words split like a shell's:
+// Commands on stdin, one a line, words split at spaces:
 //   add <id> [item options]   remove <id>   set-title <id> <text>   set-tooltip <id> <text>
 //   set-icon <id> <name>      set-pixbuf <id> <RRGGBB>   set-menu <id> demo|alt|none
 //   set-item-is-menu <id> 0|1   popup <id>   point <id>   geometry <id>   state <id>   quit
 
 #include <gtk/gtk.h>
 
-#include <any>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -29,20 +28,16 @@
 #include "platform/Menu.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/tray/TrayIcon.h"
+#include "tests/e2e/programs/Driver.h"
 
 namespace {
 
+using wrenlight::e2e::say;
 using wrenlight::gtk::GObjectPtr;
 using wrenlight::gtk::TrayIcon;
 using wrenlight::platform::Menu;
 using wrenlight::platform::MenuItem;
 using wrenlight::platform::Point;
-
-void say(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 std::string pointText(Point point) {
   return std::to_string(static_cast<long>(point.x)) + " " +
@@ -252,37 +247,6 @@ class Demo {
   std::map<std::string, std::unique_ptr<TrayIcon>> items_;
 };
 
-gboolean onInput(GIOChannel* channel, GIOCondition condition, gpointer data) {
-  auto* demo = static_cast<Demo*>(data);
-  if (condition & G_IO_IN) {
-    gchar* line = nullptr;
-    gsize length = 0;
-    const GIOStatus status = g_io_channel_read_line(channel, &line, &length, nullptr, nullptr);
-    if (status == G_IO_STATUS_NORMAL && line) {
-      g_strchomp(line);
-      gint count = 0;
-      gchar** words = nullptr;
-      if (line[0] != '\0' && g_shell_parse_argv(line, &count, &words, nullptr)) {
-        std::vector<std::string> args(words, words + count);
-        g_strfreev(words);
-        const std::string verb = args[0];
-        const std::string error = demo->command(args);
-        say(error.empty() ? "OK " + verb : "ERROR " + error);
-      }
-      g_free(line);
-      return G_SOURCE_CONTINUE;
-    }
-    g_free(line);
-    if (status == G_IO_STATUS_AGAIN) {
-      return G_SOURCE_CONTINUE;
-    }
-  }
-  // The test went away: so does the demo.
-  demo->clear();
-  gtk_main_quit();
-  return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,12 +264,18 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  GIOChannel* input = g_io_channel_unix_new(0);
-  const guint watch =
-      g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), onInput, &demo);
+  const wrenlight::e2e::CommandInput input(
+      [&demo](const std::string& line) {
+        wrenlight::e2e::Words words(line);
+        const std::vector<std::string> commandWords = words.remaining();
+        wrenlight::e2e::reply(commandWords[0], demo.command(commandWords));
+      },
+      // The test went away: so does the demo.
+      [&demo] {
+        demo.clear();
+        gtk_main_quit();
+      });
   say("READY");
   gtk_main();
-  g_source_remove(watch);
-  g_io_channel_unref(input);
   return 0;
 }

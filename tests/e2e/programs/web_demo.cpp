@@ -29,7 +29,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "platform/Web.h"
@@ -37,20 +36,16 @@
 #include "platform/gtk/web/DesktopHttpClient.h"
 #include "platform/gtk/web/DesktopWebEngine.h"
 #include "platform/gtk/widgets/DesktopView.h"
+#include "tests/e2e/programs/Driver.h"
 
 namespace {
 
 using wrenlight::platform::HttpRequest;
 using wrenlight::platform::HttpResponse;
 using wrenlight::platform::NewWindowRequest;
+constexpr auto emit = wrenlight::e2e::say;
 
 constexpr double kLoadTimeout = 60;
-
-void emit(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 std::string flag(bool value) {
   return value ? "1" : "0";
@@ -92,17 +87,11 @@ class Demo {
   }
 
   void command(const std::string& line) {
-    std::istringstream words(line);
-    std::string name;
-    words >> name;
-    if (name.empty()) {
-      return;
-    }
+    wrenlight::e2e::Words words(line);
+    const std::string name = words.next();
     if (name == "load") {
-      std::string url;
-      double seconds = kLoadTimeout;
-      words >> url >> seconds;
-      view_->load(url, seconds);
+      const std::string url = words.next();
+      view_->load(url, words.nextNumber().value_or(kLoadTimeout));
     } else if (name == "back") {
       view_->goBack();
     } else if (name == "forward") {
@@ -116,15 +105,11 @@ class Demo {
     } else if (name == "clear-data") {
       engine_.removeAllWebsiteData([] { emit("CLEARED"); });
     } else if (name == "agent") {
-      std::string agent = line.size() > 6 ? line.substr(6) : "";
-      view_->setCustomUserAgent(agent);
+      view_->setCustomUserAgent(words.rest());
     } else if (name == "fetch") {
       HttpRequest request;
-      words >> request.url;
-      double seconds = 0;
-      if (words >> seconds) {
-        request.timeoutSeconds = seconds;
-      }
+      request.url = words.next();
+      request.timeoutSeconds = words.nextNumber().value_or(request.timeoutSeconds);
       http_.fetch(request, [](const HttpResponse& response) {
         emit("FETCH " + std::to_string(response.status) + " " +
              (response.body ? std::to_string(response.body->size()) : std::string("-")) + " " +
@@ -137,10 +122,10 @@ class Demo {
     } else if (name == "quit") {
       gtk_main_quit();
     } else {
-      emit("ERROR unknown command " + name);
+      wrenlight::e2e::reply(name, "unknown command " + name);
       return;
     }
-    emit("OK " + name);
+    wrenlight::e2e::reply(name, "");
   }
 
  private:
@@ -152,22 +137,6 @@ class Demo {
   std::unique_ptr<wrenlight::platform::Observation> urlObservation_;
   std::unique_ptr<wrenlight::platform::Observation> loadingObservation_;
 };
-
-gboolean readCommand(GIOChannel* channel, GIOCondition, gpointer data) {
-  gchar* line = nullptr;
-  gsize terminator = 0;
-  const GIOStatus status = g_io_channel_read_line(channel, &line, nullptr, &terminator, nullptr);
-  if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) {
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-  }
-  if (line) {
-    line[terminator] = '\0';
-    static_cast<Demo*>(data)->command(line);
-    g_free(line);
-  }
-  return G_SOURCE_CONTINUE;
-}
 
 }  // namespace
 
@@ -187,14 +156,11 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     Demo demo(data, cache, memoryLimit);
-    GIOChannel* input = g_io_channel_unix_new(0);
-    const guint watch =
-        g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), readCommand, &demo);
+    const wrenlight::e2e::CommandInput input(
+        [&demo](const std::string& line) { demo.command(line); }, [] { gtk_main_quit(); });
     demo.start(argv[1], argv[2]);
     emit("READY");
     gtk_main();
-    g_source_remove(watch);
-    g_io_channel_unref(input);
   }
   return status;
 }
