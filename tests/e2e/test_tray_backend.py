@@ -269,6 +269,45 @@ def test_entries_that_cannot_be_chosen_run_nothing(desktop, run_demo, path):
     assert demo.lines_matching(r"EVENT .*", after=start) == []
 
 
+# tray_demo's long text: this pattern over and over; its long menu's first entry has ten
+# million characters of it.
+LONG_PATTERN = "Very_long title é "
+LONG_MENU_TITLE_CHARACTERS = 10_000_000
+# What trays show of a title at most, before "..." (platform/MenuLabels.h).
+SHOWN_TITLE_CHARACTERS = 100
+
+
+def long_text(characters):
+    return (LONG_PATTERN * (characters // len(LONG_PATTERN) + 1))[:characters]
+
+
+def test_long_titles_are_shown_cut_and_kept_whole(desktop, run_demo):
+    demo = run_demo("--item", "long", "--pixbuf", MAGENTA, "--menu", "long")
+    item = demo.item("long")
+    menu = item.menu()
+    shown = long_text(SHOWN_TITLE_CHARACTERS) + "..."
+    first = menu.root().children[0]
+    assert (first.label, first.text) == (shown.replace("_", "__"), shown)
+    start = demo.mark()
+    menu.event(first.id, "clicked")
+    # The entry's action gets the whole title.
+    demo.wait_line(rf"EVENT menu long long title of {LONG_MENU_TITLE_CHARACTERS} characters", after=start)
+
+    # The menu this process shows itself, too: a label of the whole title would make it as
+    # wide as the screen.
+    demo.send("popup long")
+    popup = wait_until(lambda: our_popup_menus(desktop, demo), 10, "tray_demo's menu")[0]
+    desktop.screenshot("tray-own-menu-long-title")
+    assert popup.geometry.width < 0.8 * desktop.screen_size()[0], popup.geometry
+    desktop.key("Escape")
+    wait_until(lambda: not desktop.popup_menus(), 5, "the menu to close")
+
+    signals_during(desktop, item.name, "org.kde.StatusNotifierItem", "NewToolTip", item.path,
+                   lambda: demo.send("set-long-title long 5000"))
+    assert item.get("Title") == shown
+    assert item.get("ToolTip")[2] == shown
+
+
 def test_replaced_menu_is_announced_and_served(desktop, run_demo):
     demo = run_demo("--item", "swap", "--pixbuf", MAGENTA)
     item = demo.item("swap")

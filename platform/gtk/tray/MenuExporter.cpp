@@ -3,6 +3,7 @@
 #include <libdbusmenu-glib/client.h>
 #include <libdbusmenu-glib/menuitem.h>
 
+#include "platform/MenuLabels.h"
 #include "platform/gtk/Symbols.h"
 #include "platform/gtk/tray/MenuText.h"
 
@@ -117,7 +118,7 @@ void MenuExporter::addItems(DbusmenuMenuitem* parent, const platform::Menu& item
                                      DBUSMENU_CLIENT_TYPES_SEPARATOR);
     } else {
       dbusmenu_menuitem_property_set(node, DBUSMENU_MENUITEM_PROP_LABEL,
-                                     dbusmenuLabel(entry.title).c_str());
+                                     platform::dbusmenuLabel(entry.title).c_str());
       dbusmenu_menuitem_property_set_bool(node, DBUSMENU_MENUITEM_PROP_ENABLED,
                                           entry.isEffectivelyEnabled());
       if (entry.checked) {

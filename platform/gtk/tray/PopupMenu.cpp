@@ -1,5 +1,6 @@
 #include "platform/gtk/tray/PopupMenu.h"
 
+#include "platform/MenuLabels.h"
 #include "platform/gtk/tray/MenuText.h"
 
 namespace wrenlight::gtk {
@@ -27,8 +28,9 @@ GtkWidget* buildMenu(const std::shared_ptr<const platform::Menu>& keep,
       gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
       continue;
     }
-    GtkWidget* item = entry.checked ? gtk_check_menu_item_new_with_label(entry.title.c_str())
-                                    : gtk_menu_item_new_with_label(entry.title.c_str());
+    const std::string title = platform::shownTitle(entry.title);
+    GtkWidget* item = entry.checked ? gtk_check_menu_item_new_with_label(title.c_str())
+                                    : gtk_menu_item_new_with_label(title.c_str());
     if (entry.checked) {
       gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
     }

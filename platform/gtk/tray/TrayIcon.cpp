@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/MenuLabels.h"
 #include "platform/gtk/tray/ChoosableParents.h"
 #include "platform/gtk/tray/IconPixmap.h"
 #include "platform/gtk/tray/MenuExporter.h"
@@ -153,7 +154,8 @@ void TrayIcon::applyIconToXEmbed() {
 }
 
 void TrayIcon::setTitle(std::string title) {
-  title_ = std::move(title);
+  // Trays show a line of it at most, and hosts read every property again on each change.
+  title_ = platform::shownTitle(title);
   if (item_) {
     item_->setTitle(title_);
   }
@@ -164,7 +166,7 @@ void TrayIcon::setTitle(std::string title) {
 }
 
 void TrayIcon::setToolTip(std::string toolTip) {
-  toolTip_ = std::move(toolTip);
+  toolTip_ = platform::shownTitle(toolTip);
   if (item_) {
     item_->setToolTip(toolTip_, "");
   }

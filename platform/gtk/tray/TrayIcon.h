@@ -38,6 +38,7 @@ class TrayIcon {
 
   const std::string& id() const { return id_; }
 
+  // Both are shown cut to a line's length (see shownTitle).
   void setTitle(std::string title);
   void setToolTip(std::string toolTip);
   // A theme icon, usually a symbolic one so that the tray draws it in the panel's colour.
