@@ -6,7 +6,6 @@
 #include "platform/gtk/tray/ChoosableParents.h"
 #include "platform/gtk/tray/IconPixmap.h"
 #include "platform/gtk/tray/MenuExporter.h"
-#include "platform/gtk/tray/MenuRelay.h"
 #include "platform/gtk/tray/PopupMenu.h"
 #include "platform/gtk/tray/SessionBus.h"
 #include "platform/gtk/tray/StatusNotifierItem.h"
@@ -27,8 +26,8 @@ TrayIcon::TrayIcon(std::string id) : id_(std::move(id)), popup_(std::make_unique
   }
   GDBusConnection* bus = connection_.get();
   const std::string number = std::to_string(SessionBus::nextObjectNumber());
-  exporter_ = std::make_unique<MenuExporter>("/org/wrenlight/Menu/" + number);
-  relay_ = std::make_unique<MenuRelay>(bus, SessionBus::shared(), exporter_->objectPath());
+  // The menu is served on the item's own connection, where hosts look for it.
+  exporter_ = std::make_unique<MenuExporter>(bus, "/org/wrenlight/Menu/" + number);
   // A host that shows the menu itself (any click on a menu-only item, a right click on most
   // hosts) calls none of the item's methods, so what a later choice in that menu opens would
   // have nothing to hang from. The click that opened the menu was on the icon, and the
@@ -64,7 +63,6 @@ TrayIcon::~TrayIcon() {
     g_bus_unwatch_name(watcherWatch_);
   }
   item_.reset();
-  relay_.reset();
   exporter_.reset();
   xembed_.reset();
   popup_.reset();

@@ -15,7 +15,6 @@
 namespace wrenlight::gtk {
 
 class MenuExporter;
-class MenuRelay;
 class PopupMenu;
 class StatusNotifierItem;
 class XEmbedIcon;
@@ -115,7 +114,6 @@ class TrayIcon {
   // The item's own bus connection; see SessionBus.
   GObjectPtr<GDBusConnection> connection_;
   std::unique_ptr<MenuExporter> exporter_;
-  std::unique_ptr<MenuRelay> relay_;
   std::unique_ptr<PopupMenu> popup_;
   std::unique_ptr<StatusNotifierItem> item_;
   std::unique_ptr<XEmbedIcon> xembed_;
