@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/MenuLabels.h"
+#include "platform/gtk/services/JournalLogSink.h"
 #include "platform/gtk/tray/ChoosableParents.h"
 #include "platform/gtk/tray/IconPixmap.h"
 #include "platform/gtk/tray/MenuExporter.h"
@@ -15,6 +16,14 @@ namespace wrenlight::gtk {
 namespace {
 
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+
+constexpr const char* kNoTrayMessage =
+    "DEBUG: No system tray found: neither a StatusNotifierItem host nor an XEmbed tray is "
+    "running; waiting for one";
+
+// Whether the log tells already that no tray shows this process's icons. It is said once,
+// for all icons alike, and again only after a tray has shown one of them in between.
+bool noTrayLogged = false;
 
 }  // namespace
 
@@ -118,6 +127,7 @@ void TrayIcon::showXEmbed() {
       lastClickPoint_ = point;
       contextMenuRequested(point, false);
     };
+    handlers.embeddedChanged = [this] { noteWhetherShown(); };
     xembed_ = std::make_unique<XEmbedIcon>(id_, std::move(handlers));
     xembed_->setTitle(title_);
     xembed_->setToolTip(toolTip_.empty() ? title_ : toolTip_);
@@ -130,11 +140,27 @@ void TrayIcon::hideXEmbed() {
   xembed_.reset();
 }
 
+void TrayIcon::noteWhetherShown() {
+  if (backend_ == Backend::StatusNotifier || (xembed_ && xembed_->isEmbedded())) {
+    noTrayLogged = false;
+    return;
+  }
+  // Until a watcher has answered, or while an XEmbed tray that runs has yet to take the icon
+  // in, the icon is on its way rather than lost. Without either, the icon keeps waiting: the
+  // watcher's name is watched, and GTK docks the XEmbed icon in a tray that starts later.
+  if (backend_ != Backend::XEmbed || noTrayLogged || XEmbedIcon::trayIsRunning()) {
+    return;
+  }
+  noTrayLogged = true;
+  JournalLogSink().log(kNoTrayMessage);
+}
+
 void TrayIcon::setBackend(Backend backend) {
   if (backend == backend_) {
     return;
   }
   backend_ = backend;
+  noteWhetherShown();
   if (auto tell = onBackendChanged_) {
     tell(backend_);
   }

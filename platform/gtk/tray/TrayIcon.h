@@ -88,6 +88,8 @@ class TrayIcon {
   void showXEmbed();
   void hideXEmbed();
   void setBackend(Backend backend);
+  // Logs, once, that no tray shows the icon when neither kind of tray runs.
+  void noteWhetherShown();
   void applyIconToXEmbed();
 
   // Clicks from either tray, with the point they are anchored to.
