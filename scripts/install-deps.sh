@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang clang-format
   libclang-rt-14-dev libfuzzer-14-dev
   # the program
-  libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libsoup-3.0-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libx11-dev
   libsimdjson-dev librsvg2-common librsvg2-dev libgdk-pixbuf2.0-bin
   adwaita-icon-theme
   # tests and benchmarks

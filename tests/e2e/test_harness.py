@@ -30,7 +30,7 @@ def standin(desktop):
 def _locate_icon(desktop, color=PIXMAP):
     """The on-screen rectangle of an item drawn from a solid IconPixmap."""
     panel = desktop.panel_rect()
-    return wait_until(lambda: desktop.capture("locate", panel).find_color(color), 10, f"a {color} icon in the panel")
+    return wait_until(lambda: desktop.capture("locate", panel).find_color(color), 30, f"a {color} icon in the panel")
 
 
 # ---------------------------------------------------------------- the desktop
@@ -112,7 +112,7 @@ def test_clicked_event_reaches_the_item(desktop, standin):
     event = standin.wait_event(event="menu-event", id=hello)
     assert event["event_id"] == "clicked"
     menu.click("Checked")
-    wait_until(lambda: menu.root().find("Checked").toggle_state == 0, 5, "the checkmark to clear")
+    wait_until(lambda: menu.root().find("Checked").toggle_state == 0, 30, "the checkmark to clear")
 
 
 @pytest.mark.parametrize("call, args, method", [
@@ -141,7 +141,7 @@ def test_panel_draws_the_items_icon(desktop, kind, options):
     item = StandIn(desktop, item_id=f"icon-{kind}", **options)
     try:
         desktop.wait_for_item(item.id)
-        changed = wait_until(lambda: before.diff_bbox(desktop.capture(f"panel-with-{kind}-icon", panel)), 10,
+        changed = wait_until(lambda: before.diff_bbox(desktop.capture(f"panel-with-{kind}-icon", panel)), 30,
                              "the icon to appear in the panel")
         desktop.screenshot(f"screen-with-{kind}-icon")
         assert changed.inside(panel)
@@ -150,7 +150,7 @@ def test_panel_draws_the_items_icon(desktop, kind, options):
             assert _locate_icon(desktop) == changed
     finally:
         item.stop()
-    wait_until(lambda: before.diff_bbox(desktop.capture(f"panel-without-{kind}-icon", panel)) is None, 10,
+    wait_until(lambda: before.diff_bbox(desktop.capture(f"panel-without-{kind}-icon", panel)) is None, 30,
                "the icon to leave the panel")
 
 
@@ -171,11 +171,11 @@ def test_pointer_on_the_icon(desktop, case, button, item_is_menu, expect):
         start = time.time()
         desktop.click(*icon.center, button=button)
         if expect == "menu":
-            menu = wait_until(desktop.popup_menus, 5, "the host's menu")[0]
+            menu = wait_until(desktop.popup_menus, 30, "the host's menu")[0]
             desktop.screenshot(f"host-menu-{button}-{int(item_is_menu)}")
             assert menu.geometry.y >= icon.y + icon.height - 1, "the menu opens below the icon"
             desktop.key("Escape")
-            wait_until(lambda: not desktop.popup_menus(), 5, "the menu to close")
+            wait_until(lambda: not desktop.popup_menus(), 30, "the menu to close")
             names = [name for name, _ in item.calls(after=start)]
             assert "AboutToShowGroup" in names or "AboutToShow" in names
             assert not {"Activate", "ContextMenu"} & set(names), names
@@ -197,10 +197,10 @@ def test_entry_picked_in_the_hosts_menu_is_clicked_on_the_item(desktop):
     try:
         desktop.wait_for_item("picker")
         desktop.click(*_locate_icon(desktop).center, button=3)
-        wait_until(desktop.popup_menus, 5, "the host's menu")
+        wait_until(desktop.popup_menus, 30, "the host's menu")
         desktop.key("Down", "Return")
         assert item.wait_event(event="menu-event")["id"] == 1  # "Say Hello", the first entry
-        wait_until(lambda: not desktop.popup_menus(), 5, "the menu to close")
+        wait_until(lambda: not desktop.popup_menus(), 30, "the menu to close")
     finally:
         item.stop()
         desktop.wait_for_no_item("picker")

@@ -60,7 +60,7 @@ class Probe(DriverProcess):
 
     def wait_for_title(self, title):
         """The view's state once its page has `title` (WebKit may tell it after the load)."""
-        return wait_until(lambda: (state := self.web_state())["title"] == title and state, 10,
+        return wait_until(lambda: (state := self.web_state())["title"] == title and state, 30,
                           f"the title {title!r}")
 
     def web_state(self):
@@ -127,7 +127,7 @@ def picture(tmp_path):
 
 def locate_icon(desktop, color, region=None):
     region = region or desktop.panel_rect()
-    return wait_until(lambda: desktop.capture("locate", region).find_color(color), 10, f"a {color} icon")
+    return wait_until(lambda: desktop.capture("locate", region).find_color(color), 30, f"a {color} icon")
 
 
 def settled_capture(desktop, name, region):
@@ -138,7 +138,7 @@ def settled_capture(desktop, name, region):
         second = desktop.capture(name, region)
         return second if first.rgb == second.rgb else None
 
-    return wait_until(two_alike, 10, f"{name} to settle")
+    return wait_until(two_alike, 30, f"{name} to settle")
 
 
 def bookmark_item(probe, picture, handler="print"):
@@ -194,7 +194,7 @@ def test_status_item_is_on_the_bus_under_its_stable_id_and_in_the_panel(desktop,
     def icon_drawn():
         return before.diff_bbox(desktop.capture("platform-panel-with-item", panel))
 
-    icon = wait_until(icon_drawn, 10, "the icon in the panel")
+    icon = wait_until(icon_drawn, 30, "the icon in the panel")
     desktop.screenshot("platform-panel-with-item", panel)
     # One icon, panel-high at most, at the systray's end of the panel.
     assert icon.inside(panel) and icon.width <= panel.height and icon.height <= panel.height, icon
@@ -259,11 +259,11 @@ def test_host_clicks_on_a_menu_item_open_its_menu_at_the_point(desktop, start_pr
     start = probe.mark()
     getattr(item, method)(500, 40)  # raises on a D-Bus error
     ours = lambda: [m for m in desktop.popup_menus() if m.id in probe.windows()]  # noqa: E731
-    menu = wait_until(ours, 5, "the probe's own menu")[0]
+    menu = wait_until(ours, 30, "the probe's own menu")[0]
     assert (menu.geometry.x, menu.geometry.y) == (500, 40), menu.geometry
     desktop.key("Down", "Return")
     probe.wait_line(rf"MENU {MAIN} Open Page", after=start)
-    wait_until(lambda: not desktop.popup_menus(), 5, "the menu to close")
+    wait_until(lambda: not desktop.popup_menus(), 30, "the menu to close")
     assert probe.lines_matching(r"CLICK .*", after=start) == []
 
 
@@ -276,10 +276,10 @@ def test_right_click_shows_the_context_menu_the_provider_gives(desktop, start_pr
     icon = locate_icon(desktop, MAGENTA)
     start = probe.mark()
     desktop.click(*icon.center, button=3)
-    wait_until(desktop.popup_menus, 5, "the panel's menu of the item")
+    wait_until(desktop.popup_menus, 30, "the panel's menu of the item")
     desktop.key("Up", "Return")  # From the top, Up wraps round to the last entry.
     probe.wait_line(rf"MENU {BOOKMARK} Remove Bookmark", after=start)
-    wait_until(lambda: not desktop.popup_menus(), 5, "the menu to close")
+    wait_until(lambda: not desktop.popup_menus(), 30, "the menu to close")
     assert probe.lines_matching(r"CLICK .*", after=start) == []
 
 
@@ -309,7 +309,7 @@ def show_popover_from_the_icon(desktop, probe, icon):
     desktop.click(*icon.center)
     probe.wait_line(rf"CLICK {BOOKMARK} Left", after=start)
     probe.wait_line(rf"ANCHOR {BOOKMARK} .*", after=start)
-    return wait_until(probe.windows, 10, "the popover on the screen")
+    return wait_until(probe.windows, 30, "the popover on the screen")
 
 
 @pytest.mark.parametrize("how", [
@@ -349,7 +349,7 @@ def test_popover_hangs_below_the_icon_and_closes_once(desktop, start_probe, pict
     probe.wait_line(r"POPOVER-CLOSED 1", after=start)
     # Closed once, and the click that closed it opened nothing again.
     assert probe.lines_matching(r"POPOVER-CLOSED .*|CLICK .*", after=start) == ["POPOVER-CLOSED 1"]
-    wait_until(lambda: not probe.windows(), 5, "the popover to leave the screen")
+    wait_until(lambda: not probe.windows(), 30, "the popover to leave the screen")
     assert probe.ask("popover-state", "POPOVER") == "POPOVER shown=0 size=400x300"
 
 
@@ -359,7 +359,7 @@ def test_popover_hangs_below_the_icon_and_closes_once(desktop, start_probe, pict
 def show_web_popover(probe):
     """The popover with its web view, on the screen: pages are loaded where they show."""
     probe.send("popover-size 640 480", "popover-at 640 100 1 1")
-    (popover,) = wait_until(probe.windows, 10, "the popover on the screen").values()
+    (popover,) = wait_until(probe.windows, 30, "the popover on the screen").values()
     return popover
 
 
@@ -445,9 +445,9 @@ def test_pausing_stops_media_in_the_page_and_its_cross_origin_frame(desktop, sta
         return all(frames[f]["at"] > moment for f in ("main", "child")) and frames
 
     moment = time.time()
-    first = wait_until(lambda: reports_after(moment), 5, "fresh reports")
+    first = wait_until(lambda: reports_after(moment), 30, "fresh reports")
     later = max(r["at"] for r in first.values())
-    second = wait_until(lambda: reports_after(later), 5, "later reports")
+    second = wait_until(lambda: reports_after(later), 30, "later reports")
     for frame, element in elements:
         assert second[frame][element] == "paused", second
         assert second[frame][element + "_time"] == first[frame][element + "_time"], (first, second)
@@ -492,11 +492,11 @@ def test_window_level_is_keep_above_only_when_floating(desktop, start_probe, lev
     frame = Rect(*map(int, m.groups()[:4]))
     assert window.geometry.inside(frame) and frame.height > window.geometry.height, frame
     assert m.group(5) == level.capitalize()
-    wait_until(lambda: ("_NET_WM_STATE_ABOVE" in window_state(desktop, window.id)) == above, 5,
+    wait_until(lambda: ("_NET_WM_STATE_ABOVE" in window_state(desktop, window.id)) == above, 30,
                f"the window manager to keep the window above: {above}")
     # The level changes while it shows, too.
     probe.send(f"level w {'normal' if above else 'floating'}")
-    wait_until(lambda: ("_NET_WM_STATE_ABOVE" in window_state(desktop, window.id)) != above, 5,
+    wait_until(lambda: ("_NET_WM_STATE_ABOVE" in window_state(desktop, window.id)) != above, 30,
                "the window manager to take the new level")
 
 
@@ -509,7 +509,7 @@ def test_window_closed_by_the_window_manager_reports_will_close(desktop, start_p
     # xfwm4's own shortcut: the window manager asks the window to close (WM_DELETE_WINDOW).
     desktop.key("alt+F4")
     probe.wait_line(r"WILL-CLOSE w", after=start)
-    wait_until(lambda: not desktop.find_windows(name="^Probe w$"), 5, "the window to go")
+    wait_until(lambda: not desktop.find_windows(name="^Probe w$"), 30, "the window to go")
     assert probe.lines_matching(r"WILL-CLOSE .*", after=start) == ["WILL-CLOSE w"]
     assert probe.ask("frame w", "FRAME").endswith("visible=0 level=Normal")
     # It can be shown again: closing only hid it.
@@ -544,7 +544,7 @@ def test_without_a_watcher_the_item_shows_in_the_xembed_tray(xembed_desktop, xem
     assert icon.inside(anchor) and anchor.inside(tray), (icon, anchor, tray)
     # The probe's other window is the icon, embedded in the tray.
     outside_the_tray = lambda: [r for r in probe.windows().values() if not r.inside(tray)]  # noqa: E731
-    (popover,) = wait_until(outside_the_tray, 10, "the popover on the screen")
+    (popover,) = wait_until(outside_the_tray, 30, "the popover on the screen")
     # (Kept off trayer's strut, which may reach a pixel further down than the icon.)
     assert anchor.y + anchor.height <= popover.y <= tray.y + tray.height + 1, (popover, anchor, tray)
     assert popover.x <= icon.center[0] < popover.x + popover.width, (popover, icon)

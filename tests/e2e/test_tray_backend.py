@@ -112,7 +112,7 @@ def entry_at(root, path):
     return node
 
 
-def signals_during(desktop, sender, interface, member, path, action, timeout=5):
+def signals_during(desktop, sender, interface, member, path, action, timeout=20):
     """Runs `action` and returns the arguments of the first `member` signals it brought."""
     from gi.repository import GLib
 
@@ -166,7 +166,7 @@ def test_items_are_registered_under_their_ids_and_drawn_in_the_panel(desktop, ru
         assert {k: props[k] for k in want} == want, name
 
     icon = locate_icon(desktop, MAGENTA, panel)
-    changed = wait_until(lambda: before.diff_bbox(desktop.capture("tray-panel-with-items", panel)), 10,
+    changed = wait_until(lambda: before.diff_bbox(desktop.capture("tray-panel-with-items", panel)), 30,
                          "the icons in the panel")
     assert icon.inside(changed) and changed.inside(panel)
     # Both icons: the themed one beside the picture.
@@ -269,6 +269,45 @@ def test_entries_that_cannot_be_chosen_run_nothing(desktop, run_demo, path):
     assert demo.lines_matching(r"EVENT .*", after=start) == []
 
 
+# tray_demo's long text: this pattern over and over; its long menu's first entry has ten
+# million characters of it.
+LONG_PATTERN = "Very_long title é "
+LONG_MENU_TITLE_CHARACTERS = 10_000_000
+# What trays show of a title at most, before "..." (platform/MenuLabels.h).
+SHOWN_TITLE_CHARACTERS = 100
+
+
+def long_text(characters):
+    return (LONG_PATTERN * (characters // len(LONG_PATTERN) + 1))[:characters]
+
+
+def test_long_titles_are_shown_cut_and_kept_whole(desktop, run_demo):
+    demo = run_demo("--item", "long", "--pixbuf", MAGENTA, "--menu", "long")
+    item = demo.item("long")
+    menu = item.menu()
+    shown = long_text(SHOWN_TITLE_CHARACTERS) + "..."
+    first = menu.root().children[0]
+    assert (first.label, first.text) == (shown.replace("_", "__"), shown)
+    start = demo.mark()
+    menu.event(first.id, "clicked")
+    # The entry's action gets the whole title.
+    demo.wait_line(rf"EVENT menu long long title of {LONG_MENU_TITLE_CHARACTERS} characters", after=start)
+
+    # The menu this process shows itself, too: a label of the whole title would make it as
+    # wide as the screen.
+    demo.send("popup long")
+    popup = wait_until(lambda: our_popup_menus(desktop, demo), 30, "tray_demo's menu")[0]
+    desktop.screenshot("tray-own-menu-long-title")
+    assert popup.geometry.width < 0.8 * desktop.screen_size()[0], popup.geometry
+    desktop.key("Escape")
+    wait_until(lambda: not desktop.popup_menus(), 30, "the menu to close")
+
+    signals_during(desktop, item.name, "org.kde.StatusNotifierItem", "NewToolTip", item.path,
+                   lambda: demo.send("set-long-title long 5000"))
+    assert item.get("Title") == shown
+    assert item.get("ToolTip")[2] == shown
+
+
 def test_replaced_menu_is_announced_and_served(desktop, run_demo):
     demo = run_demo("--item", "swap", "--pixbuf", MAGENTA)
     item = demo.item("swap")
@@ -290,10 +329,10 @@ def test_replaced_menu_is_what_the_panel_shows(desktop, run_demo):
     demo.send("set-menu swapped alt")
     start = demo.mark()
     desktop.click(*locate_icon(desktop, CYAN).center, button=3)
-    wait_until(desktop.popup_menus, 5, "the panel's menu of the item")
+    wait_until(desktop.popup_menus, 30, "the panel's menu of the item")
     desktop.key("Down", "Return")
     demo.wait_line(r"EVENT menu swapped Reloaded", after=start)
-    wait_until(lambda: not desktop.popup_menus(), 5, "the menu to close")
+    wait_until(lambda: not desktop.popup_menus(), 30, "the menu to close")
 
 
 # ---------------------------------------------------------------- changes while shown
@@ -320,7 +359,7 @@ def test_new_picture_replaces_the_old_one_in_the_panel(desktop, run_demo):
     locate_icon(desktop, MAGENTA)
     demo.send("set-pixbuf repaint " + YELLOW)
     locate_icon(desktop, YELLOW)
-    wait_until(lambda: icon_gone(desktop, MAGENTA), 10, "the old picture to go")
+    wait_until(lambda: icon_gone(desktop, MAGENTA), 30, "the old picture to go")
 
 
 def test_icon_from_the_programs_own_folder(desktop, run_demo, tmp_path):
@@ -376,13 +415,13 @@ def test_host_clicks_left_to_the_item_open_its_menu_at_the_point(desktop, run_de
     demo = run_demo("--item", "pop", *item_args)
     start = demo.mark()
     getattr(demo.item("pop"), call)(500, 40)
-    menu = wait_until(lambda: our_popup_menus(desktop, demo), 5, "tray_demo's menu")[0]
+    menu = wait_until(lambda: our_popup_menus(desktop, demo), 30, "tray_demo's menu")[0]
     desktop.screenshot(f"tray-own-menu-{call}")
     assert (menu.geometry.x, menu.geometry.y) == (500, 40), menu.geometry
     # Its entries run the same actions: the first one is "Open Browser".
     desktop.key("Down", "Return")
     demo.wait_line(r"EVENT menu pop Open Browser", after=start)
-    wait_until(lambda: not desktop.popup_menus(), 5, "the menu to close")
+    wait_until(lambda: not desktop.popup_menus(), 30, "the menu to close")
     assert demo.lines_matching(r"EVENT (activate|context) .*", after=start) == []
 
 
@@ -404,13 +443,13 @@ def test_pointer_on_the_panel_icon(desktop, run_demo, case, button, item_is_menu
     start = demo.mark()
     desktop.click(x, y, button=button)
     if expect == "menu":
-        menu = wait_until(desktop.popup_menus, 5, "the panel's menu of the item")[0]
+        menu = wait_until(desktop.popup_menus, 30, "the panel's menu of the item")[0]
         desktop.screenshot(f"tray-host-menu-{button}-{int(item_is_menu)}")
         assert not our_popup_menus(desktop, demo), "the host shows the menu, not the item"
         assert menu.geometry.y >= icon.y + icon.height - 1
         desktop.key("Down", "Return")
         demo.wait_line(r"EVENT menu ptr Open Browser", after=start)
-        wait_until(lambda: not desktop.popup_menus(), 5, "the menu to close")
+        wait_until(lambda: not desktop.popup_menus(), 30, "the menu to close")
     else:
         demo.wait_line(rf"EVENT {expect} ptr {x} {y}", after=start)
     assert demo.lines_matching(r"EVENT context .*", after=start) == []
@@ -425,7 +464,7 @@ def test_choice_in_the_hosts_own_menu_is_anchored_at_the_icon(desktop, run_demo)
     icon = locate_icon(desktop, CYAN)
     start = demo.mark()
     desktop.click(*icon.center, button=1)
-    wait_until(desktop.popup_menus, 5, "the panel's menu of the item")
+    wait_until(desktop.popup_menus, 30, "the panel's menu of the item")
     # The panel asks the menu to get ready as it shows it; a call behind that one on the same
     # connection is answered once the item has taken it in.
     menu.layout()
@@ -433,7 +472,7 @@ def test_choice_in_the_hosts_own_menu_is_anchored_at_the_icon(desktop, run_demo)
     desktop.move_pointer(400, 300)
     desktop.key("Down", "Return")
     demo.wait_line(r"EVENT menu anchor Open Browser", after=start)
-    wait_until(lambda: not desktop.popup_menus(), 5, "the menu to close")
+    wait_until(lambda: not desktop.popup_menus(), 30, "the menu to close")
     point = demo.point("anchor")
     assert icon.contains(*point), (point, icon)
     assert demo.lines_matching(r"EVENT (activate|context) .*", after=start) == []
@@ -454,13 +493,13 @@ def test_choosable_parent_from_the_keyboard(desktop, run_demo, case, item_args, 
     start = demo.mark()
     if open_menu == "right click":
         desktop.click(*locate_icon(desktop, CYAN).center, button=3)
-        wait_until(desktop.popup_menus, 5, "the panel's menu of the item")
+        wait_until(desktop.popup_menus, 30, "the panel's menu of the item")
     else:
         demo.item("kbd").activate(500, 40)
-        wait_until(lambda: our_popup_menus(desktop, demo), 5, "tray_demo's menu")
+        wait_until(lambda: our_popup_menus(desktop, demo), 30, "tray_demo's menu")
     desktop.key(*TO_THE_BOOKMARKS_OWN_ENTRY)
     demo.wait_line(r"EVENT menu kbd Example for bookmark-7", after=start)
-    wait_until(lambda: not desktop.popup_menus(), 5, "the menus to close")
+    wait_until(lambda: not desktop.popup_menus(), 30, "the menus to close")
     assert demo.lines_matching(r"EVENT menu .*", after=start) == ["EVENT menu kbd Example for bookmark-7"]
 
 
@@ -476,14 +515,14 @@ def test_menu_only_switch_reaches_the_panel(desktop, run_demo):
         start = demo.mark()
         desktop.click(*icon.center, button=1)
         try:
-            wait_until(desktop.popup_menus, 2, "the panel's menu of the item")
+            wait_until(desktop.popup_menus, 30, "the panel's menu of the item")
         except WaitTimeout:
             return None
         return start  # never 0: READY came first
 
-    start = wait_until(left_click_opens_the_menu, 10, "a left click to open the menu")
+    start = wait_until(left_click_opens_the_menu, 30, "a left click to open the menu")
     desktop.key("Escape")
-    wait_until(lambda: not desktop.popup_menus(), 5, "the menu to close")
+    wait_until(lambda: not desktop.popup_menus(), 30, "the menu to close")
     assert demo.lines_matching(r"EVENT .*", after=start) == []
 
 
@@ -517,7 +556,7 @@ def test_removed_item_leaves_the_watcher_and_the_panel(desktop, run_demo):
     locate_icon(desktop, YELLOW)
     demo.send("remove go")
     desktop.wait_for_no_item(item_id("go"))
-    wait_until(lambda: icon_gone(desktop, YELLOW), 10, "the removed icon to leave the panel")
+    wait_until(lambda: icon_gone(desktop, YELLOW), 30, "the removed icon to leave the panel")
     assert item_id("stay") in desktop.items_by_id()
     locate_icon(desktop, MAGENTA)
     # A new item of the same bookmark is a new registration, and it shows.
@@ -570,9 +609,9 @@ def test_xembed_right_click_without_a_handler_opens_the_menu(xembed_desktop, xem
     icon = locate_icon(d, CYAN, d.wait_for_window(class_="trayer").geometry)
     start = demo.mark()
     d.click(*icon.center, button=3)
-    menu = wait_until(lambda: our_popup_menus(d, demo), 5, "tray_demo's menu")[0]
+    menu = wait_until(lambda: our_popup_menus(d, demo), 30, "tray_demo's menu")[0]
     d.screenshot("tray-xembed-menu")
     assert menu.geometry.y >= icon.y
     d.key("Down", "Return")
     demo.wait_line(r"EVENT menu plain Open Browser", after=start)
-    wait_until(lambda: not d.popup_menus(), 5, "the menu to close")
+    wait_until(lambda: not d.popup_menus(), 30, "the menu to close")

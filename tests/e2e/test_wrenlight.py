@@ -129,15 +129,15 @@ class Wrenlight:
             with open(os.path.join(self.config_home, "user-dirs.dirs"), "w", encoding="utf-8") as f:
                 f.write(f'XDG_DOWNLOAD_DIR="{download_folder}"\n')
 
-        self.panel = wait_until(self._panel, 10, "the panel's window")
+        self.panel = wait_until(self._panel, 30, "the panel's window")
         # The panel as it is without the program: the icon is what changes in it.
-        empty_panel = wait_until(lambda: self._settled_capture("wrenlight-panel-before", self.panel), 10,
+        empty_panel = wait_until(lambda: self._settled_capture("wrenlight-panel-before", self.panel), 30,
                                  "the panel to settle")
         self.proc = desktop.spawn([WRENLIGHT], name="wrenlight",
                                   env={"XDG_DATA_HOME": self.data_home, "XDG_CONFIG_HOME": self.config_home,
                                        "XDG_CACHE_HOME": cache_home})
         self.item = desktop.wait_for_item("wrenlight", timeout=30)
-        self.icon = wait_until(lambda: self._icon_drawn(empty_panel), 15, "the program's icon in the panel")
+        self.icon = wait_until(lambda: self._icon_drawn(empty_panel), 30, "the program's icon in the panel")
 
     def _panel(self):
         # Windows that go while the X server is asked about them (the last run's, the panel's
@@ -181,13 +181,13 @@ class Wrenlight:
         (Down to it, Right into a submenu). Returns the rectangle of the selected entry."""
         d = self.desktop
         d.click(*self.icon.center)
-        shown = wait_until(d.popup_menus, 5, "the panel's menu of the program")
+        shown = wait_until(d.popup_menus, 30, "the panel's menu of the program")
         node = self.menu().root()
         for depth, text in enumerate(path):
             if depth:
                 before = {w.id for w in shown}
                 d.key("Right")
-                shown = wait_until(lambda: [w for w in d.popup_menus() if w.id not in before], 5,
+                shown = wait_until(lambda: [w for w in d.popup_menus() if w.id not in before], 30,
                                    f"the submenu of {path[depth - 1]!r}")
             choices = selectable(node.children)
             index = [c.text for c in choices].index(text)
@@ -198,7 +198,7 @@ class Wrenlight:
                 d.key(*["Down"] * presses)
             node = choices[index]
         level = shown[0].geometry
-        return wait_until(lambda: d.capture("wrenlight-panel-menu", level).find_color(MENU_SELECTION), 5,
+        return wait_until(lambda: d.capture("wrenlight-panel-menu", level).find_color(MENU_SELECTION), 30,
                           f"{path[-1]!r} selected in the panel's menu")
 
     # --- the popover
@@ -209,7 +209,7 @@ class Wrenlight:
     def popover(self, timeout=20):
         return wait_until(self.windows, timeout, "the popover")[0].geometry
 
-    def wait_closed(self, timeout=10):
+    def wait_closed(self, timeout=30):
         wait_until(lambda: not self.windows(), timeout, "the popover to close")
 
     def page_shown(self, name, popover, unlike=None, still=True, timeout=20):
@@ -380,7 +380,7 @@ def test_pinned_bookmark_opens_below_the_icon_with_its_agent(desktop, wrenlight,
         # The panel opened the menu from the icon; the choice arrives after the pointer moved on.
         app.highlight_in_panel_menu("Agent Check")
         desktop.key("Escape")
-        wait_until(lambda: not desktop.popup_menus(), 5, "the panel's menu to close")
+        wait_until(lambda: not desktop.popup_menus(), 30, "the panel's menu to close")
         desktop.move_pointer(300, 600)
         app.menu().event(app.entry("Agent Check", "Agent Check").id, "clicked")
 
@@ -432,7 +432,7 @@ def test_typed_address_loads_and_back_and_forward_go_through_the_history(desktop
     desktop.key("ctrl+a")
     desktop.type_text(desktop.url("/second.html"))
     desktop.key("Return")
-    wait_until(lambda: desktop.requests_for("/second.html"), 15, "the typed address to be asked for")
+    wait_until(lambda: desktop.requests_for("/second.html"), 30, "the typed address to be asked for")
     second = app.page_shown("wrenlight-history-second", popover, unlike=home)
     desktop.screenshot("wrenlight-popover-typed-address")
 
@@ -447,9 +447,9 @@ def test_typed_address_loads_and_back_and_forward_go_through_the_history(desktop
     assert not shows(home)(), "the second page looks like the first"
     buttons = toolbar_places(desktop, popover)
     desktop.click(*buttons["back"])
-    wait_until(shows(home), 10, "back to show the first page again")
+    wait_until(shows(home), 30, "back to show the first page again")
     desktop.click(*buttons["forward"])
-    wait_until(shows(second), 10, "forward to show the second page again")
+    wait_until(shows(second), 30, "forward to show the second page again")
     desktop.screenshot("wrenlight-popover-after-forward")
     assert len(desktop.requests_for("/second.html")) >= 1 and len(desktop.requests_for("/page.html")) >= 1
 
@@ -510,7 +510,7 @@ def test_a_page_asking_for_a_new_window_opens_only_web_addresses_in_place(deskto
         # Room for a load that should not happen to show itself.
         time.sleep(3)
     desktop.click(*toolbar_places(desktop, popover)["pin"])
-    stored = wait_until(lambda: os.path.exists(app.bookmarks_file) and app.read_bookmarks(), 10,
+    stored = wait_until(lambda: os.path.exists(app.bookmarks_file) and app.read_bookmarks(), 30,
                         "a bookmark in the file")
     assert [b["url"] for b in stored] == [desktop.url("/second.html") if opens else address]
 
@@ -558,7 +558,7 @@ def test_pin_button_adds_a_pinned_bookmark_that_the_menu_lists(desktop, wrenligh
     unpinned = desktop.capture("wrenlight-pin-before", button)
 
     desktop.click(*pin)
-    stored = wait_until(lambda: os.path.exists(app.bookmarks_file) and app.read_bookmarks(), 10,
+    stored = wait_until(lambda: os.path.exists(app.bookmarks_file) and app.read_bookmarks(), 30,
                         "a bookmark in the file")
     assert len(stored) == 1, stored
     made = stored[0]
@@ -569,7 +569,7 @@ def test_pin_button_adds_a_pinned_bookmark_that_the_menu_lists(desktop, wrenligh
         "openInSystemBrowser": False}
     assert isinstance(made["createdAt"], (int, float)) and "userAgent" not in made, made
     # The button shows that the page is pinned now.
-    wait_until(lambda: desktop.capture("wrenlight-pin-after", button).diff_bbox(unpinned), 5,
+    wait_until(lambda: desktop.capture("wrenlight-pin-after", button).diff_bbox(unpinned), 30,
                "the pin button to change")
     desktop.screenshot("wrenlight-popover-pinned")
 

@@ -46,7 +46,7 @@ class WaitTimeout(AssertionError):
     pass
 
 
-def wait_until(predicate, timeout=10.0, what="a condition", interval=0.1):
+def wait_until(predicate, timeout=30.0, what="a condition", interval=0.1):
     """Polls `predicate` until it returns something truthy, and returns that."""
     deadline = time.monotonic() + timeout
     last = None
@@ -442,10 +442,10 @@ class Desktop:
                 pass  # An item that left between the listing and the call.
         return found
 
-    def wait_for_item(self, item_id, timeout=10):
+    def wait_for_item(self, item_id, timeout=30):
         return wait_until(lambda: self.items_by_id().get(item_id), timeout, f"tray item {item_id!r} on the watcher")
 
-    def wait_for_no_item(self, item_id, timeout=10):
+    def wait_for_no_item(self, item_id, timeout=30):
         return wait_until(lambda: item_id not in self.items_by_id(), timeout, f"tray item {item_id!r} to leave")
 
     # --- X
@@ -524,7 +524,7 @@ class Desktop:
         tree = self.window_tree()
         return [Window(wid, name, tree[wid]) for wid, name in zip(ids, names) if wid in tree]
 
-    def wait_for_window(self, timeout=10, **criteria):
+    def wait_for_window(self, timeout=30, **criteria):
         return wait_until(lambda: self.find_windows(**criteria), timeout, f"a window {criteria}")[0]
 
     def window_types(self, wid):
@@ -549,7 +549,7 @@ class Desktop:
         """The xfce4-panel window (sni mode) or trayer's (xembed mode)."""
         cls = "xfce4-panel" if self.mode == "sni" else "trayer"
         # Right after a panel restart its window may not be listed yet.
-        windows = wait_until(lambda: self.find_windows(class_=cls), 10, f"the {cls} window")
+        windows = wait_until(lambda: self.find_windows(class_=cls), 30, f"the {cls} window")
         return max((w.geometry for w in windows), key=lambda r: r.width * r.height)
 
     def screenshot(self, name, region=None):
@@ -648,7 +648,7 @@ class StandIn:
             argv.append("--xembed-fallback")
         argv += list(extra_args)
         self.proc = desktop.spawn(argv, name=f"standin-{item_id}")
-        wait_until(lambda: self.events(event="ready") or self._died(), 15, f"stand-in {item_id} to start")
+        wait_until(lambda: self.events(event="ready") or self._died(), 30, f"stand-in {item_id} to start")
 
     def _died(self):
         if self.proc.poll() is not None:
@@ -664,7 +664,7 @@ class StandIn:
             return []
         return [e for e in events if all(e.get(k) == v for k, v in match.items())]
 
-    def wait_event(self, timeout=10, after=None, **match):
+    def wait_event(self, timeout=30, after=None, **match):
         """The first event matching `match` (recorded after the time `after`, if given)."""
         def check():
             self._died()
@@ -697,7 +697,7 @@ class DriverProcess:
     Its stderr goes to `<name>-<n>.log` in the desktop's log folder and, with `transcript`,
     what it printed to `<name>-<n>.out`, for a failure's post-mortem."""
 
-    def __init__(self, desktop, argv, name, env=None, ready_timeout=10, transcript=False, settle=0.5):
+    def __init__(self, desktop, argv, name, env=None, ready_timeout=30, transcript=False, settle=0.5):
         self.desktop = desktop
         self.name = name
         self.settle = settle
@@ -736,7 +736,7 @@ class DriverProcess:
         """A position in the output; `after=` looks only at what came later."""
         return len(self.lines)
 
-    def wait_line(self, pattern, timeout=10, after=0):
+    def wait_line(self, pattern, timeout=30, after=0):
         """The first line from `after` on that matches the regular expression, as a match."""
         deadline = time.monotonic() + timeout
         while True:

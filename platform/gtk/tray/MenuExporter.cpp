@@ -1,76 +1,207 @@
 #include "platform/gtk/tray/MenuExporter.h"
 
-#include <libdbusmenu-glib/client.h>
-#include <libdbusmenu-glib/menuitem.h>
+#include <gtk/gtk.h>
 
-#include "platform/gtk/Symbols.h"
-#include "platform/gtk/tray/MenuText.h"
+#include <utility>
+#include <vector>
+
+#include "platform/gtk/tray/MenuLayout.h"
 
 namespace wrenlight::gtk {
 namespace {
 
-// What an exported item's "item-activated" handler needs: the entry, and the menu it lives
-// in so that the entry outlives a menu that is replaced while its action runs.
-struct Activation {
-  std::shared_ptr<const platform::Menu> menu;
-  const platform::MenuItem* item;
-};
+constexpr const char* kInterface = "com.canonical.dbusmenu";
+constexpr const char* kUnknownIdError = "com.canonical.dbusmenu.Error.UnknownId";
+constexpr const char* kUnknownPropertyError = "com.canonical.dbusmenu.Error.UnknownProperty";
+// The version of the interface that libdbusmenu serves and hosts expect.
+constexpr guint32 kVersion = 3;
 
-void onItemActivated(DbusmenuMenuitem*, guint, gpointer data) {
-  // Copies first: the action may replace the menu, which disconnects this very handler.
-  const Activation activation = *static_cast<Activation*>(data);
-  if (activation.item->action) {
-    activation.item->action();
-  }
+constexpr const char* kIntrospection = R"xml(<node>
+  <interface name="com.canonical.dbusmenu">
+    <method name="GetLayout">
+      <arg type="i" name="parentId" direction="in"/>
+      <arg type="i" name="recursionDepth" direction="in"/>
+      <arg type="as" name="propertyNames" direction="in"/>
+      <arg type="u" name="revision" direction="out"/>
+      <arg type="(ia{sv}av)" name="layout" direction="out"/>
+    </method>
+    <method name="GetGroupProperties">
+      <arg type="ai" name="ids" direction="in"/>
+      <arg type="as" name="propertyNames" direction="in"/>
+      <arg type="a(ia{sv})" name="properties" direction="out"/>
+    </method>
+    <method name="GetProperty">
+      <arg type="i" name="id" direction="in"/>
+      <arg type="s" name="name" direction="in"/>
+      <arg type="v" name="value" direction="out"/>
+    </method>
+    <method name="Event">
+      <arg type="i" name="id" direction="in"/>
+      <arg type="s" name="eventId" direction="in"/>
+      <arg type="v" name="data" direction="in"/>
+      <arg type="u" name="timestamp" direction="in"/>
+    </method>
+    <method name="EventGroup">
+      <arg type="a(isvu)" name="events" direction="in"/>
+      <arg type="ai" name="idErrors" direction="out"/>
+    </method>
+    <method name="AboutToShow">
+      <arg type="i" name="id" direction="in"/>
+      <arg type="b" name="needUpdate" direction="out"/>
+    </method>
+    <method name="AboutToShowGroup">
+      <arg type="ai" name="ids" direction="in"/>
+      <arg type="ai" name="updatesNeeded" direction="out"/>
+      <arg type="ai" name="idErrors" direction="out"/>
+    </method>
+    <signal name="ItemsPropertiesUpdated">
+      <arg type="a(ia{sv})" name="updatedProps"/>
+      <arg type="a(ias)" name="removedProps"/>
+    </signal>
+    <signal name="LayoutUpdated">
+      <arg type="u" name="revision"/>
+      <arg type="i" name="parent"/>
+    </signal>
+    <signal name="ItemActivationRequested">
+      <arg type="i" name="id"/>
+      <arg type="u" name="timestamp"/>
+    </signal>
+    <property type="u" name="Version" access="read"/>
+    <property type="s" name="TextDirection" access="read"/>
+    <property type="s" name="Status" access="read"/>
+    <property type="as" name="IconThemePath" access="read"/>
+  </interface>
+</node>)xml";
+
+GDBusInterfaceInfo* interfaceInfo() {
+  // Parsed once and kept for the life of the process, like GIO's own interface tables.
+  static GDBusNodeInfo* const node = [] {
+    GError* error = nullptr;
+    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, &error);
+    g_assert_no_error(error);
+    return info;
+  }();
+  return g_dbus_node_info_lookup_interface(node, kInterface);
 }
 
-GVariant* shortcutVariant(const Shortcut& shortcut) {
-  GVariantBuilder keys;
-  g_variant_builder_init(&keys, G_VARIANT_TYPE("as"));
-  g_variant_builder_add(&keys, "s", DBUSMENU_MENUITEM_SHORTCUT_CONTROL);
-  if (shortcut.shift) {
-    g_variant_builder_add(&keys, "s", DBUSMENU_MENUITEM_SHORTCUT_SHIFT);
+void returnUnknownId(GDBusMethodInvocation* invocation, gint32 id) {
+  const std::string message =
+      "The id " + std::to_string(id) + " does not refer to a menu item of this menu";
+  g_dbus_method_invocation_return_dbus_error(invocation, kUnknownIdError, message.c_str());
+}
+
+void returnNoneKnown(GDBusMethodInvocation* invocation) {
+  g_dbus_method_invocation_return_dbus_error(
+      invocation, kUnknownIdError, "None of the ids given refers to a menu item of this menu");
+}
+
+GVariant* iconPathsVariant(const std::string& path) {
+  const gchar* paths[] = {path.c_str()};
+  return g_variant_new_strv(paths, path.empty() ? 0 : 1);
+}
+
+// A GetLayout answer on its way: the call, to be answered once, and the layout.
+struct LayoutReply {
+  LayoutReply(GDBusMethodInvocation* call, GVariant* answer)
+      : invocation(call), body(g_variant_ref_sink(answer)) {}
+  ~LayoutReply() {
+    if (invocation) {
+      g_object_unref(invocation);
+    }
+    g_variant_unref(body);
   }
-  g_variant_builder_add(&keys, "s", shortcut.keyName().c_str());
-  GVariantBuilder shortcuts;
-  g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("aas"));
-  g_variant_builder_add_value(&shortcuts, g_variant_builder_end(&keys));
-  return g_variant_builder_end(&shortcuts);
+  LayoutReply(const LayoutReply&) = delete;
+  LayoutReply& operator=(const LayoutReply&) = delete;
+
+  // GIO may be answered from any thread; the answer takes the call over.
+  void send() { g_dbus_method_invocation_return_value(std::exchange(invocation, nullptr), body); }
+
+  GDBusMethodInvocation* invocation;
+  GVariant* body;
+};
+
+// An entry chosen in a host's menu, with the menu it belongs to, which it keeps alive: the
+// action may replace the menu, or remove the whole tray item, while it runs.
+struct Choice {
+  std::shared_ptr<const platform::Menu> menu;
+  const platform::MenuItem* entry;
+
+  void run() const { entry->action(); }
+};
+
+// Only an entry without a submenu runs its action when chosen: a parent only opens its
+// submenu (see withChoosableParents), and a disabled entry runs nothing, even when a host
+// sends "clicked" for it anyway.
+bool canBeChosen(const platform::MenuItem* entry) {
+  return entry && !entry->isSeparator() && entry->submenu.empty() && entry->action &&
+         entry->isEffectivelyEnabled();
 }
 
 }  // namespace
 
-MenuExporter::MenuExporter(std::string objectPath)
-    : objectPath_(std::move(objectPath)),
-      server_(GObjectPtr<DbusmenuServer>::adopt(dbusmenu_server_new(objectPath_.c_str()))),
-      root_(GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new())) {
-  dbusmenu_server_set_root(server_.get(), root_.get());
-  // libdbusmenu emits both from the main loop once it has answered the host.
-  DbusmenuMenuitem* root = root_.get();
-  rootSignals_.emplace_back(
-      root, g_signal_connect_swapped(root, DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW,
-                                     G_CALLBACK(+[](MenuExporter* self) -> gboolean {
-                                       self->opened();
-                                       return FALSE;
-                                     }),
-                                     this));
-  // The detail picks the event; returning FALSE leaves it to libdbusmenu's own handling.
-  rootSignals_.emplace_back(
-      root,
-      g_signal_connect(
-          root, DBUSMENU_MENUITEM_SIGNAL_EVENT "::" DBUSMENU_MENUITEM_EVENT_OPENED,
-          G_CALLBACK(+[](DbusmenuMenuitem*, gchar*, GVariant*, guint, gpointer self) -> gboolean {
-            static_cast<MenuExporter*>(self)->opened();
-            return FALSE;
-          }),
-          this));
+MenuExporter::MenuExporter(GDBusConnection* connection, std::string objectPath)
+    : connection_(connection),
+      objectPath_(std::move(objectPath)),
+      layout_(std::make_unique<MenuLayout>(nullptr, nextId_)) {
+  static const GDBusInterfaceVTable vtable = {onMethodCall, onGetProperty, nullptr, {}};
+  GError* error = nullptr;
+  registrationId_ = g_dbus_connection_register_object(
+      connection_, objectPath_.c_str(), interfaceInfo(), &vtable, this, nullptr, &error);
+  if (registrationId_ == 0) {
+    g_warning("Cannot export the tray menu at %s: %s", objectPath_.c_str(), error->message);
+    g_error_free(error);
+  }
 }
 
 MenuExporter::~MenuExporter() {
-  // The server unexports itself when it goes. It may outlive this object for a moment while
-  // it still waits for the bus, but by then no handler of ours is connected.
-  rootSignals_.clear();
-  clear();
+  if (layoutAnnouncement_ != 0) {
+    g_source_remove(layoutAnnouncement_);
+  }
+  if (registrationId_ != 0) {
+    g_dbus_connection_unregister_object(connection_, registrationId_);
+  }
+}
+
+void MenuExporter::setMenu(std::shared_ptr<const platform::Menu> menu) {
+  // The old layout goes now; a menu whose action is running is kept alive by its Choice.
+  layout_ = std::make_unique<MenuLayout>(std::move(menu), nextId_);
+  nextId_ = layout_->endId();
+  ++revision_;
+  announceLayout();
+}
+
+void MenuExporter::announceLayout() {
+  if (layoutAnnouncement_ != 0 || !isExported()) {
+    return;
+  }
+  // Menus are often replaced several times in one pass of the main loop (a change to the
+  // bookmarks rebuilds them all); hosts then read the layout once, not once per change.
+  layoutAnnouncement_ = g_idle_add(
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<MenuExporter*>(data);
+        self->layoutAnnouncement_ = 0;
+        g_dbus_connection_emit_signal(self->connection_, nullptr, self->objectPath_.c_str(),
+                                      kInterface, "LayoutUpdated",
+                                      g_variant_new("(ui)", self->revision_, 0), nullptr);
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void MenuExporter::setIconThemePath(const std::string& path) {
+  if (path == iconThemePath_) {
+    return;
+  }
+  iconThemePath_ = path;
+  if (!isExported()) {
+    return;
+  }
+  GVariantBuilder changed;
+  g_variant_builder_init(&changed, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&changed, "{sv}", "IconThemePath", iconPathsVariant(iconThemePath_));
+  g_dbus_connection_emit_signal(
+      connection_, nullptr, objectPath_.c_str(), "org.freedesktop.DBus.Properties",
+      "PropertiesChanged", g_variant_new("(sa{sv}as)", kInterface, &changed, nullptr), nullptr);
 }
 
 void MenuExporter::opened() {
@@ -79,77 +210,229 @@ void MenuExporter::opened() {
   }
 }
 
-void MenuExporter::setIconThemePath(const std::string& path) {
-  const gchar* paths[] = {path.c_str(), nullptr};
-  dbusmenu_server_set_icon_paths(server_.get(), path.empty() ? nullptr : const_cast<GStrv>(paths));
-}
-
-void MenuExporter::clear() {
-  activations_.clear();
-  for (GList* child = dbusmenu_menuitem_get_children(root_.get()); child;) {
-    // Deleting unlinks the node, so step on first.
-    GList* next = child->next;
-    dbusmenu_menuitem_child_delete(root_.get(), DBUSMENU_MENUITEM(child->data));
-    child = next;
+GVariant* MenuExporter::onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                      const gchar* propertyName, GError** error, gpointer self) {
+  const std::string name = propertyName;
+  if (name == "Version") {
+    return g_variant_new_uint32(kVersion);
   }
-  items_.clear();
-}
-
-void MenuExporter::setMenu(std::shared_ptr<const platform::Menu> menu) {
-  // The previous menu stays alive until the new one is in place, in case this runs from one
-  // of its own actions.
-  std::shared_ptr<const platform::Menu> previous = std::move(menu_);
-  clear();
-  menu_ = std::move(menu);
-  if (menu_) {
-    addItems(root_.get(), *menu_);
+  if (name == "TextDirection") {
+    return g_variant_new_string(gtk_widget_get_default_direction() == GTK_TEXT_DIR_RTL ? "rtl"
+                                                                                       : "ltr");
   }
-  dbusmenu_menuitem_property_set(root_.get(), DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
-                                 DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
+  if (name == "Status") {
+    return g_variant_new_string("normal");
+  }
+  if (name == "IconThemePath") {
+    return iconPathsVariant(static_cast<MenuExporter*>(self)->iconThemePath_);
+  }
+  g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", propertyName);
+  return nullptr;
 }
 
-void MenuExporter::addItems(DbusmenuMenuitem* parent, const platform::Menu& items) {
-  for (const platform::MenuItem& entry : items) {
-    auto item = GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new());
-    DbusmenuMenuitem* node = item.get();
-    if (entry.isSeparator()) {
-      dbusmenu_menuitem_property_set(node, DBUSMENU_MENUITEM_PROP_TYPE,
-                                     DBUSMENU_CLIENT_TYPES_SEPARATOR);
-    } else {
-      dbusmenu_menuitem_property_set(node, DBUSMENU_MENUITEM_PROP_LABEL,
-                                     dbusmenuLabel(entry.title).c_str());
-      dbusmenu_menuitem_property_set_bool(node, DBUSMENU_MENUITEM_PROP_ENABLED,
-                                          entry.isEffectivelyEnabled());
-      if (entry.checked) {
-        dbusmenu_menuitem_property_set(node, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE,
-                                       DBUSMENU_MENUITEM_TOGGLE_CHECK);
-        dbusmenu_menuitem_property_set_int(node, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
-                                           DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED);
-      }
-      if (auto shortcut = shortcutForKeyEquivalent(entry.keyEquivalent)) {
-        dbusmenu_menuitem_property_set_variant(node, DBUSMENU_MENUITEM_PROP_SHORTCUT,
-                                               shortcutVariant(*shortcut));
-      }
-      if (const std::string icon = iconNameForSymbol(entry.symbolName); !icon.empty()) {
-        dbusmenu_menuitem_property_set(node, DBUSMENU_MENUITEM_PROP_ICON_NAME, icon.c_str());
-      }
-      if (!entry.submenu.empty()) {
-        dbusmenu_menuitem_property_set(node, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
-                                       DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
-        addItems(node, entry.submenu);
-      } else if (entry.isEffectivelyEnabled()) {
-        // A disabled entry runs nothing, even when a host sends "clicked" for it anyway.
-        auto* activation = new Activation{menu_, &entry};
-        const gulong handler = g_signal_connect_data(
-            node, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(onItemActivated), activation,
-            [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); },
-            GConnectFlags{});
-        activations_.emplace_back(node, handler);
-      }
+void MenuExporter::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                const gchar* methodName, GVariant* parameters,
+                                GDBusMethodInvocation* invocation, gpointer self) {
+  // GIO has checked the arguments against the interface above before this is called.
+  auto* exporter = static_cast<MenuExporter*>(self);
+  const std::string method = methodName;
+  if (method == "GetLayout") {
+    exporter->getLayout(parameters, invocation);
+  } else if (method == "GetGroupProperties") {
+    exporter->getGroupProperties(parameters, invocation);
+  } else if (method == "GetProperty") {
+    exporter->getProperty(parameters, invocation);
+  } else if (method == "Event") {
+    exporter->event(parameters, invocation);
+  } else if (method == "EventGroup") {
+    exporter->eventGroup(parameters, invocation);
+  } else if (method == "AboutToShow") {
+    exporter->aboutToShow(parameters, invocation);
+  } else if (method == "AboutToShowGroup") {
+    exporter->aboutToShowGroup(parameters, invocation);
+  } else {
+    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
+                                          "No method %s", methodName);
+  }
+}
+
+void MenuExporter::getLayout(GVariant* parameters, GDBusMethodInvocation* invocation) {
+  gint32 parent = 0;
+  gint32 depth = -1;
+  GVariant* names = nullptr;
+  g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
+  GVariant* tree = layout_->layout(parent, depth, MenuLayout::PropertyFilter(names));
+  g_variant_unref(names);
+  if (!tree) {
+    returnUnknownId(invocation, parent);
+    return;
+  }
+  // The layout is written here, quickly; turning it into a D-Bus message takes GIO far
+  // longer (about ten times, for a large menu), so that is done on a worker thread, where it
+  // keeps neither the main loop nor other requests waiting. The reply reads nothing but the
+  // finished value, which never changes.
+  GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
+  g_task_set_task_data(
+      task, new LayoutReply{invocation, g_variant_new("(u@(ia{sv}av))", revision_, tree)},
+      [](gpointer reply) { delete static_cast<LayoutReply*>(reply); });
+  g_task_run_in_thread(task, [](GTask*, gpointer, gpointer reply, GCancellable*) {
+    static_cast<LayoutReply*>(reply)->send();
+  });
+  g_object_unref(task);
+}
+
+void MenuExporter::getGroupProperties(GVariant* parameters, GDBusMethodInvocation* invocation) {
+  GVariant* ids = nullptr;
+  GVariant* names = nullptr;
+  g_variant_get(parameters, "(@ai@as)", &ids, &names);
+  const MenuLayout::PropertyFilter filter(names);
+  GVariantBuilder found;
+  g_variant_builder_init(&found, G_VARIANT_TYPE("a(ia{sv})"));
+  GVariantIter iter;
+  g_variant_iter_init(&iter, ids);
+  gint32 id = 0;
+  // Ids that are not ours are left out, as libdbusmenu does.
+  while (g_variant_iter_next(&iter, "i", &id)) {
+    if (GVariant* properties = layout_->properties(id, filter)) {
+      g_variant_builder_add(&found, "(i@a{sv})", id, properties);
     }
-    dbusmenu_menuitem_child_append(parent, node);
-    items_.push_back(std::move(item));
   }
+  g_variant_unref(ids);
+  g_variant_unref(names);
+  g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &found));
+}
+
+void MenuExporter::getProperty(GVariant* parameters, GDBusMethodInvocation* invocation) {
+  gint32 id = 0;
+  const gchar* name = nullptr;
+  g_variant_get(parameters, "(i&s)", &id, &name);
+  if (!layout_->contains(id)) {
+    returnUnknownId(invocation, id);
+    return;
+  }
+  GVariant* value = layout_->property(id, name);
+  if (!value) {
+    const std::string message =
+        std::string("The menu item ") + std::to_string(id) + " has no property '" + name + "'";
+    g_dbus_method_invocation_return_dbus_error(invocation, kUnknownPropertyError, message.c_str());
+    return;
+  }
+  g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
+  g_variant_unref(value);
+}
+
+void MenuExporter::event(GVariant* parameters, GDBusMethodInvocation* invocation) {
+  gint32 id = 0;
+  const gchar* eventId = nullptr;
+  g_variant_get_child(parameters, 0, "i", &id);
+  g_variant_get_child(parameters, 1, "&s", &eventId);
+  if (!layout_->contains(id)) {
+    returnUnknownId(invocation, id);
+    return;
+  }
+  const std::string kind = eventId;
+  const platform::MenuItem* entry = layout_->entry(id);
+  const bool choose = kind == "clicked" && canBeChosen(entry);
+  const Choice choice{layout_->menu(), entry};
+  const bool openedRoot = id == 0 && kind == "opened";
+  // The host hears back first: an action may open a window or a menu that runs for a while.
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+  if (openedRoot) {
+    opened();
+  }
+  if (choose) {
+    // Nothing of this object is touched from here on: the action may remove it.
+    choice.run();
+  }
+}
+
+void MenuExporter::eventGroup(GVariant* parameters, GDBusMethodInvocation* invocation) {
+  GVariant* events = g_variant_get_child_value(parameters, 0);
+  const gsize count = g_variant_n_children(events);
+  GVariantBuilder errors;
+  g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
+  gsize unknown = 0;
+  bool openedRoot = false;
+  std::vector<Choice> choices;
+  for (gsize i = 0; i < count; ++i) {
+    GVariant* one = g_variant_get_child_value(events, i);
+    gint32 id = 0;
+    const gchar* eventId = nullptr;
+    g_variant_get_child(one, 0, "i", &id);
+    g_variant_get_child(one, 1, "&s", &eventId);
+    const std::string kind = eventId;
+    g_variant_unref(one);
+    if (!layout_->contains(id)) {
+      g_variant_builder_add(&errors, "i", id);
+      ++unknown;
+      continue;
+    }
+    openedRoot = openedRoot || (id == 0 && kind == "opened");
+    if (const platform::MenuItem* entry = layout_->entry(id);
+        kind == "clicked" && canBeChosen(entry)) {
+      choices.push_back({layout_->menu(), entry});
+    }
+  }
+  g_variant_unref(events);
+  if (unknown == count) {
+    g_variant_builder_clear(&errors);
+    returnNoneKnown(invocation);
+    return;
+  }
+  g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
+  if (openedRoot) {
+    opened();
+  }
+  // As in event(): nothing of this object is touched once the first action has run.
+  for (const Choice& choice : choices) {
+    choice.run();
+  }
+}
+
+void MenuExporter::aboutToShow(GVariant* parameters, GDBusMethodInvocation* invocation) {
+  gint32 id = 0;
+  g_variant_get(parameters, "(i)", &id);
+  if (!layout_->contains(id)) {
+    returnUnknownId(invocation, id);
+    return;
+  }
+  // Told before the answer, so that a call the host makes after this one finds it done.
+  if (id == 0) {
+    opened();
+  }
+  g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
+}
+
+void MenuExporter::aboutToShowGroup(GVariant* parameters, GDBusMethodInvocation* invocation) {
+  GVariant* ids = g_variant_get_child_value(parameters, 0);
+  GVariantBuilder errors;
+  g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
+  gsize unknown = 0;
+  bool openedRoot = false;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, ids);
+  gint32 id = 0;
+  while (g_variant_iter_next(&iter, "i", &id)) {
+    if (!layout_->contains(id)) {
+      g_variant_builder_add(&errors, "i", id);
+      ++unknown;
+    } else if (id == 0) {
+      openedRoot = true;
+    }
+  }
+  const gsize count = g_variant_n_children(ids);
+  g_variant_unref(ids);
+  if (unknown == count) {
+    g_variant_builder_clear(&errors);
+    returnNoneKnown(invocation);
+    return;
+  }
+  if (openedRoot) {
+    opened();
+  }
+  GVariantBuilder updates;
+  g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
+  g_dbus_method_invocation_return_value(invocation, g_variant_new("(aiai)", &updates, &errors));
 }
 
 }  // namespace wrenlight::gtk

@@ -1,31 +1,39 @@
 #pragma once
 
-#include <libdbusmenu-glib/server.h>
+#include <gio/gio.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/Menu.h"
-#include "platform/gtk/GObjectPtr.h"
 
 namespace wrenlight::gtk {
 
-// Serves one menu over com.canonical.dbusmenu at its own object path, for a tray host to
-// show. libdbusmenu answers AboutToShow at once without asking us, so the whole tree is
-// built when the menu is set, never on demand.
+class MenuLayout;
+
+// Serves one menu over com.canonical.dbusmenu at its own object path on the tray item's
+// connection, where hosts look for it. The whole tree is laid out when the menu is set, and
+// every request is answered from it at once: hosts that ask whether a menu needs updating
+// before they show it are always told no.
+//
+// Served here rather than through libdbusmenu, whose items keep their children in a list
+// that every insertion searches from the start: a menu of many pinned bookmarks took time
+// growing with the square of their number to build, and as long again for each request.
 class MenuExporter {
  public:
-  explicit MenuExporter(std::string objectPath);
+  MenuExporter(GDBusConnection* connection, std::string objectPath);
   ~MenuExporter();
   MenuExporter(const MenuExporter&) = delete;
   MenuExporter& operator=(const MenuExporter&) = delete;
 
   const std::string& objectPath() const { return objectPath_; }
+  bool isExported() const { return registrationId_ != 0; }
 
-  // Replaces what the menu shows. The root item stays and only its children change, so
-  // hosts that hold on to the root see a LayoutUpdated signal and ask again.
+  // Replaces what the menu shows. The root stays and its children get new numbers, so a
+  // click a host sends for an entry of the old menu finds nothing rather than a stranger;
+  // hosts are told with one LayoutUpdated signal once the main loop is idle.
   void setMenu(std::shared_ptr<const platform::Menu> menu);
   // Folders hosts search for icons the program ships.
   void setIconThemePath(const std::string& path);
@@ -34,21 +42,32 @@ class MenuExporter {
   void setOpenedHandler(std::function<void()> handler) { onOpened_ = std::move(handler); }
 
  private:
-  void addItems(DbusmenuMenuitem* parent, const platform::Menu& items);
-  void clear();
-  void opened();
+  static void onMethodCall(GDBusConnection*, const gchar* sender, const gchar* objectPath,
+                           const gchar* interfaceName, const gchar* methodName,
+                           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
+  static GVariant* onGetProperty(GDBusConnection*, const gchar* sender, const gchar* objectPath,
+                                 const gchar* interfaceName, const gchar* propertyName,
+                                 GError** error, gpointer self);
 
+  void getLayout(GVariant* parameters, GDBusMethodInvocation* invocation);
+  void getGroupProperties(GVariant* parameters, GDBusMethodInvocation* invocation);
+  void getProperty(GVariant* parameters, GDBusMethodInvocation* invocation);
+  void event(GVariant* parameters, GDBusMethodInvocation* invocation);
+  void eventGroup(GVariant* parameters, GDBusMethodInvocation* invocation);
+  void aboutToShow(GVariant* parameters, GDBusMethodInvocation* invocation);
+  void aboutToShowGroup(GVariant* parameters, GDBusMethodInvocation* invocation);
+  void opened();
+  void announceLayout();
+
+  GDBusConnection* connection_;
   std::string objectPath_;
-  GObjectPtr<DbusmenuServer> server_;
-  GObjectPtr<DbusmenuMenuitem> root_;
-  // The menu the exported items point into; kept whole so an entry's action can be handed
-  // the entry itself.
-  std::shared_ptr<const platform::Menu> menu_;
-  std::vector<GObjectPtr<DbusmenuMenuitem>> items_;
-  std::vector<SignalConnection> activations_;
+  guint registrationId_ = 0;
+  std::unique_ptr<MenuLayout> layout_;
+  std::uint32_t revision_ = 1;
+  std::int32_t nextId_ = 1;
+  guint layoutAnnouncement_ = 0;
+  std::string iconThemePath_;
   std::function<void()> onOpened_;
-  // On the root, which lives as long as this object.
-  std::vector<SignalConnection> rootSignals_;
 };
 
 }  // namespace wrenlight::gtk

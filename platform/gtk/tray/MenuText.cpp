@@ -2,18 +2,6 @@
 
 namespace wrenlight::gtk {
 
-std::string dbusmenuLabel(std::string_view title) {
-  std::string label;
-  label.reserve(title.size());
-  for (char c : title) {
-    label += c;
-    if (c == '_') {
-      label += '_';
-    }
-  }
-  return label;
-}
-
 std::string Shortcut::keyName() const {
   const char* name = gdk_keyval_name(keyval);
   return name ? name : "";

@@ -8,12 +8,9 @@
 
 namespace wrenlight::gtk {
 
-// How a menu entry's texts are handed to the desktop; shared by the exported menu and the
-// menu this process pops up itself, so both read the same.
-
-// A title as a dbusmenu label. Hosts read "_" as the mark of a mnemonic, so a literal
-// underscore is doubled.
-std::string dbusmenuLabel(std::string_view title);
+// How a menu entry's key equivalent is handed to the desktop; shared by the exported menu and
+// the menu this process pops up itself, so both read the same. Titles are in
+// platform/MenuLabels.h.
 
 // The key an entry's key equivalent stands for, pressed with Ctrl, and with Shift when the
 // equivalent is an upper-case letter.

@@ -1,5 +1,6 @@
 #include "platform/gtk/tray/PopupMenu.h"
 
+#include "platform/MenuLabels.h"
 #include "platform/gtk/tray/MenuText.h"
 
 namespace wrenlight::gtk {
@@ -20,40 +21,58 @@ void onActivate(GtkMenuItem*, gpointer data) {
 }
 
 GtkWidget* buildMenu(const std::shared_ptr<const platform::Menu>& keep,
+                     const platform::Menu& entries);
+
+GtkWidget* buildItem(const std::shared_ptr<const platform::Menu>& keep,
+                     const platform::MenuItem& entry) {
+  if (entry.isSeparator()) {
+    return gtk_separator_menu_item_new();
+  }
+  const std::string title = platform::shownTitle(entry.title);
+  GtkWidget* item = entry.checked ? gtk_check_menu_item_new_with_label(title.c_str())
+                                  : gtk_menu_item_new_with_label(title.c_str());
+  if (entry.checked) {
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
+  }
+  if (auto shortcut = shortcutForKeyEquivalent(entry.keyEquivalent)) {
+    // Shown as a hint only: a tray menu has no window whose keys it could take.
+    if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(item)); GTK_IS_ACCEL_LABEL(label)) {
+      gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), shortcut->keyval, shortcut->modifiers());
+    }
+  }
+  gtk_widget_set_sensitive(item, entry.isEffectivelyEnabled());
+  if (!entry.submenu.empty()) {
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(keep, entry.submenu));
+  } else if (entry.action) {
+    // The handler's data goes with the widget.
+    g_signal_connect_data(
+        item, "activate", G_CALLBACK(onActivate), new Activation{keep, &entry},
+        [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags{});
+  }
+  return item;
+}
+
+GtkWidget* buildMenu(const std::shared_ptr<const platform::Menu>& keep,
                      const platform::Menu& entries) {
   GtkWidget* menu = gtk_menu_new();
-  for (const platform::MenuItem& entry : entries) {
-    if (entry.isSeparator()) {
-      gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
-      continue;
-    }
-    GtkWidget* item = entry.checked ? gtk_check_menu_item_new_with_label(entry.title.c_str())
-                                    : gtk_menu_item_new_with_label(entry.title.c_str());
-    if (entry.checked) {
-      gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
-    }
-    if (auto shortcut = shortcutForKeyEquivalent(entry.keyEquivalent)) {
-      // Shown as a hint only: a tray menu has no window whose keys it could take.
-      if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(item)); GTK_IS_ACCEL_LABEL(label)) {
-        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), shortcut->keyval, shortcut->modifiers());
-      }
-    }
-    gtk_widget_set_sensitive(item, entry.isEffectivelyEnabled());
-    if (!entry.submenu.empty()) {
-      gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(keep, entry.submenu));
-    } else if (entry.action) {
-      // The handler's data goes with the widget.
-      g_signal_connect_data(
-          item, "activate", G_CALLBACK(onActivate), new Activation{keep, &entry},
-          [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags{});
-    }
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  // Two of GTK's habits made a long menu take time growing with the square of its length:
+  // it keeps a menu's items in a list that it walks to the end for every item appended, and
+  // for every item added it looks back past the hidden items before it for a shown one. So
+  // the items go in from the last to the first, each put in front, and each shown already.
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    GtkWidget* item = buildItem(keep, *entry);
+    gtk_widget_show_all(item);
+    gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), item);
   }
-  gtk_widget_show_all(menu);
+  gtk_widget_show(menu);
   return menu;
 }
 
 }  // namespace
+
+GObjectPtr<GtkWidget> PopupMenu::buildWidget(const std::shared_ptr<const platform::Menu>& menu) {
+  return GObjectPtr<GtkWidget>::retain(buildMenu(menu, *menu));
+}
 
 PopupMenu::~PopupMenu() {
   if (shown_) {
@@ -73,7 +92,7 @@ bool PopupMenu::popUp(std::optional<platform::Point> point) {
     gtk_widget_destroy(shown_.get());
     shown_.reset();
   }
-  shown_ = GObjectPtr<GtkWidget>::retain(buildMenu(menu_, *menu_));
+  shown_ = buildWidget(menu_);
   GtkMenu* menu = GTK_MENU(shown_.get());
   GdkEvent* event = gtk_get_current_event();
   if (!event) {

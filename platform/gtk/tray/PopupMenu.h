@@ -28,6 +28,9 @@ class PopupMenu {
   // when there is no point. Returns false when there is nothing to show.
   bool popUp(std::optional<platform::Point> point);
 
+  // The GtkMenu popUp shows for `menu`, made afresh; destroying it ends what it holds.
+  static GObjectPtr<GtkWidget> buildWidget(const std::shared_ptr<const platform::Menu>& menu);
+
  private:
   std::shared_ptr<const platform::Menu> menu_;
   // The menu last shown. It is destroyed only when the next one opens or this object goes:

@@ -10,9 +10,8 @@ namespace wrenlight::gtk {
 // apart.
 //
 // Watchers forget a tray item only when the connection that registered it leaves the bus,
-// so every item has a connection of its own, closed when the item goes. Menus are served by
-// libdbusmenu, which always uses GIO's shared session connection; MenuRelay makes each menu
-// answer on its item's connection too, where hosts look for it.
+// so every item has a connection of its own, closed when the item goes; its menu is served
+// on that connection too, where hosts look for it.
 class SessionBus {
  public:
   // GIO's shared session-bus connection (not a new reference), or null when there is no

@@ -2,10 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/MenuLabels.h"
+#include "platform/gtk/services/DesktopLogSink.h"
 #include "platform/gtk/tray/ChoosableParents.h"
 #include "platform/gtk/tray/IconPixmap.h"
 #include "platform/gtk/tray/MenuExporter.h"
-#include "platform/gtk/tray/MenuRelay.h"
 #include "platform/gtk/tray/PopupMenu.h"
 #include "platform/gtk/tray/SessionBus.h"
 #include "platform/gtk/tray/StatusNotifierItem.h"
@@ -15,6 +16,14 @@ namespace wrenlight::gtk {
 namespace {
 
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+
+constexpr const char* kNoTrayMessage =
+    "DEBUG: No system tray found: neither a StatusNotifierItem host nor an XEmbed tray is "
+    "running; waiting for one";
+
+// Whether the log tells already that no tray shows this process's icons. It is said once,
+// for all icons alike, and again only after a tray has shown one of them in between.
+bool noTrayLogged = false;
 
 }  // namespace
 
@@ -26,8 +35,8 @@ TrayIcon::TrayIcon(std::string id) : id_(std::move(id)), popup_(std::make_unique
   }
   GDBusConnection* bus = connection_.get();
   const std::string number = std::to_string(SessionBus::nextObjectNumber());
-  exporter_ = std::make_unique<MenuExporter>("/org/wrenlight/Menu/" + number);
-  relay_ = std::make_unique<MenuRelay>(bus, SessionBus::shared(), exporter_->objectPath());
+  // The menu is served on the item's own connection, where hosts look for it.
+  exporter_ = std::make_unique<MenuExporter>(bus, "/org/wrenlight/Menu/" + number);
   // A host that shows the menu itself (any click on a menu-only item, a right click on most
   // hosts) calls none of the item's methods, so what a later choice in that menu opens would
   // have nothing to hang from. The click that opened the menu was on the icon, and the
@@ -63,7 +72,6 @@ TrayIcon::~TrayIcon() {
     g_bus_unwatch_name(watcherWatch_);
   }
   item_.reset();
-  relay_.reset();
   exporter_.reset();
   xembed_.reset();
   popup_.reset();
@@ -119,6 +127,7 @@ void TrayIcon::showXEmbed() {
       lastClickPoint_ = point;
       contextMenuRequested(point, false);
     };
+    handlers.embeddedChanged = [this] { noteWhetherShown(); };
     xembed_ = std::make_unique<XEmbedIcon>(id_, std::move(handlers));
     xembed_->setTitle(title_);
     xembed_->setToolTip(toolTip_.empty() ? title_ : toolTip_);
@@ -131,11 +140,27 @@ void TrayIcon::hideXEmbed() {
   xembed_.reset();
 }
 
+void TrayIcon::noteWhetherShown() {
+  if (backend_ == Backend::StatusNotifier || (xembed_ && xembed_->isEmbedded())) {
+    noTrayLogged = false;
+    return;
+  }
+  // Until a watcher has answered, or while an XEmbed tray that runs has yet to take the icon
+  // in, the icon is on its way rather than lost. Without either, the icon keeps waiting: the
+  // watcher's name is watched, and GTK docks the XEmbed icon in a tray that starts later.
+  if (backend_ != Backend::XEmbed || noTrayLogged || XEmbedIcon::trayIsRunning()) {
+    return;
+  }
+  noTrayLogged = true;
+  DesktopLogSink().log(kNoTrayMessage);
+}
+
 void TrayIcon::setBackend(Backend backend) {
   if (backend == backend_) {
     return;
   }
   backend_ = backend;
+  noteWhetherShown();
   if (auto tell = onBackendChanged_) {
     tell(backend_);
   }
@@ -153,7 +178,8 @@ void TrayIcon::applyIconToXEmbed() {
 }
 
 void TrayIcon::setTitle(std::string title) {
-  title_ = std::move(title);
+  // Trays show a line of it at most, and hosts read every property again on each change.
+  title_ = platform::shownTitle(title);
   if (item_) {
     item_->setTitle(title_);
   }
@@ -164,7 +190,7 @@ void TrayIcon::setTitle(std::string title) {
 }
 
 void TrayIcon::setToolTip(std::string toolTip) {
-  toolTip_ = std::move(toolTip);
+  toolTip_ = platform::shownTitle(toolTip);
   if (item_) {
     item_->setToolTip(toolTip_, "");
   }

@@ -15,7 +15,6 @@
 namespace wrenlight::gtk {
 
 class MenuExporter;
-class MenuRelay;
 class PopupMenu;
 class StatusNotifierItem;
 class XEmbedIcon;
@@ -38,6 +37,7 @@ class TrayIcon {
 
   const std::string& id() const { return id_; }
 
+  // Both are shown cut to a line's length (see shownTitle).
   void setTitle(std::string title);
   void setToolTip(std::string toolTip);
   // A theme icon, usually a symbolic one so that the tray draws it in the panel's colour.
@@ -88,6 +88,8 @@ class TrayIcon {
   void showXEmbed();
   void hideXEmbed();
   void setBackend(Backend backend);
+  // Logs, once, that no tray shows the icon when neither kind of tray runs.
+  void noteWhetherShown();
   void applyIconToXEmbed();
 
   // Clicks from either tray, with the point they are anchored to.
@@ -114,7 +116,6 @@ class TrayIcon {
   // The item's own bus connection; see SessionBus.
   GObjectPtr<GDBusConnection> connection_;
   std::unique_ptr<MenuExporter> exporter_;
-  std::unique_ptr<MenuRelay> relay_;
   std::unique_ptr<PopupMenu> popup_;
   std::unique_ptr<StatusNotifierItem> item_;
   std::unique_ptr<XEmbedIcon> xembed_;

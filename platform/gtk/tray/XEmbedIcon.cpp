@@ -1,6 +1,9 @@
 #include "platform/gtk/tray/XEmbedIcon.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
+#include <string>
 
 // GtkStatusIcon is deprecated, but it is GTK 3's one way into an XEmbed system tray; the
 // deprecation warnings are silenced here only.
@@ -33,6 +36,13 @@ XEmbedIcon::XEmbedIcon(const std::string& name, Handlers handlers)
                                      this));
   connections_.emplace_back(
       icon, g_signal_connect(icon, "button-press-event", G_CALLBACK(onButtonPress), this));
+  connections_.emplace_back(
+      icon, g_signal_connect_swapped(icon, "notify::embedded", G_CALLBACK(+[](XEmbedIcon* self) {
+                                       if (auto tell = self->handlers_.embeddedChanged) {
+                                         tell();
+                                       }
+                                     }),
+                                     this));
   gtk_status_icon_set_visible(icon, TRUE);
 }
 
@@ -85,6 +95,21 @@ void XEmbedIcon::setIconPixbuf(GdkPixbuf* pixbuf) {
 
 bool XEmbedIcon::isEmbedded() const {
   return gtk_status_icon_is_embedded(icon_.get());
+}
+
+bool XEmbedIcon::trayIsRunning() {
+  // A system tray owns the X selection _NET_SYSTEM_TRAY_S<screen> for as long as it runs
+  // (the freedesktop system tray protocol). GDK only tells of selections its own windows
+  // own, so the X server is asked directly.
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) {
+    return false;
+  }
+  GdkScreen* screen = gdk_display_get_default_screen(display);
+  const std::string selection =
+      "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
+  return XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display), gdk_x11_get_xatom_by_name_for_display(
+                                                               display, selection.c_str())) != None;
 }
 
 std::optional<platform::Rect> XEmbedIcon::geometry() const {

@@ -20,6 +20,7 @@ class XEmbedIcon {
     std::function<void()> activate;           // left click
     std::function<void()> secondaryActivate;  // middle click
     std::function<void()> contextMenu;        // right click (or the menu key)
+    std::function<void()> embeddedChanged;    // a tray took the icon in, or let it go
   };
 
   // `name` becomes the icon window's class name, so that trays can tell the icons apart.
@@ -36,6 +37,9 @@ class XEmbedIcon {
 
   // Whether a tray has taken the icon in.
   bool isEmbedded() const;
+  // Whether an XEmbed tray runs on the screen at all: one that does takes the icon in soon,
+  // while without one the icon waits, unseen, until a tray starts.
+  static bool trayIsRunning();
   // Where the icon sits on the screen, once it is embedded.
   std::optional<platform::Rect> geometry() const;
 

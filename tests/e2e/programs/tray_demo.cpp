@@ -1,7 +1,7 @@
 // Puts tray items on the desktop for the end-to-end tests and reports what happens to them.
 //
 //   tray_demo [--item ID [--title T] [--tooltip T] [--icon NAME | --pixbuf RRGGBB]
-//              [--theme-path DIR] [--item-is-menu] [--menu demo|alt|none]
+//              [--theme-path DIR] [--item-is-menu] [--menu demo|alt|long|none]
 //              [--context-handler] [--no-activate-handler]]...
 //
 // Each line on stdout is one event, flushed at once:
@@ -10,12 +10,16 @@
 //   EVENT activate|secondary|context <id> <x> <y>
 //   EVENT menu <id> <entry title> [for <object>]  a menu entry's action ran, with the
 //                                            chosen entry's represented object if it has one
+//   EVENT menu <id> long title of <n> characters  the same, for the long menu's first entry
 //   READY                                    the items of the command line exist
 //   OK <command> / ERROR <text>              a command from stdin was done
 // Commands on stdin, one a line, words split at spaces:
 //   add <id> [item options]   remove <id>   set-title <id> <text>   set-tooltip <id> <text>
 //   set-icon <id> <name>      set-pixbuf <id> <RRGGBB>   set-menu <id> demo|alt|none
 //   set-item-is-menu <id> 0|1   popup <id>   point <id>   geometry <id>   state <id>   quit
+//   set-long-title <id> <n>   (title and tool tip: the long text, <n> characters of it)
+// The long text is "Very_long title é " over and over; the long menu's first entry has ten
+// million characters of it.
 
 #include <gtk/gtk.h>
 
@@ -63,6 +67,21 @@ MenuItem parentEntry(const std::string& id, std::string title, std::string objec
   return item;
 }
 
+constexpr std::size_t kLongMenuTitleCharacters = 10'000'000;
+
+// `characters` characters of "Very_long title é " repeated.
+std::string longText(std::size_t characters) {
+  static const std::vector<std::string> pattern = {"V", "e", "r", "y", "_",        "l",
+                                                   "o", "n", "g", " ", "t",        "i",
+                                                   "t", "l", "e", " ", "\xC3\xA9", " "};
+  std::string text;
+  text.reserve(characters + characters / 10);
+  for (std::size_t i = 0; i < characters; ++i) {
+    text += pattern[i % pattern.size()];
+  }
+  return text;
+}
+
 // The menus a test can ask for by name.
 Menu menuNamed(const std::string& id, const std::string& name) {
   Menu menu;
@@ -85,6 +104,15 @@ Menu menuNamed(const std::string& id, const std::string& name) {
     menu.push_back(entry(id, "Save_as_draft"));
     menu.push_back(MenuItem::separator());
     menu.push_back(entry(id, "Undo All", "Z"));
+    menu.push_back(entry(id, "Quit", "q"));
+  } else if (name == "long") {
+    MenuItem huge;
+    huge.title = longText(kLongMenuTitleCharacters);
+    // The entry keeps its whole title; only what the panel is sent is cut.
+    huge.action = [id, characters = g_utf8_strlen(huge.title.data(), huge.title.size())] {
+      say("EVENT menu " + id + " long title of " + std::to_string(characters) + " characters");
+    };
+    menu.push_back(std::move(huge));
     menu.push_back(entry(id, "Quit", "q"));
   } else if (name == "alt") {
     menu.push_back(entry(id, "Reloaded"));
@@ -206,6 +234,10 @@ class Demo {
       tray.setTitle(rest);
     } else if (verb == "set-tooltip") {
       tray.setToolTip(rest);
+    } else if (verb == "set-long-title") {
+      const std::string text = longText(std::stoul(rest));
+      tray.setTitle(text);
+      tray.setToolTip(text);
     } else if (verb == "set-icon") {
       tray.setIconName(rest);
     } else if (verb == "set-pixbuf") {
