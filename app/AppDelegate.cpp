@@ -22,6 +22,10 @@ void AppDelegate::launch() {
   bookmarks_ =
       std::make_unique<BookmarkManager>(dataFolder_, fileSystem_, platform_.log(), factory_);
   statusBarController_ = StatusBarController::create(platform_, *bookmarks_, notifications_);
+  // The bookmarks' own items appear now; their clicks reach the status bar controller from the
+  // same pass of the loop on, so none can arrive before the delegate is there.
+  pinnedBookmarkManager_ = PinnedBookmarkManager::create(platform_, *bookmarks_, notifications_);
+  pinnedBookmarkManager_->setDelegate(statusBarController_);
   platform_.log().log("AppDelegate: Application started successfully with icon");
 }
 

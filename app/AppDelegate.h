@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "menubar_items/PinnedBookmarkManager.h"
 #include "model/BookmarkFactory.h"
 #include "model/BookmarkManager.h"
 #include "model/FileSystem.h"
@@ -13,7 +14,8 @@
 namespace wrenlight {
 
 // Starts the program once the main loop runs, and holds what lives as long as the process:
-// the bookmark store, the notification centre and the status bar controller.
+// the bookmark store, the notification centre, the status bar controller and the bookmarks'
+// own tray items.
 class AppDelegate {
  public:
   // `dataFolder` is where the bookmarks file lives ($XDG_DATA_HOME/Wrenlight).
@@ -31,6 +33,9 @@ class AppDelegate {
   const std::shared_ptr<StatusBarController>& statusBarController() const {
     return statusBarController_;
   }
+  const std::shared_ptr<PinnedBookmarkManager>& pinnedBookmarkManager() const {
+    return pinnedBookmarkManager_;
+  }
 
  private:
   void launch();
@@ -43,6 +48,7 @@ class AppDelegate {
   NotificationCenter notifications_;
   std::unique_ptr<BookmarkManager> bookmarks_;
   std::shared_ptr<StatusBarController> statusBarController_;
+  std::shared_ptr<PinnedBookmarkManager> pinnedBookmarkManager_;
 };
 
 }  // namespace wrenlight

@@ -9,6 +9,12 @@ namespace wrenlight {
 // ASCII's (no-break spaces, line and paragraph separators, ideographic space...).
 std::string trimWhitespaceAndNewlines(std::string_view text);
 
+// The first character of `text` as a reader sees it (a letter with the accents that follow
+// it, an emoji with its modifiers and joined parts, a flag), upper-cased; "" for "". Upper
+// case follows Unicode's mappings for the Latin, Greek, Cyrillic and Armenian scripts and
+// leaves every other character as it is.
+std::string firstCharacterUppercased(std::string_view text);
+
 // A number as the log shows it: the shortest text that reads back as the same value, with a
 // fraction always written ("820.0", "820.5").
 std::string formatDecimal(double value);

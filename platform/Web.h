@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,9 +65,16 @@ class WebEngine {
 };
 
 struct HttpRequest {
+  // What a response body may hold unless a request says otherwise: far more than any icon or
+  // small document, and little enough that a hostile server cannot exhaust memory.
+  static constexpr std::size_t kDefaultMaximumBytes = 4 * 1024 * 1024;
+
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   double timeoutSeconds = 60;
+  // A body that would grow beyond this many bytes fails the request: the response then has
+  // no body and an error.
+  std::size_t maximumBytes = kDefaultMaximumBytes;
 };
 
 struct HttpResponse {

@@ -24,6 +24,7 @@ TEST_F(AppDelegateTest, LaunchStepsRunOnTheNextPassInTheirOrder) {
   // Nothing happened inside the event.
   EXPECT_TRUE(fake.statusBar().items().empty());
   EXPECT_FALSE(delegate.bookmarkManager());
+  EXPECT_FALSE(delegate.pinnedBookmarkManager());
   EXPECT_FALSE(fake.application().mainMenu());
 
   fake.application().runPendingTasks();
@@ -32,7 +33,7 @@ TEST_F(AppDelegateTest, LaunchStepsRunOnTheNextPassInTheirOrder) {
 
   // The first start wrote the defaults, and the menu built from them lists the pinned ones.
   EXPECT_TRUE(std::filesystem::exists(data_ / "Wrenlight" / "bookmarks.json"));
-  ASSERT_EQ(fake.statusBar().items().size(), 1u);
+  ASSERT_NE(fake.statusBar().item("wrenlight"), nullptr);
   const platform::Menu& menu = *fake.statusBar().item("wrenlight")->menu();
   for (const DefaultBookmark& entry : kDefaultBookmarks) {
     EXPECT_NE(fake::findItem(menu, {std::string(entry.title), "Open in System Browser"}), nullptr);
@@ -40,6 +41,38 @@ TEST_F(AppDelegateTest, LaunchStepsRunOnTheNextPassInTheirOrder) {
   EXPECT_THAT(fake.log().lines(),
               ElementsAre("DEBUG: BookmarkManager - Saved 5 bookmarks",
                           "AppDelegate: Application started successfully with icon"));
+}
+
+TEST_F(AppDelegateTest, TheBookmarkItemsComeRightAfterTheStatusBarControllerAndReachIt) {
+  AppDelegate delegate(fake, data_ / "Wrenlight", fileSystem_, factory);
+  fake.application().run([&] { delegate.applicationDidFinishLaunching(); });
+  fake.application().finishLaunching();
+  fake.application().runPendingTasks();
+
+  // The main item first, then one per flagged default bookmark, in list order.
+  std::vector<std::string> made;
+  for (const auto& item : fake.statusBar().allItems()) {
+    made.push_back(item->stableId());
+  }
+  std::vector<std::string> expected{"wrenlight"};
+  for (const Bookmark& bookmark : delegate.bookmarkManager()->menuBarBookmarks()) {
+    expected.push_back("wrenlight-" + bookmark.id);
+  }
+  EXPECT_EQ(expected.size(), 4u);
+  EXPECT_EQ(made, expected);
+  ASSERT_TRUE(delegate.pinnedBookmarkManager());
+  EXPECT_EQ(delegate.pinnedBookmarkManager()->delegate().lock(), delegate.statusBarController());
+
+  // A left click opens the bookmark in the popover, hanging below the clicked item.
+  fake::FakeStatusItem& item = *fake.statusBar().allItems().at(2);
+  item.setAnchor({{{1200, 0}, {24, 24}}});
+  ASSERT_TRUE(item.click(platform::MouseButton::Left));
+  auto& popover = dynamic_cast<fake::FakePopover&>(delegate.statusBarController()->popover());
+  EXPECT_TRUE(popover.isShown());
+  EXPECT_EQ(popover.anchor(), (platform::Anchor{{{1200, 0}, {24, 24}}}));
+  const std::string clickedId = item.stableId().substr(std::string("wrenlight-").size());
+  EXPECT_EQ(popover.content(),
+            delegate.statusBarController()->browserViewControllers().at(clickedId)->view());
 }
 
 TEST_F(AppDelegateTest, TheMainMenuCarriesTheSevenEditingCommands) {

@@ -154,8 +154,13 @@ class Wrenlight:
         return second if first.rgb == second.rgb else None
 
     def _icon_drawn(self, empty_panel):
+        # Bookmarks flagged for the menu bar have icons of their own, which may appear at any
+        # time (each once its picture is known). The panel keeps items in the order it first
+        # met them, each new one to the left, and meets the program's own first on every
+        # fresh desktop: so the program's icon is the rightmost one.
         shown = self._settled_capture("wrenlight-panel-with-icon", self.panel)
-        return shown and empty_panel.diff_bbox(shown)
+        icons = shown and empty_panel.diff_boxes(shown)
+        return icons[-1] if icons else None
 
     # --- the menu
 
@@ -267,7 +272,9 @@ def wrenlight(desktop, tmp_path):
         if run.proc.poll() is None:
             run.quit_through_menu()
         assert run.wait_exit() == 0, "wrenlight failed; see wrenlight.log in the desktop's logs"
-        desktop.wait_for_no_item("wrenlight")
+        # The bookmarks' own items leave with the program's.
+        wait_until(lambda: not [i for i in desktop.items_by_id() if i.startswith("wrenlight")], 10,
+                   "the program's tray items to leave")
 
 
 def assert_hangs_below_icon(desktop, popover, icon, panel, size=(600, 700)):
@@ -292,9 +299,24 @@ def test_first_start_writes_the_default_bookmarks_and_serves_the_menu(desktop, w
         "Id": "wrenlight", "ItemIsMenu": True, "Status": "Active", "Category": "ApplicationStatus"}
     assert app.icon.inside(app.panel) and app.icon.width <= app.panel.height, app.icon
 
+    # Each default bookmark flagged for the menu bar has an item of its own, with its title, and
+    # a picture once the site's icon (or else its letter) is in.
     stored = app.read_bookmarks()
-    assert [(b["title"], b["isPinned"]) for b in stored] == [
-        (title, True) for title in ("Google Translate", "Youtube", "ChatGPT", "Slack", "Wrenlight")]
+    flagged = {"wrenlight-" + b["id"]: b["title"] for b in stored if b["isAddedToMenuBar"]}
+
+    def bookmark_items():
+        items = desktop.items_by_id()
+        return {i: items[i] for i in flagged} if flagged.keys() <= items.keys() else None
+
+    items = wait_until(bookmark_items, 20, "the bookmarks' items on the watcher")
+    assert {i: item.properties()["ToolTip"][2] for i, item in items.items()} == flagged
+    # The site's icon is asked for over the network, which may take its time to fail.
+    for i, item in items.items():
+        wait_until(lambda: item.properties()["IconPixmap"], 70, f"a picture on {flagged[i]}'s item")
+
+    assert [(b["title"], b["isPinned"], b["isAddedToMenuBar"]) for b in stored] == [
+        ("Google Translate", True, False), ("Youtube", True, True), ("ChatGPT", True, True),
+        ("Slack", True, True), ("Wrenlight", True, False)]
     for record in stored:
         assert BOOKMARK_KEYS <= record.keys(), record
         assert UUID.fullmatch(record["id"]), record

@@ -149,6 +149,35 @@ class Image:
                 hits.append((y, cols[0], cols[-1]))
         return self._bbox(hits)
 
+    def diff_boxes(self, other, threshold=24, gap=4):
+        """The rectangles (screen coordinates) of the separate things that differ between two
+        same-sized captures, left to right: changed columns less than `gap` apart belong to one
+        thing (a row of tray icons gives one rectangle per icon)."""
+        assert (self.width, self.height, self.origin) == (other.width, other.height, other.origin)
+        stride = 3 * self.width
+        rows_of_column = {}
+        for y in range(self.height):
+            a = self.rgb[y * stride:(y + 1) * stride]
+            b = other.rgb[y * stride:(y + 1) * stride]
+            if a == b:
+                continue
+            for x in range(self.width):
+                if max(abs(a[3 * x + k] - b[3 * x + k]) for k in range(3)) > threshold:
+                    rows_of_column.setdefault(x, []).append(y)
+        groups = []
+        for x in sorted(rows_of_column):
+            if groups and x - groups[-1][-1] < gap:
+                groups[-1].append(x)
+            else:
+                groups.append([x])
+        ox, oy = self.origin
+        boxes = []
+        for columns in groups:
+            ys = [y for x in columns for y in rows_of_column[x]]
+            boxes.append(Rect(ox + columns[0], oy + min(ys), columns[-1] - columns[0] + 1,
+                              max(ys) - min(ys) + 1))
+        return boxes
+
     def find_color(self, rgb, tolerance=8, min_pixels=4):
         """The bounding rectangle (screen coordinates) of pixels near the colour `rgb`."""
         if isinstance(rgb, str):

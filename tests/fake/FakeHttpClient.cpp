@@ -18,6 +18,15 @@ std::vector<platform::HttpRequest> FakeHttpClient::pending() const {
   return requests;
 }
 
+int FakeHttpClient::pendingIndex(std::string_view url) const {
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    if (pending_[i].request.url == url) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
 void FakeHttpClient::complete(int index, const platform::HttpResponse& response) {
   if (index < 0 || index >= pendingCount()) {
     ADD_FAILURE() << "no pending request " << index << " (" << pendingCount() << " pending)";
@@ -25,9 +34,28 @@ void FakeHttpClient::complete(int index, const platform::HttpResponse& response)
   }
   Pending entry = std::move(pending_[static_cast<size_t>(index)]);
   pending_.erase(pending_.begin() + index);
-  if (entry.completion) {
-    entry.completion(response);
+  platform::HttpResponse delivered = response;
+  if (delivered.body && delivered.body->size() > entry.request.maximumBytes) {
+    delivered.body.reset();
+    delivered.error =
+        "the response is larger than " + std::to_string(entry.request.maximumBytes) + " bytes";
   }
+  if (entry.completion) {
+    entry.completion(delivered);
+  }
+}
+
+platform::HttpResponse FakeHttpClient::ok(std::string body) {
+  platform::HttpResponse response;
+  response.status = 200;
+  response.body = std::move(body);
+  return response;
+}
+
+platform::HttpResponse FakeHttpClient::failure(std::string error) {
+  platform::HttpResponse response;
+  response.error = std::move(error);
+  return response;
 }
 
 }  // namespace wrenlight::fake

@@ -230,5 +230,34 @@ TEST(FakeDialogsTest, AnswersFromTheScriptAndFailsWithoutOne) {
   EXPECT_EQ(modal, platform::kFirstButtonResponse);
 }
 
+TEST(FakeHttpClientTest, CompletesWhatTheTestSaysButRefusesBodiesBeyondTheRequestsCap) {
+  FakeHttpClient http;
+  std::vector<std::string> answers;
+  const auto record = [&](const platform::HttpResponse& response) {
+    answers.push_back(response.body.value_or("<no body>") + " / " +
+                      response.error.value_or("<no error>"));
+  };
+  platform::HttpRequest small;
+  small.url = "https://a.test/small";
+  small.maximumBytes = 4;
+  platform::HttpRequest usual;
+  usual.url = "https://a.test/usual";
+  EXPECT_EQ(usual.maximumBytes, platform::HttpRequest::kDefaultMaximumBytes);
+  http.fetch(small, record);
+  http.fetch(usual, record);
+  http.fetch(small, record);
+  EXPECT_EQ(http.pendingIndex("https://a.test/usual"), 1);
+  EXPECT_EQ(http.pendingIndex("https://a.test/none"), -1);
+
+  http.complete(http.pendingIndex("https://a.test/usual"), FakeHttpClient::ok("0123456789"));
+  http.complete(0, FakeHttpClient::ok("1234"));
+  http.complete(0, FakeHttpClient::ok("12345"));
+  EXPECT_THAT(answers, ElementsAre("0123456789 / <no error>", "1234 / <no error>",
+                                   "<no body> / the response is larger than 4 bytes"));
+  EXPECT_EQ(http.pendingCount(), 0);
+  EXPECT_EQ(http.requests().size(), 3u);
+  EXPECT_NONFATAL_FAILURE(http.complete(0, FakeHttpClient::failure("late")), "no pending request");
+}
+
 }  // namespace
 }  // namespace wrenlight::fake

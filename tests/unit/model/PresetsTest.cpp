@@ -93,5 +93,44 @@ TEST(Text, TrimsUnicodeWhiteSpaceAndLineBreaksAtBothEndsOnly) {
   EXPECT_EQ(trimWhitespaceAndNewlines("\xFF "), "\xFF");
 }
 
+TEST(Text, FirstCharacterUpperCasedKeepsWhatBelongsToIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},
+      {"github", "G"},
+      {"Slack", "S"},
+      {"1Password", "1"},
+      {" spaced", " "},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\x89"},                // é -> É
+      {"e\xCC\x81t\xC3\xA9", "E\xCC\x81"},              // e and a combining acute accent
+      {"\xC3\x9Fo", "SS"},                              // ß has no single capital
+      {"\xC3\xBF", "\xC5\xB8"},                         // ÿ -> Ÿ
+      {"\xC4\xB1", "I"},                                // dotless i
+      {"\xC5\x82\xC3\xB3w", "\xC5\x81"},                // ł -> Ł
+      {"\xC5\xBE", "\xC5\xBD"},                         // ž -> Ž
+      {"\xCE\xB1", "\xCE\x91"},                         // α -> Α
+      {"\xCF\x82", "\xCE\xA3"},                         // final sigma -> Σ
+      {"\xCE\xAD", "\xCE\x88"},                         // έ -> Έ
+      {"\xD0\xB6", "\xD0\x96"},                         // ж -> Ж
+      {"\xD1\x91", "\xD0\x81"},                         // ё -> Ё
+      {"\xD5\xA1", "\xD4\xB1"},                         // Armenian ayb
+      {"\xE1\xBA\xA1", "\xE1\xBA\xA0"},                 // ạ -> Ạ
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5"},     // no case: unchanged
+      {"\xF0\x9F\x9A\x80 Launch", "\xF0\x9F\x9A\x80"},  // 🚀
+      {"\xE2\x9D\xA4\xEF\xB8\x8F love", "\xE2\x9D\xA4\xEF\xB8\x8F"},              // heart and VS16
+      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},  // skin tone
+      // A family: man, joiner, woman, joiner, girl.
+      {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7x",
+       "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"},
+      // Two flags in a row: the first one only.
+      {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+       "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"},
+      {"1\xEF\xB8\x8F\xE2\x83\xA3 one", "1\xEF\xB8\x8F\xE2\x83\xA3"},  // keycap
+      {"\xFFrest", "\xFF"},  // a stray byte stays as it was
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(firstCharacterUppercased(input), expected) << input;
+  }
+}
+
 }  // namespace
 }  // namespace wrenlight

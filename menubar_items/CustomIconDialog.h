@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "model/Bookmark.h"
+#include "platform/Views.h"
+#include "platform/Windows.h"
+
+namespace wrenlight {
+
+// The Change Custom Icon dialog of one bookmark: an alert whose accessory view holds the
+// icon text (an emoji, a symbol name or a short text), the address of an icon picture and
+// the icon size. It only shows and reads the fields; whoever runs it decides what to save.
+class CustomIconDialog {
+ public:
+  static constexpr platform::Size kAccessorySize{300, 160};
+  static constexpr platform::Size kControlSize{290, 24};
+
+  // Fills the fields from `bookmark`.
+  CustomIconDialog(platform::Widgets& widgets, const Bookmark& bookmark);
+  CustomIconDialog(const CustomIconDialog&) = delete;
+  CustomIconDialog& operator=(const CustomIconDialog&) = delete;
+
+  // "Save" is the first button.
+  const platform::Alert& alert() const { return alert_; }
+
+  // Writes what the fields hold into `bookmark`, as "Save" stores it: the trimmed icon text
+  // and address (absent when nothing is left) and the chosen size. The custom emoji stays.
+  void applyTo(Bookmark& bookmark) const;
+
+ private:
+  std::shared_ptr<platform::View> makeAccessoryView(platform::Widgets& widgets,
+                                                    const Bookmark& bookmark);
+
+  platform::Alert alert_;
+  std::shared_ptr<platform::TextField> iconTextField_;
+  std::shared_ptr<platform::TextField> iconAddressField_;
+  std::shared_ptr<platform::PopUpButton> sizeButton_;
+};
+
+}  // namespace wrenlight

@@ -1,0 +1,176 @@
+#include "menubar_items/PinnedBookmarkManager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "model/Notifications.h"
+#include "model/Url.h"
+#include "platform/Callbacks.h"
+
+namespace wrenlight {
+
+using platform::weakly;
+
+std::shared_ptr<PinnedBookmarkManager> PinnedBookmarkManager::create(
+    platform::Platform& platform, BookmarkManager& bookmarks, NotificationCenter& notifications) {
+  std::shared_ptr<PinnedBookmarkManager> manager(
+      new PinnedBookmarkManager(platform, bookmarks, notifications));
+  manager->construct();
+  return manager;
+}
+
+PinnedBookmarkManager::PinnedBookmarkManager(platform::Platform& platform,
+                                             BookmarkManager& bookmarks,
+                                             NotificationCenter& notifications)
+    : platform_(platform),
+      bookmarks_(bookmarks),
+      notifications_(notifications),
+      statusBar_(platform.statusBar()) {}
+
+void PinnedBookmarkManager::construct() {
+  bookmarksRegistration_ = notifications_.addObserver(
+      kBookmarksDidChange,
+      weakly(weak_from_this(), [](PinnedBookmarkManager& self) { self.bookmarksDidChange(); }));
+  syncStatusItems();
+}
+
+std::int64_t PinnedBookmarkManager::tagFor(std::string_view id) {
+  return static_cast<std::int64_t>(std::hash<std::string_view>{}(id));
+}
+
+// ---- keeping the items in step ----
+
+void PinnedBookmarkManager::syncStatusItems() {
+  const std::vector<Bookmark> wanted = bookmarks_.menuBarBookmarks();
+  std::vector<std::string> stale;
+  for (const auto& [id, item] : statusItems_) {
+    const bool isWanted =
+        std::any_of(wanted.begin(), wanted.end(),
+                    [&id](const Bookmark& bookmark) { return bookmark.id == id; });
+    if (!isWanted) {
+      stale.push_back(id);
+    }
+  }
+  for (const std::string& id : stale) {
+    removeStatusItem(id);
+  }
+  for (const Bookmark& bookmark : wanted) {
+    if (auto found = statusItems_.find(bookmark.id); found != statusItems_.end()) {
+      // A copy of the pointer: the item must outlive its own update.
+      std::shared_ptr<platform::StatusItem> item = found->second;
+      updateStatusItem(*item, bookmark);
+    } else {
+      createStatusItem(bookmark);
+    }
+  }
+}
+
+void PinnedBookmarkManager::removeStatusItem(const std::string& id) {
+  auto found = statusItems_.find(id);
+  if (found == statusItems_.end()) {
+    return;
+  }
+  std::shared_ptr<platform::StatusItem> item = std::move(found->second);
+  statusItems_.erase(found);
+  iconRequests_.erase(id);
+  if (item->hasButton()) {
+    bookmarkIdMap_.erase(item->tag());
+  }
+  statusBar_.removeStatusItem(*item);
+  // "Remove from Menubar" chosen in this very item's menu ends up here while the desktop is
+  // still delivering that choice: the item is let go of on a later pass.
+  platform_.application().postToMainQueue([item] {});
+}
+
+void PinnedBookmarkManager::createStatusItem(const Bookmark& bookmark) {
+  std::shared_ptr<platform::StatusItem> item =
+      statusBar_.makeStatusItem(std::string(kStableIdPrefix) + bookmark.id);
+  statusItems_[bookmark.id] = item;
+  if (!item->hasButton()) {
+    return;
+  }
+  // Nothing shows until the icon is known.
+  item->setTitle("");
+  item->setImagePosition(platform::ImagePosition::ImageOnly);
+  configureIcon(*item, bookmark);
+  item->setToolTip(bookmark.title);
+
+  // The item holds its handlers, so they hold it (and the manager) only weakly.
+  const std::weak_ptr<platform::StatusItem> weakItem = item;
+  item->setClickHandler(weakly(
+      weak_from_this(), [weakItem](PinnedBookmarkManager& self, platform::MouseButton button) {
+        if (std::shared_ptr<platform::StatusItem> sender = weakItem.lock()) {
+          self.statusItemClicked(*sender, button);
+        }
+      }));
+  // Most trays show an item's menu by themselves on a secondary click, without telling the
+  // program; the menu they show is built from the bookmark as stored when they ask.
+  item->setContextMenuProvider(
+      [weakSelf = weak_from_this(), id = bookmark.id]() -> std::optional<platform::Menu> {
+        std::shared_ptr<PinnedBookmarkManager> self = weakSelf.lock();
+        if (!self) {
+          return std::nullopt;
+        }
+        const Bookmark* stored = self->bookmarks_.bookmarkWithId(id);
+        if (!stored) {
+          return std::nullopt;
+        }
+        return self->contextMenu(*stored);
+      });
+
+  const std::int64_t tag = tagFor(bookmark.id);
+  item->setTag(tag);
+  bookmarkIdMap_[tag] = bookmark.id;
+}
+
+void PinnedBookmarkManager::updateStatusItem(platform::StatusItem& item, const Bookmark& bookmark) {
+  if (!item.hasButton()) {
+    return;
+  }
+  const std::int64_t tag = tagFor(bookmark.id);
+  item.setTag(tag);
+  bookmarkIdMap_[tag] = bookmark.id;
+  item.setToolTip(bookmark.title);
+  // A picture already shown stays until a finished download replaces it.
+  item.setTitle("");
+  item.setImagePosition(platform::ImagePosition::ImageOnly);
+  configureIcon(item, bookmark);
+  // The menu the desktop shows by itself follows the bookmark's new flags.
+  item.refreshContextMenu();
+}
+
+// ---- clicks ----
+
+void PinnedBookmarkManager::statusItemClicked(platform::StatusItem& sender,
+                                              platform::MouseButton button) {
+  // Only the primary and the secondary button act on an item.
+  if (button == platform::MouseButton::Middle) {
+    return;
+  }
+  auto id = bookmarkIdMap_.find(sender.tag());
+  if (id == bookmarkIdMap_.end()) {
+    return;
+  }
+  const Bookmark* stored = bookmarks_.bookmarkWithId(id->second);
+  if (!stored) {
+    return;
+  }
+  // A copy: what follows may change the store.
+  const Bookmark bookmark = *stored;
+  if (button == platform::MouseButton::Right) {
+    showContextMenu(bookmark, sender);
+    return;
+  }
+  if (bookmark.openInSystemBrowser) {
+    const std::string address = normalizedAddress(bookmark.url);
+    if (parseURL(address)) {
+      platform_.workspace().openURL(address);
+    }
+    return;
+  }
+  if (std::shared_ptr<PinnedBookmarkManagerDelegate> delegate = delegate_.lock()) {
+    delegate->openBookmarkFromMenubar(bookmark, sender);
+  }
+}
+
+}  // namespace wrenlight
