@@ -174,6 +174,13 @@ void BookmarkManager::deleteBookmark(std::string_view id) {
   save();
 }
 
+void BookmarkManager::removeBookmark(std::size_t position) {
+  if (position < bookmarks_.size()) {
+    bookmarks_.erase(bookmarks_.begin() + static_cast<std::ptrdiff_t>(position));
+    save();
+  }
+}
+
 void BookmarkManager::togglePinned(std::string_view id) {
   if (Bookmark* stored = firstWithId(id)) {
     stored->isPinned = !stored->isPinned;

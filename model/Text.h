@@ -9,6 +9,10 @@ namespace wrenlight {
 // ASCII's (no-break spaces, line and paragraph separators, ideographic space...).
 std::string trimWhitespaceAndNewlines(std::string_view text);
 
+// `text` in lower case: each character by Unicode's lower-case mapping ("Ä" becomes "ä", "Σ"
+// becomes "σ"), the rest unchanged. Bytes that do not form UTF-8 are kept as they are.
+std::string lowercased(std::string_view text);
+
 // A number as the log shows it: the shortest text that reads back as the same value, with a
 // fraction always written ("820.0", "820.5").
 std::string formatDecimal(double value);

@@ -145,6 +145,21 @@ TEST_F(BookmarkManagerTest, ReplacingByPositionChangesThatRecordEvenWhenItsIdIsS
   EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), writes);
 }
 
+TEST_F(BookmarkManagerTest, RemovingByPositionTakesOnlyThatRecordEvenWhenItsIdIsShared) {
+  givenFile({bookmark("X", "a"), bookmark("D", "b"), bookmark("X", "c")});
+  BookmarkManager& store = start();
+
+  store.removeBookmark(2);
+  EXPECT_THAT(ids(store.bookmarks()), ElementsAre("X", "D"));
+  EXPECT_EQ(store.bookmarks()[0].url, "a");
+  EXPECT_EQ(fileContents(), store.bookmarks());
+
+  const int writes = fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary);
+  store.removeBookmark(2);
+  EXPECT_EQ(store.bookmarks().size(), 2u);
+  EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), writes);
+}
+
 TEST_F(BookmarkManagerTest, AddingTheSameRecordTwiceKeepsBoth) {
   givenFile({});
   BookmarkManager& store = start();
