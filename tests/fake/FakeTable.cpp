@@ -28,9 +28,13 @@ void FakeTable::reloadData() {
 }
 
 int FakeTable::rowForView(const platform::View& view) const {
-  for (const auto& [key, cellView] : cells_) {
-    if (cellView.get() == &view) {
-      return key.second;
+  // The view may be a cell or sit anywhere inside one (a button in a row of buttons).
+  for (const platform::View* current = &view; current;
+       current = FakeView::from(current) ? FakeView::from(current)->parentView() : nullptr) {
+    for (const auto& [key, cellView] : cells_) {
+      if (cellView.get() == current) {
+        return key.second;
+      }
     }
   }
   return -1;
