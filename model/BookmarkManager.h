@@ -42,6 +42,9 @@ class BookmarkManager {
   std::vector<Bookmark> menuBarBookmarks() const;
   // The first record with `id`, if any.
   const Bookmark* bookmarkWithId(std::string_view id) const;
+  // Where the record with `id` is: at `expected` when the record there has that id (the place
+  // a caller saw it), else the first record with it; none when no record has it.
+  std::optional<std::size_t> positionOf(std::string_view id, std::size_t expected) const;
 
   // The file's location; creates the folder when it is missing (a failure shows at the write).
   std::filesystem::path fileURL();
