@@ -25,6 +25,7 @@ void FakeTable::reloadData() {
   if (selectedRow_ >= count) {
     selectedRow_ = -1;
   }
+  platform::callHandler(reloadObserver_);
 }
 
 int FakeTable::rowForView(const platform::View& view) const {
@@ -93,6 +94,15 @@ bool FakeTable::doubleClick(int row) {
     return false;
   }
   select(row);
+  platform::callHandler(doubleClick_);
+  return true;
+}
+
+bool FakeTable::doubleClickBelowRows() {
+  if (!isInteractive()) {
+    return false;
+  }
+  selectedRow_ = -1;
   platform::callHandler(doubleClick_);
   return true;
 }
