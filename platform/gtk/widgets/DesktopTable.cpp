@@ -16,6 +16,53 @@ constexpr int kOverscan = 4;
 // How many rows are made before the table knows how tall it is on screen.
 constexpr int kRowsBeforeAllocation = 40;
 
+// A cell of a column that does not stretch: as wide as its column whatever its content would
+// like (a long title ends in an ellipsis instead), and wider only when the content cannot be
+// made that narrow.
+struct FixedCell {
+  GtkBox parent;
+  int width;
+};
+struct FixedCellClass {
+  GtkBoxClass parent_class;
+};
+
+GtkWidgetClass* fixedCellParentClass = nullptr;
+
+void fixedCellWidth(GtkWidget* widget, int* minimum, int* natural) {
+  int contentMinimum = 0;
+  int contentNatural = 0;
+  fixedCellParentClass->get_preferred_width(widget, &contentMinimum, &contentNatural);
+  const int width = std::max(reinterpret_cast<FixedCell*>(widget)->width, contentMinimum);
+  *minimum = width;
+  *natural = width;
+}
+
+void fixedCellWidthForHeight(GtkWidget* widget, int, int* minimum, int* natural) {
+  fixedCellWidth(widget, minimum, natural);
+}
+
+void fixedCellClassInit(gpointer cellClass, gpointer) {
+  fixedCellParentClass = GTK_WIDGET_CLASS(g_type_class_peek_parent(cellClass));
+  GtkWidgetClass* widgetClass = GTK_WIDGET_CLASS(cellClass);
+  widgetClass->get_preferred_width = fixedCellWidth;
+  widgetClass->get_preferred_width_for_height = fixedCellWidthForHeight;
+}
+
+GType fixedCellType() {
+  static const GType type = g_type_register_static_simple(
+      GTK_TYPE_BOX, "WrenlightFixedCell", sizeof(FixedCellClass), fixedCellClassInit,
+      sizeof(FixedCell), nullptr, static_cast<GTypeFlags>(0));
+  return type;
+}
+
+GtkWidget* newFixedCell(int width) {
+  auto* cell = static_cast<FixedCell*>(
+      g_object_new(fixedCellType(), "orientation", GTK_ORIENTATION_HORIZONTAL, nullptr));
+  cell->width = width;
+  return GTK_WIDGET(cell);
+}
+
 }  // namespace
 
 DesktopTable::DesktopTable()
@@ -104,8 +151,15 @@ void DesktopTable::addColumn(std::string id, std::string title, double width) {
 }
 
 GtkWidget* DesktopTable::newCellBox(std::size_t column) const {
-  GtkWidget* cell = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-  gtk_widget_set_size_request(cell, toPixels(columns_[column].width), -1);
+  const int width = toPixels(columns_[column].width);
+  GtkWidget* cell = nullptr;
+  if (column + 1 == columns_.size()) {
+    // The last column takes the room left, so it is at least as wide as asked.
+    cell = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_size_request(cell, width, -1);
+  } else {
+    cell = newFixedCell(width);
+  }
   gtk_widget_show(cell);
   return cell;
 }
