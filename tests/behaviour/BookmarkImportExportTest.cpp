@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <ostream>
 
 #include "tests/behaviour/BookmarkListFixture.h"
 
@@ -82,6 +83,8 @@ TEST_F(BookmarkImportExportTest, AnImportMergesReloadsPostsAndThenSaysSo) {
 struct BadImport {
   const char* name;
   std::string content;
+  // Named in test listings by its name rather than its bytes.
+  friend void PrintTo(const BadImport& shown, std::ostream* out) { *out << shown.name; }
 };
 
 class FailedImportTest : public BookmarkImportExportTest,
@@ -198,6 +201,8 @@ struct ExportFault {
   const char* name;
   Step step;
   int code;
+  // Named in test listings by its name rather than its bytes.
+  friend void PrintTo(const ExportFault& shown, std::ostream* out) { *out << shown.name; }
 };
 
 class FailedExportTest : public BookmarkImportExportTest,

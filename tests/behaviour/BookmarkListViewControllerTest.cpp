@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <ostream>
 #include <tuple>
 
 #include "tests/behaviour/BookmarkListFixture.h"
@@ -127,6 +128,8 @@ struct FilterCase {
   const char* name;
   std::string query;
   std::vector<std::string> shown;
+  // Named in test listings by its name rather than its bytes.
+  friend void PrintTo(const FilterCase& shown, std::ostream* out) { *out << shown.name; }
 };
 
 class FilterTest : public BookmarkListViewControllerTest,
@@ -192,6 +195,8 @@ struct SwitchCase {
   std::string symbolOff, symbolOn, toolTipOff, toolTipOn;
   // What follows a click, after the store has the change.
   std::vector<std::string> events;
+  // Named in test listings by its name rather than its bytes.
+  friend void PrintTo(const SwitchCase& shown, std::ostream* out) { *out << shown.name; }
 };
 
 class RowSwitchTest : public BookmarkListViewControllerTest,
