@@ -165,6 +165,36 @@ def test_a_rows_pin_switch_changes_the_file_and_the_tray_menu(desktop, wrenlight
     desktop.screenshot("bookmark-list-pinned")
 
 
+def test_the_keyboard_reaches_every_control_and_opens_the_selected_row(desktop, wrenlight):
+    app = wrenlight(bookmarks=[bookmark("a", "Alpha", desktop.url("/page.html"), isPinned=False),
+                               bookmark("b", "Beta", desktop.url("/second.html"), isPinned=False)])
+    manager = Manager(desktop, app)
+
+    def focused():
+        return [n["name"] for n in manager.tree() if n["focused"]]
+
+    # Tab from the search field through the buttons to the table, then into the selected
+    # row's buttons; Shift+Tab back to the table.
+    for name in ["Import", "Export", "+ New Bookmark", "Bookmarks"]:
+        desktop.key("Tab")
+        wait_until(lambda: focused() == [name], 10, f"{name!r} to have the keyboard")
+    desktop.key("Down", "Down")
+    desktop.key("Tab")
+    pin = wait_until(lambda: [n for n in manager.tree() if n["focused"]], 10, "a row button focused")[0]
+    assert pin["name"] == "Pin to main menu quick access", pin
+    beta = manager.node(role="label", text="Beta")
+    assert abs((pin["rect"][1] + pin["rect"][3] // 2) - (beta["rect"][1] + beta["rect"][3] // 2)) <= 2, (pin, beta)
+    desktop.key("shift+Tab")
+    wait_until(lambda: focused() == ["Bookmarks"], 10, "the table to have the keyboard again")
+    # Return opens the selected row's bookmark in the popover below the tray icon.
+    desktop.reset_fixture()
+    desktop.key("Return")
+    wait_until(lambda: desktop.requests_for("/second.html"), 30, "Beta's page to be asked for")
+    popover = wait_until(lambda: [w.geometry for w in app.windows() if w.name != TITLE], 20, "the popover")[0]
+    assert popover.y <= app.panel.y + app.panel.height + 4, popover
+    assert popover.x <= app.icon.center[0] < popover.x + popover.width, (popover, app.icon)
+
+
 # ---------------------------------------------------------------- the editor
 
 
