@@ -146,6 +146,19 @@ const Bookmark* BookmarkManager::bookmarkWithId(std::string_view id) const {
   return nullptr;
 }
 
+std::optional<std::size_t> BookmarkManager::positionOf(std::string_view id,
+                                                       std::size_t expected) const {
+  if (expected < bookmarks_.size() && bookmarks_[expected].id == id) {
+    return expected;
+  }
+  for (std::size_t position = 0; position < bookmarks_.size(); ++position) {
+    if (bookmarks_[position].id == id) {
+      return position;
+    }
+  }
+  return std::nullopt;
+}
+
 Bookmark* BookmarkManager::firstWithId(std::string_view id) {
   return const_cast<Bookmark*>(std::as_const(*this).bookmarkWithId(id));
 }
@@ -172,6 +185,13 @@ void BookmarkManager::replaceBookmark(std::size_t position, Bookmark bookmark) {
 void BookmarkManager::deleteBookmark(std::string_view id) {
   std::erase_if(bookmarks_, [&](const Bookmark& bookmark) { return bookmark.id == id; });
   save();
+}
+
+void BookmarkManager::removeBookmark(std::size_t position) {
+  if (position < bookmarks_.size()) {
+    bookmarks_.erase(bookmarks_.begin() + static_cast<std::ptrdiff_t>(position));
+    save();
+  }
 }
 
 void BookmarkManager::togglePinned(std::string_view id) {

@@ -42,6 +42,9 @@ class BookmarkManager {
   std::vector<Bookmark> menuBarBookmarks() const;
   // The first record with `id`, if any.
   const Bookmark* bookmarkWithId(std::string_view id) const;
+  // Where the record with `id` is: at `expected` when the record there has that id (the place
+  // a caller saw it), else the first record with it; none when no record has it.
+  std::optional<std::size_t> positionOf(std::string_view id, std::size_t expected) const;
 
   // The file's location; creates the folder when it is missing (a failure shows at the write).
   std::filesystem::path fileURL();
@@ -56,6 +59,10 @@ class BookmarkManager {
   void replaceBookmark(std::size_t position, Bookmark bookmark);
   // Removes every record with `id`; writes the file even when none was removed.
   void deleteBookmark(std::string_view id);
+  // Removes the record at `position` in `bookmarks()` only, whatever its id; does nothing
+  // (and writes nothing) when there is no such position. For callers that found the record
+  // themselves, like replaceBookmark.
+  void removeBookmark(std::size_t position);
   // Merges a bookmarks document: a known id replaces the first record with it, a known url
   // is skipped, anything else is appended. A file that cannot be read or decoded changes
   // nothing and is reported.
@@ -66,6 +73,9 @@ class BookmarkManager {
   void createDefaultBookmarks();
 
   BookmarkFactory& factory() { return factory_; }
+  // The file system the store reads and writes through. Other user files that must be
+  // written as carefully as the store's own (exports) go through it too.
+  FileSystem& fileSystem() { return fileSystem_; }
 
  private:
   void load();

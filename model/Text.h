@@ -9,6 +9,10 @@ namespace wrenlight {
 // ASCII's (no-break spaces, line and paragraph separators, ideographic space...).
 std::string trimWhitespaceAndNewlines(std::string_view text);
 
+// `text` in lower case: each character by Unicode's lower-case mapping ("Ä" becomes "ä", "Σ"
+// becomes "σ"), the rest unchanged. Bytes that do not form UTF-8 are kept as they are.
+std::string lowercased(std::string_view text);
+
 // The first character of `text` as a reader sees it (a letter with the accents that follow
 // it, an emoji with its modifiers and joined parts, a flag), upper-cased; "" for "". Upper
 // case follows Unicode's mappings for the Latin, Greek, Cyrillic and Armenian scripts and

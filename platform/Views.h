@@ -32,6 +32,10 @@ class View {
   virtual bool isEnabled() const = 0;
   virtual void setToolTip(std::string toolTip) = 0;
   virtual std::string toolTip() const = 0;
+  // What a screen reader announces for the view. A control that shows its own title or text
+  // is announced by it; one that shows only an image needs a name given here.
+  virtual void setAccessibleName(std::string name) = 0;
+  virtual std::string accessibleName() const = 0;
   // The detached or ordinary window this view is the content of (directly or inside it);
   // none while it is not in a window, and none in the popover.
   virtual Window* window() const = 0;
@@ -44,6 +48,9 @@ class Label : public virtual View {
   virtual void setFont(Font font) = 0;
   virtual void setTextColor(TextColor color) = 0;
   virtual void setCentered(bool centered) = 0;
+  // A text too long for the room the label is given ends in an ellipsis instead of asking for
+  // room for all of it (a table cell's text, for one).
+  virtual void setTruncatesTail(bool truncates) = 0;
 };
 
 // A single-line text field. It supports the editing commands (undo, redo, cut, copy, paste,

@@ -83,6 +83,9 @@ struct Alert {
   std::vector<std::string> buttons;
   AlertStyle style = AlertStyle::Warning;
   std::shared_ptr<View> accessoryView;
+  // The control of the accessory view that has the keyboard when the alert opens; none: the
+  // default button. Return in a text field of the accessory view presses the default button.
+  std::shared_ptr<View> initialFocus;
 };
 
 inline constexpr int kFirstButtonResponse = 1000;

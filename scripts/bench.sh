@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds a Release build in build-bench and runs the store's benchmarks, then the popover soak
+# Builds a Release build in build-bench and runs the store's benchmarks and those of the
+# bookmarks manager (on the tests' headless platform), then the popover soak
 # (bench/soak_popover.py: the program on a private test desktop, the popover opened and closed
 # 1,000 times, the memory of the program and its web process before and after).
 #
@@ -29,7 +30,7 @@ for arg in "$@"; do
 done
 
 targets=()
-[ "$store" = 1 ] && targets+=(wrenlight_bench)
+[ "$store" = 1 ] && targets+=(wrenlight_bench wrenlight_list_bench)
 [ "$soak" != 0 ] && targets+=(wrenlight)
 if [ "${#targets[@]}" -eq 0 ]; then
   echo "bench.sh: --no-soak and --soak-only leave nothing to run" >&2
@@ -41,11 +42,12 @@ if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
   generator=(-G Ninja)
 fi
 cmake -S "$root" -B "$build" "${generator[@]}" \
-  -DCMAKE_BUILD_TYPE=Release -DWRENLIGHT_TESTS=OFF -DWRENLIGHT_BENCHMARKS=ON
+  -DCMAKE_BUILD_TYPE=Release -DWRENLIGHT_TESTS=ON -DWRENLIGHT_BENCHMARKS=ON
 cmake --build "$build" --target "${targets[@]}"
 
 if [ "$store" = 1 ]; then
   "$build/bench/wrenlight_bench" "${bench_args[@]}"
+  "$build/bench/wrenlight_list_bench" "${bench_args[@]}"
 fi
 if [ "$soak" != 0 ]; then
   # Debian's Python: python3-gi, which the desktop's helpers use, is installed for it.

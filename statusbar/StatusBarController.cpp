@@ -6,6 +6,7 @@
 #include "model/Url.h"
 #include "platform/Callbacks.h"
 #include "statusbar/AboutWindowController.h"
+#include "statusbar/BookmarkListWindowController.h"
 
 namespace wrenlight {
 
@@ -31,6 +32,8 @@ std::shared_ptr<StatusBarController> StatusBarController::create(
 StatusBarController::StatusBarController(platform::Platform& platform, BookmarkManager& bookmarks,
                                          NotificationCenter& notifications)
     : platform_(platform), bookmarks_(bookmarks), notifications_(notifications) {}
+
+StatusBarController::~StatusBarController() = default;
 
 void StatusBarController::construct() {
   popover_ = platform_.makePopover();
@@ -377,7 +380,13 @@ void StatusBarController::saveDebouncedSize(const std::weak_ptr<BrowserViewContr
 // ---- auxiliary windows ----
 
 void StatusBarController::showBookmarkList() {
-  // The bookmarks manager window comes with its own view controller.
+  // One window for the life of the process: shown again, it keeps what it showed.
+  if (!bookmarkListWindowController_) {
+    bookmarkListWindowController_ = std::make_unique<BookmarkListWindowController>(
+        platform_, bookmarks_, notifications_, weak_from_this());
+  }
+  bookmarkListWindowController_->showWindow();
+  platform_.application().activate();
 }
 
 void StatusBarController::showSettings() {

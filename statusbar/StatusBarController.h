@@ -15,6 +15,7 @@
 namespace wrenlight {
 
 class AboutWindowController;
+class BookmarkListWindowController;
 
 // The hub of the user interface: the main tray item and its menu, the one popover and every
 // way a bookmark is opened, the browser views kept per bookmark, and the detached windows.
@@ -33,6 +34,7 @@ class StatusBarController : public BrowserViewControllerDelegate,
                                                      NotificationCenter& notifications);
   StatusBarController(const StatusBarController&) = delete;
   StatusBarController& operator=(const StatusBarController&) = delete;
+  ~StatusBarController() override;
 
   // Builds the main menu afresh from the stored bookmarks and attaches it to the tray item.
   void setupMenu() override;
@@ -84,6 +86,10 @@ class StatusBarController : public BrowserViewControllerDelegate,
       const {
     return detachedWindows_;
   }
+  // The bookmarks manager window, once it has been asked for.
+  BookmarkListWindowController* bookmarkListWindowController() const {
+    return bookmarkListWindowController_.get();
+  }
 
  private:
   StatusBarController(platform::Platform& platform, BookmarkManager& bookmarks,
@@ -115,6 +121,7 @@ class StatusBarController : public BrowserViewControllerDelegate,
   std::shared_ptr<BrowserViewController> generalBrowserViewController_;
   std::map<std::string, std::shared_ptr<platform::Window>, std::less<>> detachedWindows_;
   std::unique_ptr<platform::Timer> saveTimer_;
+  std::unique_ptr<BookmarkListWindowController> bookmarkListWindowController_;
   std::vector<std::shared_ptr<AboutWindowController>> aboutWindows_;
   NotificationCenter::Registration settingsRegistration_;
   NotificationCenter::Registration bookmarksRegistration_;

@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<std::pair<std::string_view, std::string_view>, 40> kSymbolTable{{
     {"globe", "web-browser-symbolic"},
     {"safari", "web-browser-symbolic"},
-    {"safari.fill", "web-browser-symbolic"},
+    {"safari.fill", "wrenlight-browser-filled-symbolic"},
     {"chevron.left", "go-previous-symbolic"},
     {"chevron.right", "go-next-symbolic"},
     {"house", "go-home-symbolic"},

@@ -22,12 +22,14 @@ class ControllerTest : public ::testing::Test {
   BookmarkManager& startStore(const std::vector<Bookmark>& bookmarks) {
     std::filesystem::create_directories(folder());
     writeText(folder() / "bookmarks.json", *encodeBookmarks({bookmarks}, JsonLayout::Compact));
-    store_.emplace(folder(), fileSystem_, fake.log(), factory);
+    store_.emplace(folder(), fileSystem, fake.log(), factory);
     return *store_;
   }
 
   BookmarkManager& store() { return *store_; }
   std::filesystem::path folder() const { return temp_.path() / "Wrenlight"; }
+  // A folder beside the store's, for files a test hands the program (imports, exports).
+  std::filesystem::path elsewhere() const { return temp_.path(); }
 
   Bookmark bookmark(const std::string& id, const std::string& title, const std::string& url) {
     Bookmark b = factory.make(title, url);
@@ -38,10 +40,11 @@ class ControllerTest : public ::testing::Test {
   fake::FakePlatform fake;
   CountingFactory factory;
   NotificationCenter notifications;
+  // The real file system unless a test makes one of its calls fail.
+  FaultyFileSystem fileSystem;
 
  private:
   TemporaryFolder temp_;
-  PosixFileSystem fileSystem_;
   std::optional<BookmarkManager> store_;
 };
 

@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 
 #include "model/Notifications.h"
+#include "statusbar/BookmarkListWindowController.h"
 #include "statusbar/StatusBarController.h"
 #include "tests/behaviour/ControllerTest.h"
 #include "tests/fake/MenuSearch.h"
+#include "tests/fake/ViewSearch.h"
 
 namespace wrenlight {
 namespace {
@@ -276,6 +278,61 @@ TEST_F(StatusBarControllerTest, BookmarkListDoubleClickShowsTheViewUnchanged) {
   store().deleteBookmark("L");
   controller_->openBookmarkInPopover(b);
   EXPECT_EQ(controller_->browserViewControllers().at("L"), view);
+}
+
+TEST_F(StatusBarControllerTest, BookmarksManagerIsOneWindowShownAgainAsItWasLeft) {
+  start(
+      {bookmark("A", "Alpha", "https://a.example/"), bookmark("B", "Beta", "https://b.example/")});
+  const std::size_t windowsBefore = fake.windows().size();
+  choose({"Bookmarks Manager"});
+  ASSERT_EQ(fake.windows().size(), windowsBefore + 1);
+  std::shared_ptr<fake::FakeWindow> window = fake.windows().back();
+  EXPECT_EQ(window->title(), "Bookmarks Manager");
+  EXPECT_EQ(window->contentRect().size, (platform::Size{950, 500}));
+  EXPECT_EQ(window->style(), (platform::WindowStyle{true, true, true, true}));
+  EXPECT_EQ(window->level(), platform::WindowLevel::Normal);
+  EXPECT_EQ(window->centerCount(), 1);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(fake.application().activationCount(), 1);
+  BookmarkListWindowController* manager = controller_->bookmarkListWindowController();
+  ASSERT_NE(manager, nullptr);
+  BookmarkListViewController& list = *manager->listViewController();
+  EXPECT_EQ(window->content(), list.view());
+  auto& search = dynamic_cast<fake::FakeTextField&>(*list.searchField());
+  EXPECT_EQ(search.focusCount(), 1);
+
+  search.typeText("bet");
+  ASSERT_TRUE(window->userCloses());
+  choose({"Bookmarks Manager"});
+  EXPECT_EQ(fake.windows().size(), windowsBefore + 1);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->orderFrontCount(), 2);
+  EXPECT_EQ(window->centerCount(), 1);
+  EXPECT_EQ(search.text(), "bet");
+  EXPECT_EQ(list.filteredBookmarks().size(), 1u);
+  EXPECT_EQ(search.focusCount(), 2);
+  EXPECT_EQ(fake.application().activationCount(), 2);
+}
+
+TEST_F(StatusBarControllerTest, TheBookmarksManagerTellsThisControllerOfItsChanges) {
+  start({bookmark("A", "Alpha", "https://a.example/")});
+  choose({"Bookmarks Manager"});
+  BookmarkListViewController& list =
+      *controller_->bookmarkListWindowController()->listViewController();
+  EXPECT_EQ(list.delegate().lock().get(),
+            static_cast<BookmarkListViewControllerDelegate*>(controller_.get()));
+  auto& table = dynamic_cast<fake::FakeTable&>(*list.tableView());
+
+  // The pin switch pins it in the main menu.
+  auto pin = fake::findView<fake::FakeButton>(table.cell("actions", 0));
+  ASSERT_TRUE(pin->click());
+  EXPECT_NE(fake::findItem(menu(), {"Alpha", "Open in System Browser"}), nullptr);
+
+  // A double click opens the row's bookmark in the popover under the main item.
+  ASSERT_TRUE(table.doubleClick(0));
+  EXPECT_TRUE(popover().isShown());
+  EXPECT_EQ(popover().content(), controller_->browserViewControllers().at("A")->view());
+  EXPECT_EQ(popover().anchor(), mainItem().anchor());
 }
 
 TEST_F(StatusBarControllerTest, MenubarItemClickHangsThePopoverBelowThatItem) {

@@ -22,16 +22,19 @@ class FakeLabel : public platform::Label, public FakeView {
   void setFont(platform::Font font) override { font_ = font; }
   void setTextColor(platform::TextColor color) override { textColor_ = color; }
   void setCentered(bool centered) override { centered_ = centered; }
+  void setTruncatesTail(bool truncates) override { truncatesTail_ = truncates; }
 
   platform::Font font() const { return font_; }
   platform::TextColor textColor() const { return textColor_; }
   bool isCentered() const { return centered_; }
+  bool truncatesTail() const { return truncatesTail_; }
 
  private:
   std::string text_;
   platform::Font font_;
   platform::TextColor textColor_ = platform::TextColor::Label;
   bool centered_ = false;
+  bool truncatesTail_ = false;
 };
 
 class FakeTextField : public platform::TextField, public FakeView {

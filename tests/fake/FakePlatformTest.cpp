@@ -207,7 +207,8 @@ TEST(FakeWindowTest, ViewsKnowTheWindowTheyAreIn) {
 TEST(FakeDialogsTest, AnswersFromTheScriptAndFailsWithoutOne) {
   FakePlatform fake;
   auto field = fake.widgets().makeTextField();
-  platform::Alert alert{"Rename", "", {"Save", "Cancel"}, platform::AlertStyle::Warning, field};
+  platform::Alert alert{"Rename", "",   {"Save", "Cancel"}, platform::AlertStyle::Warning,
+                        field,    field};
   fake.dialogs().answerNextAlertWith("Save", [](const platform::Alert& shown) {
     dynamic_cast<FakeTextField&>(*shown.accessoryView).typeText("New name");
   });

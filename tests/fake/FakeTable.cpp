@@ -25,12 +25,17 @@ void FakeTable::reloadData() {
   if (selectedRow_ >= count) {
     selectedRow_ = -1;
   }
+  platform::callHandler(reloadObserver_);
 }
 
 int FakeTable::rowForView(const platform::View& view) const {
-  for (const auto& [key, cellView] : cells_) {
-    if (cellView.get() == &view) {
-      return key.second;
+  // The view may be a cell or sit anywhere inside one (a button in a row of buttons).
+  for (const platform::View* current = &view; current;
+       current = FakeView::from(current) ? FakeView::from(current)->parentView() : nullptr) {
+    for (const auto& [key, cellView] : cells_) {
+      if (cellView.get() == current) {
+        return key.second;
+      }
     }
   }
   return -1;
@@ -89,6 +94,15 @@ bool FakeTable::doubleClick(int row) {
     return false;
   }
   select(row);
+  platform::callHandler(doubleClick_);
+  return true;
+}
+
+bool FakeTable::doubleClickBelowRows() {
+  if (!isInteractive()) {
+    return false;
+  }
+  selectedRow_ = -1;
   platform::callHandler(doubleClick_);
   return true;
 }

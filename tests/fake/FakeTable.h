@@ -54,6 +54,10 @@ class FakeTable : public platform::Table, public FakeContainerView {
   void select(int row);
   // The user double-clicks a row: it is selected, then the handler runs.
   bool doubleClick(int row);
+  // The user double-clicks below the last row: nothing is selected, the handler runs.
+  bool doubleClickBelowRows();
+  // Runs after every reloadData, for tests that follow the order of what a controller does.
+  void setReloadObserver(std::function<void()> observer) { reloadObserver_ = std::move(observer); }
 
   // The cells made so far.
   std::vector<std::shared_ptr<platform::View>> children() const override;
@@ -66,6 +70,7 @@ class FakeTable : public platform::Table, public FakeContainerView {
   int reloadCount_ = 0;
   int selectedRow_ = -1;
   std::function<void()> doubleClick_;
+  std::function<void()> reloadObserver_;
   std::map<std::pair<std::string, int>, std::shared_ptr<platform::View>, std::less<>> cells_;
 };
 

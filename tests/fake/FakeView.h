@@ -49,6 +49,8 @@ class FakeView : public virtual platform::View {
   bool isEnabled() const override { return enabled_; }
   void setToolTip(std::string toolTip) override { toolTip_ = std::move(toolTip); }
   std::string toolTip() const override { return toolTip_; }
+  void setAccessibleName(std::string name) override { accessibleName_ = std::move(name); }
+  std::string accessibleName() const override { return accessibleName_; }
   platform::Window* window() const override;
 
   std::optional<double> fixedWidth() const { return fixedWidth_; }
@@ -87,6 +89,7 @@ class FakeView : public virtual platform::View {
   bool hidden_ = false;
   bool enabled_ = true;
   std::string toolTip_;
+  std::string accessibleName_;
   FakeViewHost* host_ = nullptr;
   std::weak_ptr<const void> hostLifetime_;
 };

@@ -103,9 +103,18 @@ void DesktopButton::updateContent() {
   }
 }
 
-void DesktopButton::onClicked(GtkButton*, gpointer self) {
+void DesktopButton::onClicked(GtkButton* widget, gpointer self) {
   auto* button = static_cast<DesktopButton*>(self);
+  // The handler may let go of the button (a table row made anew by its own button); GTK
+  // still finishes the click on the widget afterwards, so it lives until the main loop's
+  // next pass.
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, onReleaseLater, g_object_ref(widget), nullptr);
   platform::callHandler(button->onClick_);
+}
+
+gboolean DesktopButton::onReleaseLater(gpointer widget) {
+  g_object_unref(widget);
+  return G_SOURCE_REMOVE;
 }
 
 gboolean DesktopButton::onCrossing(GtkWidget*, GdkEventCrossing* event, gpointer self) {

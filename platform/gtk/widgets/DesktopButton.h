@@ -31,6 +31,7 @@ class DesktopButton : public platform::Button, public DesktopView {
 
  private:
   static void onClicked(GtkButton* button, gpointer self);
+  static gboolean onReleaseLater(gpointer widget);
   static gboolean onCrossing(GtkWidget* widget, GdkEventCrossing* event, gpointer self);
   void updateContent();
 

@@ -31,4 +31,9 @@ void DesktopLabel::setCentered(bool centered) {
   gtk_label_set_xalign(label(), centered ? 0.5F : 0.0F);
 }
 
+void DesktopLabel::setTruncatesTail(bool truncates) {
+  gtk_label_set_ellipsize(label(), truncates ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+  gtk_label_set_single_line_mode(label(), truncates);
+}
+
 }  // namespace wrenlight::gtk

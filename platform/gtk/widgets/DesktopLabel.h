@@ -17,6 +17,7 @@ class DesktopLabel : public platform::Label, public DesktopView {
   void setFont(platform::Font font) override;
   void setTextColor(platform::TextColor color) override;
   void setCentered(bool centered) override;
+  void setTruncatesTail(bool truncates) override;
 
  private:
   GtkLabel* label() const { return GTK_LABEL(widget()); }

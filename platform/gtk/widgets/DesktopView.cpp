@@ -120,6 +120,19 @@ std::string DesktopView::toolTip() const {
   return result;
 }
 
+void DesktopView::setAccessibleName(std::string name) {
+  // The name ATK hands to screen readers over AT-SPI. Without one, GTK names the widget by
+  // what it shows (a label's text, a button's label).
+  if (!name.empty()) {
+    atk_object_set_name(gtk_widget_get_accessible(widget()), name.c_str());
+  }
+  accessibleName_ = std::move(name);
+}
+
+std::string DesktopView::accessibleName() const {
+  return accessibleName_;
+}
+
 platform::Window* DesktopView::window() const {
   GtkWidget* toplevel = gtk_widget_get_toplevel(widget());
   if (!toplevel || !gtk_widget_is_toplevel(toplevel)) {

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "platform/Views.h"
 #include "platform/gtk/GObjectPtr.h"
 
@@ -25,6 +27,8 @@ class DesktopView : public virtual platform::View {
   bool isEnabled() const override;
   void setToolTip(std::string toolTip) override;
   std::string toolTip() const override;
+  void setAccessibleName(std::string name) override;
+  std::string accessibleName() const override;
   platform::Window* window() const override;
 
   // For the content of a window or popover, which the window sizes: the frame size given
@@ -53,6 +57,7 @@ class DesktopView : public virtual platform::View {
   std::optional<double> fixedWidth_;
   std::optional<double> fixedHeight_;
   platform::Size frameSize_;
+  std::string accessibleName_;
 };
 
 }  // namespace wrenlight::gtk

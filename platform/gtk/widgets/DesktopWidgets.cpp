@@ -21,13 +21,17 @@ namespace {
 
 std::string styleSheet() {
   const std::string toolbar = std::string("button.") + DesktopButton::kToolbarStyleClass;
-  const std::string list = std::string("list.") + DesktopTable::kListStyleClass;
+  const std::string row = std::string("box.") + DesktopTable::kRowStyleClass;
   const std::string header = std::string("box.") + DesktopTable::kHeaderStyleClass;
   // Toolbar buttons sit in a tight row: no minimum of the theme's, so that a 16-pixel icon
   // with its padding and border makes exactly the 26-pixel button the toolbar asks for. Table
-  // rows line up with the header's columns.
-  return toolbar + " { padding: 2px 4px; min-height: 0; min-width: 0; }\n" + list +
-         " row { padding: 0 6px; }\n" + header + " { padding: 3px 6px; }\n";
+  // rows line up with the header's columns, and the selected one is drawn as the theme draws
+  // a selected list row.
+  return toolbar + " { padding: 2px 4px; min-height: 0; min-width: 0; }\n" + row +
+         " { padding: 0 6px; }\n" + row +
+         ":selected { background-color: @theme_selected_bg_color; }\n" + row + ":selected label, " +
+         row + ":selected button { color: @theme_selected_fg_color; }\n" + header +
+         " { padding: 3px 6px; }\n";
 }
 
 }  // namespace

@@ -43,6 +43,20 @@ std::vector<std::string> buttonTitles(const platform::Alert& alert) {
   return alert.buttons.empty() ? std::vector<std::string>{"OK"} : alert.buttons;
 }
 
+// Return in a field of a dialog presses its default button, as in every desktop dialog.
+void letEntriesActivateDefault(GtkWidget* widget) {
+  if (GTK_IS_ENTRY(widget)) {
+    gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* link = children; link; link = link->next) {
+      letEntriesActivateDefault(GTK_WIDGET(link->data));
+    }
+    g_list_free(children);
+  }
+}
+
 // The dialog of an alert; the caller owns it. The accessory view's widget is packed into
 // the message area, to be taken out again before the dialog goes.
 GtkWidget* newAlertDialog(const platform::Alert& alert, GtkWindow* parent) {
@@ -88,6 +102,12 @@ GtkWidget* newAlertDialog(const platform::Alert& alert, GtkWindow* parent) {
       DesktopView::detach(accessory);
       GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
       gtk_box_pack_start(GTK_BOX(area), accessory, FALSE, FALSE, 0);
+      letEntriesActivateDefault(accessory);
+    }
+  }
+  if (alert.initialFocus) {
+    if (GtkWidget* focus = DesktopView::widgetOf(*alert.initialFocus)) {
+      gtk_widget_grab_focus(focus);
     }
   }
   return dialog;

@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "model/BookmarkCodec.h"
 #include "model/BookmarkManager.h"
@@ -143,6 +147,36 @@ TEST_F(BookmarkManagerTest, ReplacingByPositionChangesThatRecordEvenWhenItsIdIsS
   store.replaceBookmark(3, changed);
   EXPECT_EQ(store.bookmarks().size(), 3u);
   EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), writes);
+}
+
+TEST_F(BookmarkManagerTest, RemovingByPositionTakesOnlyThatRecordEvenWhenItsIdIsShared) {
+  givenFile({bookmark("X", "a"), bookmark("D", "b"), bookmark("X", "c")});
+  BookmarkManager& store = start();
+
+  store.removeBookmark(2);
+  EXPECT_THAT(ids(store.bookmarks()), ElementsAre("X", "D"));
+  EXPECT_EQ(store.bookmarks()[0].url, "a");
+  EXPECT_EQ(fileContents(), store.bookmarks());
+
+  const int writes = fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary);
+  store.removeBookmark(2);
+  EXPECT_EQ(store.bookmarks().size(), 2u);
+  EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), writes);
+}
+
+TEST_F(BookmarkManagerTest, APositionIsFoundWhereTheCallerSawTheRecordElseAtTheFirstWithItsId) {
+  givenFile({bookmark("X", "a"), bookmark("D", "b"), bookmark("X", "c")});
+  BookmarkManager& store = start();
+  const std::vector<std::tuple<std::string, std::size_t, std::optional<std::size_t>>> cases{
+      {"X", 2, 2},             // where it was seen
+      {"X", 1, 0},             // moved: the first with the id
+      {"X", 7, 0},             // beyond the end
+      {"D", 1, 1},
+      {"missing", 0, std::nullopt},
+  };
+  for (const auto& [id, expected, found] : cases) {
+    EXPECT_EQ(store.positionOf(id, expected), found) << id << " at " << expected;
+  }
 }
 
 TEST_F(BookmarkManagerTest, AddingTheSameRecordTwiceKeepsBoth) {

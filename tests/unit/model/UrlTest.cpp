@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "model/Text.h"
 #include "model/Url.h"
 
@@ -77,6 +81,36 @@ TEST(Url, PagesMayOpenOnlyWebAddressesAndTheBlankPage) {
   };
   for (const auto& [url, openable] : cases) {
     EXPECT_EQ(isOpenableFromPage(url), openable) << url;
+  }
+}
+
+TEST(Text, LowerCasesEveryScriptAndKeepsWhatIsNoText) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"", ""},
+      {"Wrenlight HOME 42 ./?", "wrenlight home 42 ./?"},
+      {"\xC3\x84RGER \xC3\x9C\xC3\x96", "\xC3\xA4rger \xC3\xBC\xC3\xB6"},  // ÄRGER ÜÖ
+      {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91",
+       "\xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1"},              // ΣΟΦΙΑ
+      {"\xD0\x9C\xD0\x98\xD0\xA0", "\xD0\xBC\xD0\xB8\xD1\x80"},  // МИР
+      {"\xEF\xBC\xA1\xEF\xBC\xA2", "\xEF\xBD\x81\xEF\xBD\x82"},  // full-width ＡＢ
+      {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},                  // Deseret, beyond the first plane
+      {"\xF0\x9F\x9A\x80 Rocket", "\xF0\x9F\x9A\x80 rocket"},    // an emoji has no case
+      {"already lower", "already lower"},
+      // Not UTF-8: a stray continuation byte, a cut-off character, an overlong "A", a
+      // surrogate. Each byte stays, the text around them is lowered.
+      {"A\x80"
+       "B",
+       "a\x80"
+       "b"},
+      {"X\xC3", "x\xC3"},
+      {"\xC1\x81Z", "\xC1\x81z"},
+      {"\xED\xA0\x80"
+       "Q",
+       "\xED\xA0\x80"
+       "q"},
+  };
+  for (const auto& [text, lower] : cases) {
+    EXPECT_EQ(lowercased(text), lower) << text;
   }
 }
 

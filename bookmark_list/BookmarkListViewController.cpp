@@ -1,0 +1,486 @@
+#include "bookmark_list/BookmarkListViewController.h"
+
+#include <numeric>
+#include <utility>
+
+#include "editor/BookmarkEditor.h"
+#include "model/BookmarkCodec.h"
+#include "model/FileSystem.h"
+#include "model/Notifications.h"
+#include "model/Text.h"
+#include "platform/Callbacks.h"
+
+namespace wrenlight {
+
+using platform::weakly;
+
+namespace {
+
+constexpr double kMargin = 16;
+constexpr double kControlSpacing = 8;
+constexpr double kImportWidth = 80;
+constexpr double kExportWidth = 80;
+constexpr double kAddWidth = 120;
+constexpr double kCellTextInset = 5;
+constexpr double kFirstRowButtonInset = 2;
+constexpr double kRowButtonSpacing = 4;
+
+constexpr std::string_view kEditSymbol = "square.and.pencil";
+constexpr std::string_view kEditToolTip = "Edit bookmark name or URL";
+constexpr std::string_view kDeleteSymbol = "trash";
+constexpr std::string_view kDeleteToolTip = "Permanently delete this bookmark";
+
+constexpr std::string_view kExportFileName = "bookmarks_backup.json";
+
+platform::Alert resultAlert(std::string message, std::string informativeText,
+                            platform::AlertStyle style) {
+  platform::Alert alert;
+  alert.message = std::move(message);
+  alert.informativeText = std::move(informativeText);
+  alert.buttons = {"OK"};
+  alert.style = style;
+  return alert;
+}
+
+}  // namespace
+
+const std::array<BookmarkListViewController::Switch, 6> BookmarkListViewController::kSwitches{{
+    {&Bookmark::isPinned, "pin.fill", "pin", "Unpin from main menu",
+     "Pin to main menu quick access", false, true, true, false,
+     &BookmarkListViewController::togglePin},
+    {&Bookmark::isAddedToMenuBar, "minus.circle", "plus.circle", "Remove from system menubar",
+     "Add as a separate icon to system menubar", false, true, true, false,
+     &BookmarkListViewController::toggleMenuBar},
+    {&Bookmark::shouldReloadOnOpen, "arrow.clockwise.circle.fill", "arrow.clockwise.circle",
+     "Disable reload on every open", "Enable reload on every open", false, false, false, true,
+     &BookmarkListViewController::toggleReload},
+    {&Bookmark::isAlwaysOnTop, "lock.shield.fill", "lock.shield",
+     "Disable always on top for detached window", "Enable always on top for detached window", true,
+     false, false, true, &BookmarkListViewController::toggleAlwaysOnTop},
+    // These two tool tips say how the bookmark opens now, not what a click does.
+    {&Bookmark::prefersDetached, "macwindow.on.rectangle.fill", "macwindow.on.rectangle",
+     "Always open in a detached window", "Open in popover by default", false, false, false, true,
+     &BookmarkListViewController::toggleDetach},
+    {&Bookmark::openInSystemBrowser, "safari.fill", "safari", "Always open in system browser",
+     "Open inside app", false, true, false, true, &BookmarkListViewController::toggleSystemBrowser},
+}};
+
+std::shared_ptr<BookmarkListViewController> BookmarkListViewController::create(
+    platform::Platform& platform, BookmarkManager& bookmarks, NotificationCenter& notifications) {
+  return std::shared_ptr<BookmarkListViewController>(
+      new BookmarkListViewController(platform, bookmarks, notifications));
+}
+
+BookmarkListViewController::BookmarkListViewController(platform::Platform& platform,
+                                                       BookmarkManager& bookmarks,
+                                                       NotificationCenter& notifications)
+    : platform_(platform), store_(bookmarks), notifications_(notifications) {}
+
+std::shared_ptr<platform::View> BookmarkListViewController::view() {
+  if (!root_) {
+    loadView();
+    viewDidLoad();
+  }
+  return root_;
+}
+
+// ---- building the view ----
+
+std::shared_ptr<platform::Button> BookmarkListViewController::makeButton(
+    std::string title, std::string_view toolTip, double width,
+    void (BookmarkListViewController::*action)()) {
+  auto button = platform_.widgets().makeButton(std::move(title));
+  button->setStyle(platform::ButtonStyle::Rounded);
+  button->setFixedSize(width, std::nullopt);
+  if (!toolTip.empty()) {
+    button->setToolTip(std::string(toolTip));
+  }
+  button->setClickHandler(
+      weakly(weak_from_this(), [action](BookmarkListViewController& self) { (self.*action)(); }));
+  return button;
+}
+
+void BookmarkListViewController::loadView() {
+  platform::Widgets& widgets = platform_.widgets();
+
+  searchField_ = widgets.makeSearchField();
+  searchField_->setPlaceholder("Search bookmarks...");
+  searchField_->setAccessibleName("Search bookmarks");
+  // Every change filters at once; Return filters too.
+  const auto search =
+      weakly(weak_from_this(), [](BookmarkListViewController& self) { self.searchFieldChanged(); });
+  searchField_->setChangeHandler(search);
+  searchField_->setSubmitHandler(search);
+
+  addButton_ =
+      makeButton("+ New Bookmark", "", kAddWidth, &BookmarkListViewController::addButtonClicked);
+  importButton_ = makeButton("Import", "Import bookmarks from a JSON file", kImportWidth,
+                             &BookmarkListViewController::importButtonClicked);
+  exportButton_ = makeButton("Export", "Export all bookmarks to a JSON file", kExportWidth,
+                             &BookmarkListViewController::exportButtonClicked);
+
+  // Search field, "Import", "Export", "+ New Bookmark", 8 apart; the field takes the rest.
+  auto topRow = widgets.makeStack(platform::Orientation::Horizontal);
+  topRow->setSpacing(kControlSpacing);
+  topRow->setAlignment(platform::Alignment::Center);
+  topRow->addArrangedView(searchField_, platform::StackItem{true, {}});
+  topRow->addArrangedView(importButton_);
+  topRow->addArrangedView(exportButton_);
+  topRow->addArrangedView(addButton_);
+
+  tableView_ = widgets.makeTable();
+  tableView_->setAccessibleName("Bookmarks");
+
+  root_ = widgets.makeStack(platform::Orientation::Vertical);
+  root_->setSpacing(kMargin);
+  root_->setInsets(platform::Insets{kMargin, kMargin, kMargin, kMargin});
+  root_->addArrangedView(topRow);
+  root_->addArrangedView(tableView_, platform::StackItem{true, {}});
+  root_->setFrameSize(kViewSize);
+}
+
+void BookmarkListViewController::viewDidLoad() {
+  tableView_->setDataSource(weak_from_this());
+  tableView_->setDoubleClickHandler(weakly(
+      weak_from_this(), [](BookmarkListViewController& self) { self.tableViewDoubleClick(); }));
+  for (const Column& column : kColumns) {
+    tableView_->addColumn(std::string(column.id), std::string(column.title), column.width);
+  }
+  tableView_->setRowHeight(kRowHeight);
+  reloadBookmarks();
+  bookmarksRegistration_ = notifications_.addObserver(
+      kBookmarksDidChange, weakly(weak_from_this(), [](BookmarkListViewController& self) {
+        self.bookmarksDidChange();
+      }));
+}
+
+void BookmarkListViewController::focusSearchField() {
+  view();
+  searchField_->focus();
+}
+
+// ---- the rows ----
+
+void BookmarkListViewController::bookmarksDidChange() {
+  reloadBookmarks();
+}
+
+void BookmarkListViewController::reloadBookmarks() {
+  bookmarks_ = store_.bookmarks();
+  filteredBookmarks_ = bookmarks_;
+  filteredPositions_.resize(bookmarks_.size());
+  std::iota(filteredPositions_.begin(), filteredPositions_.end(), std::size_t{0});
+  if (tableView_) {
+    tableView_->reloadData();
+  }
+}
+
+void BookmarkListViewController::searchFieldChanged() {
+  // Spaces count like any other character: "  " finds two spaces in a row.
+  const std::string query = lowercased(searchField_->text());
+  filteredBookmarks_.clear();
+  filteredPositions_.clear();
+  for (std::size_t position = 0; position < bookmarks_.size(); ++position) {
+    const Bookmark& bookmark = bookmarks_[position];
+    if (query.empty() || lowercased(bookmark.title).find(query) != std::string::npos ||
+        lowercased(bookmark.url).find(query) != std::string::npos) {
+      filteredBookmarks_.push_back(bookmark);
+      filteredPositions_.push_back(position);
+    }
+  }
+  tableView_->reloadData();
+}
+
+int BookmarkListViewController::numberOfRows() {
+  return static_cast<int>(filteredBookmarks_.size());
+}
+
+std::shared_ptr<platform::View> BookmarkListViewController::viewForCell(
+    std::string_view columnId, int row, std::shared_ptr<platform::View> reusable) {
+  if (row < 0 || static_cast<std::size_t>(row) >= filteredBookmarks_.size()) {
+    return nullptr;
+  }
+  const Bookmark& bookmark = filteredBookmarks_[static_cast<std::size_t>(row)];
+  if (columnId == kTitleColumn || columnId == kURLColumn) {
+    return textCell(columnId, bookmark, std::move(reusable));
+  }
+  if (columnId == kActionsColumn) {
+    return actionsCell(bookmark, std::move(reusable));
+  }
+  return nullptr;
+}
+
+std::shared_ptr<platform::View> BookmarkListViewController::textCell(
+    std::string_view columnId, const Bookmark& bookmark, std::shared_ptr<platform::View> reusable) {
+  // A text cell is a row holding one label, 5 in from either end and centred vertically.
+  std::shared_ptr<platform::Stack> cell = std::dynamic_pointer_cast<platform::Stack>(reusable);
+  std::shared_ptr<platform::Label> label;
+  if (cell) {
+    const auto arranged = cell->arrangedViews();
+    label = arranged.size() == 1 ? std::dynamic_pointer_cast<platform::Label>(arranged.front())
+                                 : nullptr;
+    if (!label && !arranged.empty()) {
+      cell.reset();  // some other kind of cell
+    }
+  }
+  if (!cell) {
+    cell = platform_.widgets().makeStack(platform::Orientation::Horizontal);
+    cell->setAlignment(platform::Alignment::Center);
+    cell->setInsets(platform::Insets{0, kCellTextInset, 0, kCellTextInset});
+  }
+  if (!label) {
+    label = platform_.widgets().makeLabel();
+    label->setTruncatesTail(true);
+    cell->addArrangedView(label, platform::StackItem{true, {}});
+  }
+  const bool isURL = columnId == kURLColumn;
+  label->setText(isURL ? bookmark.url : bookmark.title);
+  label->setTextColor(isURL ? platform::TextColor::SecondaryLabel : platform::TextColor::Label);
+  return cell;
+}
+
+std::shared_ptr<platform::Button> BookmarkListViewController::makeRowButton(
+    std::string_view symbol, std::string_view toolTip,
+    void (BookmarkListViewController::*action)(const platform::View& sender)) {
+  std::shared_ptr<platform::Button> button = platform_.widgets().makeButton();
+  // No symbol of that name: the button shows nothing and still works.
+  button->setImage(platform_.images().symbol(symbol));
+  button->setStyle(platform::ButtonStyle::Toolbar);
+  button->setFixedSize(kRowButtonWidth, std::nullopt);
+  button->setToolTip(std::string(toolTip));
+  // It shows only a symbol: a screen reader reads the tool tip.
+  button->setAccessibleName(std::string(toolTip));
+  // The button carries no bookmark: its action asks the table which row it is in.
+  button->setClickHandler(
+      [self = weak_from_this(), sender = std::weak_ptr<platform::Button>(button), action] {
+        std::shared_ptr<BookmarkListViewController> list = self.lock();
+        std::shared_ptr<platform::Button> clicked = sender.lock();
+        if (list && clicked) {
+          ((*list).*action)(*clicked);
+        }
+      });
+  return button;
+}
+
+std::shared_ptr<platform::View> BookmarkListViewController::actionsCell(
+    const Bookmark& bookmark, std::shared_ptr<platform::View> reusable) {
+  std::shared_ptr<platform::Stack> cell = std::dynamic_pointer_cast<platform::Stack>(reusable);
+  if (!cell) {
+    cell = platform_.widgets().makeStack(platform::Orientation::Horizontal);
+    cell->setSpacing(kRowButtonSpacing);
+    cell->setAlignment(platform::Alignment::Center);
+    cell->setInsets(platform::Insets{0, kFirstRowButtonInset, 0, 0});
+  }
+  // Made anew on every request, so each shows its flag as it is now.
+  cell->removeAllArrangedViews();
+  for (const Switch& which : kSwitches) {
+    const bool on = bookmark.*which.flag;
+    cell->addArrangedView(makeRowButton(on ? which.symbolWhenOn : which.symbolWhenOff,
+                                        on ? which.toolTipWhenOn : which.toolTipWhenOff,
+                                        which.action));
+  }
+  cell->addArrangedView(
+      makeRowButton(kEditSymbol, kEditToolTip, &BookmarkListViewController::editBookmark));
+  cell->addArrangedView(
+      makeRowButton(kDeleteSymbol, kDeleteToolTip, &BookmarkListViewController::deleteBookmark));
+  return cell;
+}
+
+void BookmarkListViewController::tableViewDoubleClick() {
+  const int row = tableView_->selectedRow();
+  if (row < 0 || static_cast<std::size_t>(row) >= filteredBookmarks_.size()) {
+    return;
+  }
+  if (auto delegate = delegate_.lock()) {
+    delegate->openBookmarkInPopover(filteredBookmarks_[static_cast<std::size_t>(row)]);
+  }
+}
+
+// ---- the row buttons ----
+
+std::optional<std::size_t> BookmarkListViewController::rowOf(const platform::View& sender) const {
+  const int row = tableView_ ? tableView_->rowForView(sender) : -1;
+  if (row < 0 || static_cast<std::size_t>(row) >= filteredBookmarks_.size()) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(row);
+}
+
+std::optional<std::size_t> BookmarkListViewController::storedPosition(std::size_t row) const {
+  return store_.positionOf(filteredBookmarks_[row].id, filteredPositions_[row]);
+}
+
+void BookmarkListViewController::toggle(const Switch& which, const platform::View& sender) {
+  const std::optional<std::size_t> row = rowOf(sender);
+  std::shared_ptr<BookmarkListViewControllerDelegate> delegate = delegate_.lock();
+  if (!row || !delegate) {
+    return;
+  }
+  // The row's own record, as the store has it now: another record may share its id, and the
+  // store may have taken a change (a window size) since the list last read it.
+  Bookmark changed = filteredBookmarks_[*row];
+  if (const std::optional<std::size_t> position = storedPosition(*row)) {
+    changed = store_.bookmarks()[*position];
+    changed.*which.flag = !(changed.*which.flag);
+    store_.replaceBookmark(*position, changed);
+  } else {
+    changed.*which.flag = !(changed.*which.flag);
+  }
+  if (which.updatesWindowLevel) {
+    delegate->updateAlwaysOnTop(changed);
+  }
+  if (which.rebuildsMenu) {
+    delegate->setupMenu();
+  }
+  if (which.posts) {
+    // The list reloads through its own observer.
+    notifications_.post(kBookmarksDidChange);
+  }
+  if (which.reloads) {
+    reloadBookmarks();
+  }
+}
+
+void BookmarkListViewController::togglePin(const platform::View& sender) {
+  toggle(kSwitches[0], sender);
+}
+
+void BookmarkListViewController::toggleMenuBar(const platform::View& sender) {
+  toggle(kSwitches[1], sender);
+}
+
+void BookmarkListViewController::toggleReload(const platform::View& sender) {
+  toggle(kSwitches[2], sender);
+}
+
+void BookmarkListViewController::toggleAlwaysOnTop(const platform::View& sender) {
+  toggle(kSwitches[3], sender);
+}
+
+void BookmarkListViewController::toggleDetach(const platform::View& sender) {
+  toggle(kSwitches[4], sender);
+}
+
+void BookmarkListViewController::toggleSystemBrowser(const platform::View& sender) {
+  toggle(kSwitches[5], sender);
+}
+
+void BookmarkListViewController::editBookmark(const platform::View& sender) {
+  const std::optional<std::size_t> row = rowOf(sender);
+  std::weak_ptr<BookmarkListViewControllerDelegate> delegate = delegate_;
+  if (!row || delegate.expired()) {
+    return;
+  }
+  // The list may reload while the dialog runs; it keeps its own copy.
+  const EditedBookmark edited{filteredBookmarks_[*row], filteredPositions_[*row]};
+  // The dialog reloads this list; the list must outlive it.
+  std::shared_ptr<BookmarkListViewController> keep = shared_from_this();
+  showBookmarkDialog(platform_, store_, notifications_, edited, *this, delegate);
+}
+
+void BookmarkListViewController::addButtonClicked() {
+  if (delegate_.expired()) {
+    return;
+  }
+  std::shared_ptr<BookmarkListViewController> keep = shared_from_this();
+  showBookmarkDialog(platform_, store_, notifications_, std::nullopt, *this, delegate_);
+}
+
+void BookmarkListViewController::deleteBookmark(const platform::View& sender) {
+  const std::optional<std::size_t> row = rowOf(sender);
+  if (!row) {
+    return;
+  }
+  const Bookmark bookmark = filteredBookmarks_[*row];
+  const std::size_t seenAt = filteredPositions_[*row];
+  platform::Alert alert;
+  alert.message = "Delete Bookmark";
+  alert.informativeText = "Are you sure you want to delete \"" + bookmark.title + "\"?";
+  alert.buttons = {"Delete", "Cancel"};
+  alert.style = platform::AlertStyle::Warning;
+  std::shared_ptr<BookmarkListViewController> keep = shared_from_this();
+  if (platform_.dialogs().runModal(alert) != platform::kFirstButtonResponse) {
+    return;
+  }
+  std::shared_ptr<BookmarkListViewControllerDelegate> delegate = delegate_.lock();
+  if (!delegate) {
+    return;
+  }
+  // Only the row's own record goes, even where another one shares its id.
+  if (const std::optional<std::size_t> position = store_.positionOf(bookmark.id, seenAt)) {
+    store_.removeBookmark(*position);
+  }
+  delegate->setupMenu();
+  notifications_.post(kBookmarksDidChange);
+  reloadBookmarks();
+}
+
+// ---- import and export ----
+
+void BookmarkListViewController::showResult(platform::Alert alert) {
+  platform::Window* window = root_ ? root_->window() : nullptr;
+  if (window) {
+    platform_.dialogs().beginSheet(alert, *window, {});
+  } else {
+    platform_.dialogs().runModal(alert);
+  }
+}
+
+void BookmarkListViewController::importButtonClicked() {
+  platform::FilePanel panel;
+  panel.title = "Import Bookmarks";
+  panel.jsonOnly = true;
+  platform_.application().activate();
+  platform_.dialogs().runOpenPanel(
+      panel, weakly(weak_from_this(),
+                    [](BookmarkListViewController& self, std::optional<std::string> path) {
+                      if (!path) {
+                        return;
+                      }
+                      if (self.store_.importBookmarks(*path)) {
+                        self.showResult(resultAlert("Import Failed",
+                                                    "The file could not be read. Please check "
+                                                    "the format.",
+                                                    platform::AlertStyle::Critical));
+                        return;
+                      }
+                      self.reloadBookmarks();
+                      self.notifications_.post(kBookmarksDidChange);
+                      self.showResult(resultAlert("Import Successful",
+                                                  "Bookmarks have been imported successfully.",
+                                                  platform::AlertStyle::Warning));
+                    }));
+}
+
+void BookmarkListViewController::exportButtonClicked() {
+  platform::FilePanel panel;
+  panel.title = "Export Bookmarks";
+  panel.jsonOnly = true;
+  panel.proposedName = std::string(kExportFileName);
+  platform_.application().activate();
+  platform_.dialogs().runSavePanel(
+      panel, weakly(weak_from_this(),
+                    [](BookmarkListViewController& self, std::optional<std::string> path) {
+                      if (!path) {
+                        return;
+                      }
+                      // Every bookmark, whatever the search shows, as the store has them now.
+                      std::optional<std::string> bytes =
+                          encodeBookmarks({self.store_.bookmarks()}, JsonLayout::Pretty);
+                      // Written the way the store writes its own file: a failure half-way
+                      // (a full disk) leaves a file already there as it was.
+                      const bool written =
+                          bytes && !replaceFileAtomically(self.store_.fileSystem(), *path, *bytes);
+                      if (written) {
+                        self.showResult(resultAlert("Export Successful",
+                                                    "Your bookmarks have been saved as a JSON "
+                                                    "file.",
+                                                    platform::AlertStyle::Warning));
+                      } else {
+                        self.showResult(resultAlert("Export Failed", "The file could not be saved.",
+                                                    platform::AlertStyle::Critical));
+                      }
+                    }));
+}
+
+}  // namespace wrenlight

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bookmark_list/BookmarkListViewControllerDelegate.h"
+#include "model/Bookmark.h"
+#include "model/BookmarkManager.h"
+#include "model/NotificationCenter.h"
+#include "platform/Platform.h"
+
+namespace wrenlight {
+
+// The content of the bookmarks manager window: a search field and the "Import", "Export" and
+// "+ New Bookmark" buttons above a table of every bookmark (title, address, and a strip of
+// eight buttons that switch the bookmark's flags, edit it and delete it). It reads the
+// bookmarks from the store and shows them again whenever "BookmarksDidChange" is posted.
+// Always made through `create` and held by a shared pointer: the table and the notification
+// centre hold it only weakly.
+class BookmarkListViewController : public platform::TableDataSource,
+                                   public std::enable_shared_from_this<BookmarkListViewController> {
+ public:
+  static constexpr platform::Size kViewSize{950, 500};
+  static constexpr double kRowHeight = 32;
+  static constexpr double kRowButtonWidth = 32;
+
+  static constexpr std::string_view kTitleColumn = "title";
+  static constexpr std::string_view kURLColumn = "url";
+  static constexpr std::string_view kActionsColumn = "actions";
+
+  struct Column {
+    std::string_view id;
+    std::string_view title;
+    double width;
+  };
+  static constexpr std::array<Column, 3> kColumns{{
+      {kTitleColumn, "Title", 180},
+      {kURLColumn, "URL", 280},
+      {kActionsColumn, "Actions", 280},
+  }};
+
+  // A row button that switches one flag of its bookmark: the symbol and tool tip it shows for
+  // either value, and what follows once the flag is stored, in this order: the window level
+  // is re-applied, the main menu rebuilt, the change posted, the list reloaded.
+  struct Switch {
+    bool Bookmark::*flag;
+    std::string_view symbolWhenOn;
+    std::string_view symbolWhenOff;
+    std::string_view toolTipWhenOn;
+    std::string_view toolTipWhenOff;
+    bool updatesWindowLevel;
+    bool rebuildsMenu;
+    bool posts;
+    bool reloads;
+    void (BookmarkListViewController::*action)(const platform::View& sender);
+  };
+  static const std::array<Switch, 6> kSwitches;
+
+  static std::shared_ptr<BookmarkListViewController> create(platform::Platform& platform,
+                                                            BookmarkManager& bookmarks,
+                                                            NotificationCenter& notifications);
+  BookmarkListViewController(const BookmarkListViewController&) = delete;
+  BookmarkListViewController& operator=(const BookmarkListViewController&) = delete;
+
+  void setDelegate(std::weak_ptr<BookmarkListViewControllerDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
+  const std::weak_ptr<BookmarkListViewControllerDelegate>& delegate() const { return delegate_; }
+
+  // The root view, built on first request; from then on the list follows the store.
+  std::shared_ptr<platform::View> view();
+  bool isViewLoaded() const { return root_ != nullptr; }
+
+  void bookmarksDidChange();
+  // Shows every stored bookmark again; an active search is dropped, the field keeps its text.
+  void reloadBookmarks();
+  // Shows the bookmarks whose title, or else address, contains the search text, ignoring case.
+  void searchFieldChanged();
+  // Gives the keyboard to the search field.
+  void focusSearchField();
+
+  // TableDataSource
+  int numberOfRows() override;
+  std::shared_ptr<platform::View> viewForCell(std::string_view columnId, int row,
+                                              std::shared_ptr<platform::View> reusable) override;
+
+  void tableViewDoubleClick();
+  void addButtonClicked();
+  void importButtonClicked();
+  void exportButtonClicked();
+
+  // The row buttons' actions; each acts on the bookmark of the row its button sits in.
+  void togglePin(const platform::View& sender);
+  void toggleMenuBar(const platform::View& sender);
+  void toggleReload(const platform::View& sender);
+  void toggleAlwaysOnTop(const platform::View& sender);
+  void toggleDetach(const platform::View& sender);
+  void toggleSystemBrowser(const platform::View& sender);
+  void editBookmark(const platform::View& sender);
+  void deleteBookmark(const platform::View& sender);
+
+  // The store's list as of the last reload, and the rows shown (row i shows element i).
+  const std::vector<Bookmark>& bookmarks() const { return bookmarks_; }
+  const std::vector<Bookmark>& filteredBookmarks() const { return filteredBookmarks_; }
+
+  platform::Table* tableView() const { return tableView_.get(); }
+  platform::TextField* searchField() const { return searchField_.get(); }
+  platform::Button* addButton() const { return addButton_.get(); }
+  platform::Button* importButton() const { return importButton_.get(); }
+  platform::Button* exportButton() const { return exportButton_.get(); }
+
+ private:
+  BookmarkListViewController(platform::Platform& platform, BookmarkManager& bookmarks,
+                             NotificationCenter& notifications);
+
+  void loadView();
+  void viewDidLoad();
+  std::shared_ptr<platform::Button> makeButton(std::string title, std::string_view toolTip,
+                                               double width,
+                                               void (BookmarkListViewController::*action)());
+  std::shared_ptr<platform::View> textCell(std::string_view columnId, const Bookmark& bookmark,
+                                           std::shared_ptr<platform::View> reusable);
+  std::shared_ptr<platform::View> actionsCell(const Bookmark& bookmark,
+                                              std::shared_ptr<platform::View> reusable);
+  std::shared_ptr<platform::Button> makeRowButton(
+      std::string_view symbol, std::string_view toolTip,
+      void (BookmarkListViewController::*action)(const platform::View& sender));
+
+  // The row `sender` sits in, when it is a row of `filteredBookmarks`.
+  std::optional<std::size_t> rowOf(const platform::View& sender) const;
+  // Where the store keeps the bookmark of `row` now.
+  std::optional<std::size_t> storedPosition(std::size_t row) const;
+  void toggle(const Switch& which, const platform::View& sender);
+  // Shows an import or export result over the window, or on its own without one.
+  void showResult(platform::Alert alert);
+
+  platform::Platform& platform_;
+  BookmarkManager& store_;
+  NotificationCenter& notifications_;
+
+  std::shared_ptr<platform::Stack> root_;
+  std::shared_ptr<platform::Table> tableView_;
+  std::shared_ptr<platform::Button> addButton_;
+  std::shared_ptr<platform::Button> importButton_;
+  std::shared_ptr<platform::Button> exportButton_;
+  std::shared_ptr<platform::TextField> searchField_;
+  std::weak_ptr<BookmarkListViewControllerDelegate> delegate_;
+  std::vector<Bookmark> bookmarks_;
+  std::vector<Bookmark> filteredBookmarks_;
+  // For each shown row, where its bookmark was in the store at the last reload.
+  std::vector<std::size_t> filteredPositions_;
+  NotificationCenter::Registration bookmarksRegistration_;
+};
+
+}  // namespace wrenlight

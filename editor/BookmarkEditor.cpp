@@ -1,0 +1,257 @@
+#include "editor/BookmarkEditor.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bookmark_list/BookmarkListViewController.h"
+#include "editor/ClosureHandler.h"
+#include "model/Notifications.h"
+#include "model/Presets.h"
+#include "model/Text.h"
+
+namespace wrenlight {
+namespace {
+
+constexpr platform::Size kAccessorySize{350, 300};
+constexpr double kFieldWidth = 330;
+constexpr double kFieldHeight = 24;
+constexpr double kRowSpacing = 8;
+constexpr double kInset = 10;
+
+constexpr std::string_view kTitleLabel = "Title:";
+constexpr std::string_view kURLLabel = "URL:";
+constexpr std::string_view kIconTextLabel =
+    "Custom Icon: Emoji(\xF0\x9F\x9A\x80), SF Symbol(safari), or Text (WB):";
+constexpr std::string_view kIconURLLabel = "OR Custom Icon URL (PNG/JPG):";
+constexpr std::string_view kSizeLabel = "Icon Size in Menubar:";
+constexpr std::string_view kAgentLabel = "Browser Agent:";
+constexpr std::string_view kCustomAgentPlaceholder = "Enter custom User Agent string";
+
+std::optional<std::string> presentUnlessEmpty(std::string text) {
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+// The dialog's controls while it is open.
+class EditorDialog {
+ public:
+  EditorDialog(platform::Platform& platform, const std::optional<Bookmark>& bookmark)
+      : platform_(platform) {
+    build();
+    fill(bookmark);
+  }
+
+  platform::Alert alert(bool editing) const {
+    platform::Alert alert;
+    alert.message = editing ? "Edit Bookmark" : "Add New Bookmark";
+    alert.informativeText = "Enter details below:";
+    alert.buttons = {editing ? "Save" : "Add", "Cancel"};
+    alert.accessoryView = stack_;
+    alert.initialFocus = title_;
+    return alert;
+  }
+
+  // What the user entered, by the saving rules.
+  struct Entered {
+    std::string title;
+    std::string url;
+    std::optional<std::string> iconURL;
+    std::optional<std::string> sfSymbolName;
+    std::optional<std::string> userAgent;
+    double menubarIconSize = kAssumedIconSize;
+    bool openInSystemBrowser = false;
+  };
+
+  Entered entered() const {
+    Entered result;
+    result.title = trimWhitespaceAndNewlines(title_->text());
+    result.url = trimWhitespaceAndNewlines(url_->text());
+    result.sfSymbolName = presentUnlessEmpty(trimWhitespaceAndNewlines(iconText_->text()));
+    result.iconURL = presentUnlessEmpty(trimWhitespaceAndNewlines(iconURL_->text()));
+    const int agentRow = agent_->selectedIndex();
+    result.userAgent =
+        agentRow >= 0 ? agentForEditorRow(static_cast<std::size_t>(agentRow), customAgent_->text())
+                      : std::nullopt;
+    const int sizeRow = size_->selectedIndex();
+    result.menubarIconSize =
+        kEditorIconSizePresets[sizeRow >= 0 ? static_cast<std::size_t>(sizeRow) : kMediumSizeRow]
+            .size;
+    result.openInSystemBrowser = systemBrowser_->isChecked();
+    return result;
+  }
+
+ private:
+  std::shared_ptr<platform::Label> rowLabel(std::string_view text) {
+    auto label = platform_.widgets().makeLabel(std::string(text));
+    label->setFont({11, platform::FontWeight::Medium});
+    label->setTextColor(platform::TextColor::SecondaryLabel);
+    return label;
+  }
+
+  std::shared_ptr<platform::TextField> field(std::string placeholder, std::string_view name) {
+    auto textField = platform_.widgets().makeTextField();
+    textField->setPlaceholder(std::move(placeholder));
+    textField->setFixedSize(kFieldWidth, kFieldHeight);
+    // The label above names the field for a screen reader too.
+    textField->setAccessibleName(std::string(name));
+    return textField;
+  }
+
+  std::shared_ptr<platform::PopUpButton> popUp(std::vector<std::string> items,
+                                               std::string_view name) {
+    auto button = platform_.widgets().makePopUpButton();
+    button->setItems(std::move(items));
+    button->setFixedSize(kFieldWidth, kFieldHeight);
+    button->setAccessibleName(std::string(name));
+    return button;
+  }
+
+  void build() {
+    title_ = field("Title (e.g. Google)", kTitleLabel);
+    url_ = field("URL (e.g. example.com)", kURLLabel);
+    iconText_ =
+        field("e.g. \xF0\x9F\x9A\x80, \xF0\x9F\x94\xA5, safari, terminal, YT, FB", kIconTextLabel);
+    iconURL_ = field("e.g. https://example.com/icon.png", kIconURLLabel);
+    std::vector<std::string> sizes;
+    for (const IconSizePreset& preset : kEditorIconSizePresets) {
+      sizes.emplace_back(preset.label);
+    }
+    size_ = popUp(std::move(sizes), kSizeLabel);
+    std::vector<std::string> agents;
+    for (const BrowserAgentPreset& preset : kEditorAgentPresets) {
+      agents.emplace_back(preset.label);
+    }
+    agent_ = popUp(std::move(agents), kAgentLabel);
+    customAgent_ = field(std::string(kCustomAgentPlaceholder), kCustomAgentPlaceholder);
+    customAgent_->setHidden(true);
+    systemBrowser_ = platform_.widgets().makeCheckBox("Open in System Default Browser");
+
+    stack_ = platform_.widgets().makeStack(platform::Orientation::Vertical);
+    stack_->setSpacing(kRowSpacing);
+    stack_->setAlignment(platform::Alignment::Leading);
+    stack_->setInsets(platform::Insets{kInset, kInset, kInset, kInset});
+    const std::vector<std::shared_ptr<platform::View>> rows{rowLabel(kTitleLabel),
+                                                            title_,
+                                                            rowLabel(kURLLabel),
+                                                            url_,
+                                                            rowLabel(kIconTextLabel),
+                                                            iconText_,
+                                                            rowLabel(kIconURLLabel),
+                                                            iconURL_,
+                                                            rowLabel(kSizeLabel),
+                                                            size_,
+                                                            rowLabel(kAgentLabel),
+                                                            agent_,
+                                                            customAgent_,
+                                                            systemBrowser_};
+    for (const std::shared_ptr<platform::View>& row : rows) {
+      stack_->addArrangedView(row);
+    }
+    stack_->setFrameSize(kAccessorySize);
+
+    // The custom agent field shows only while "Custom..." is chosen.
+    agentChanged_ = std::make_shared<ClosureHandler>(
+        [agent = std::weak_ptr<platform::PopUpButton>(agent_),
+         custom = std::weak_ptr<platform::TextField>(customAgent_)] {
+          auto popUp = agent.lock();
+          auto field = custom.lock();
+          if (popUp && field) {
+            const int row = popUp->selectedIndex();
+            const bool isCustom = row >= 0 && popUp->items()[static_cast<std::size_t>(row)] ==
+                                                  kEditorAgentPresets[kCustomAgentRow].label;
+            field->setHidden(!isCustom);
+          }
+        });
+    agent_->setSelectionHandler(ClosureHandler::target(agentChanged_));
+  }
+
+  void fill(const std::optional<Bookmark>& bookmark) {
+    const std::optional<double> storedSize = bookmark ? bookmark->menubarIconSize : std::nullopt;
+    size_->selectItem(static_cast<int>(editorIconSizeRow(storedSize)));
+    const EditorAgentSelection agent =
+        editorAgentSelection(bookmark ? bookmark->userAgent : std::nullopt);
+    agent_->selectItem(static_cast<int>(agent.row));
+    if (agent.row == kCustomAgentRow) {
+      customAgent_->setText(agent.customAgent);
+      customAgent_->setHidden(false);
+    }
+    if (!bookmark) {
+      return;
+    }
+    title_->setText(bookmark->title);
+    url_->setText(bookmark->url);
+    iconText_->setText(bookmark->sfSymbolName.value_or(""));
+    iconURL_->setText(bookmark->iconURL.value_or(""));
+    systemBrowser_->setChecked(bookmark->openInSystemBrowser);
+  }
+
+  platform::Platform& platform_;
+  std::shared_ptr<platform::Stack> stack_;
+  std::shared_ptr<platform::TextField> title_;
+  std::shared_ptr<platform::TextField> url_;
+  std::shared_ptr<platform::TextField> iconText_;
+  std::shared_ptr<platform::TextField> iconURL_;
+  std::shared_ptr<platform::PopUpButton> size_;
+  std::shared_ptr<platform::PopUpButton> agent_;
+  std::shared_ptr<platform::TextField> customAgent_;
+  std::shared_ptr<platform::CheckBox> systemBrowser_;
+  // Kept while the dialog is open; the pop-up holds it only weakly.
+  std::shared_ptr<ClosureHandler> agentChanged_;
+};
+
+}  // namespace
+
+void showBookmarkDialog(platform::Platform& platform, BookmarkManager& store,
+                        NotificationCenter& notifications,
+                        const std::optional<EditedBookmark>& bookmark,
+                        BookmarkListViewController& list,
+                        const std::weak_ptr<BookmarkListViewControllerDelegate>& delegate) {
+  platform.application().activate();
+  const std::optional<Bookmark> shown =
+      bookmark ? std::optional<Bookmark>(bookmark->bookmark) : std::nullopt;
+  EditorDialog dialog(platform, shown);
+  if (platform.dialogs().runModal(dialog.alert(bookmark.has_value())) !=
+      platform::kFirstButtonResponse) {
+    return;
+  }
+
+  EditorDialog::Entered entered = dialog.entered();
+  if (entered.url.empty()) {
+    return;
+  }
+  if (entered.title.empty()) {
+    entered.title = entered.url;
+  }
+  // The address is stored as typed: no scheme is added and nothing is checked.
+  if (!bookmark) {
+    Bookmark created = store.factory().make(std::move(entered.title), std::move(entered.url));
+    created.iconURL = std::move(entered.iconURL);
+    created.openInSystemBrowser = entered.openInSystemBrowser;
+    created.userAgent = std::move(entered.userAgent);
+    created.sfSymbolName = std::move(entered.sfSymbolName);
+    created.menubarIconSize = entered.menubarIconSize;
+    store.addBookmark(std::move(created));
+  } else if (const std::optional<std::size_t> position =
+                 store.positionOf(bookmark->bookmark.id, bookmark->storedPosition)) {
+    Bookmark edited = store.bookmarks()[*position];
+    edited.title = std::move(entered.title);
+    edited.url = std::move(entered.url);
+    edited.iconURL = std::move(entered.iconURL);
+    edited.userAgent = std::move(entered.userAgent);
+    edited.openInSystemBrowser = entered.openInSystemBrowser;
+    edited.sfSymbolName = std::move(entered.sfSymbolName);
+    edited.menubarIconSize = entered.menubarIconSize;
+    store.replaceBookmark(*position, std::move(edited));
+  }
+
+  if (auto owner = delegate.lock()) {
+    owner->setupMenu();
+  }
+  notifications.post(kBookmarksDidChange);
+  list.reloadBookmarks();
+}
+
+}  // namespace wrenlight

@@ -1,0 +1,69 @@
+"""Prints what a screen reader sees of one program on the test desktop, as JSON.
+
+    accessibility_tree.py PID [WINDOW...]
+
+Only the top-level windows named WINDOW, and alerts, when any are named. Run with the desktop's environment (Desktop.run): it reads the accessibility bus of that
+session over AT-SPI. Prints one object per accessible of the program's windows, depth first:
+{"window", "role", "name", "text", "rect" ([x, y, width, height] on the screen), "showing",
+"focused", "depth"}. "window" is the name of the top-level window it is in.
+"""
+
+import json
+import sys
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+warnings.simplefilter("ignore", DeprecationWarning)
+
+
+def describe(node, window, depth, out):
+    try:
+        role = node.get_role_name()
+        name = node.get_name() or ""
+        states = node.get_state_set()
+    except gi.repository.GLib.Error:
+        return  # gone while it was read
+    entry = {"window": window, "role": role, "name": name, "depth": depth,
+             "showing": states.contains(Atspi.StateType.SHOWING),
+             "focused": states.contains(Atspi.StateType.FOCUSED), "text": None, "rect": None}
+    component = node.get_component_iface()
+    if component is not None:
+        r = component.get_extents(Atspi.CoordType.SCREEN)
+        entry["rect"] = [r.x, r.y, r.width, r.height]
+    text = node.get_text_iface()
+    if text is not None:
+        entry["text"] = text.get_text(0, -1)
+    out.append(entry)
+    for index in range(node.get_child_count()):
+        child = node.get_child_at_index(index)
+        if child is not None:
+            describe(child, window, depth + 1, out)
+
+
+def main():
+    pid = int(sys.argv[1])
+    wanted = set(sys.argv[2:])
+    desktop = Atspi.get_desktop(0)
+    out = []
+    for index in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(index)
+        if app is None or app.get_process_id() != pid:
+            continue
+        for w in range(app.get_child_count()):
+            window = app.get_child_at_index(w)
+            if window is None:
+                continue
+            name = window.get_name() or ""
+            # Reading a file chooser's cells trips GTK's own accessibility code (it logs
+            # criticals), so only what a test asks for is read.
+            if not wanted or name in wanted or window.get_role_name() == "alert":
+                describe(window, name, 0, out)
+    json.dump(out, sys.stdout)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,330 @@
+"""The bookmarks manager of the real program, as a person (and a screen reader) meets it.
+
+Each test starts `wrenlight` (see test_wrenlight.py) and opens "Bookmarks Manager" from its
+tray menu. What is on screen is read the way assistive technology reads it, over AT-SPI
+(accessibility_tree.py): the window's controls with their names, texts and places, which is
+also where the pointer is sent to click them. The file chooser is GTK's own (no portal runs
+on the test desktop) and is driven with the keyboard. What counts is what a person would
+find: the window, the rows shown, the bookmarks file, the tray menu, the exported file.
+"""
+
+import json
+import os
+import time
+
+import pytest
+
+from test_wrenlight import WRENLIGHT, bookmark, wrenlight  # noqa: F401 (the fixture)
+from wl_e2e import HERE, PYTHON, Rect, wait_until
+
+if not os.access(WRENLIGHT, os.X_OK):
+    pytestmark = pytest.mark.skip(reason=f"{WRENLIGHT} is not built (set WL_E2E_BUILD_DIR)")
+
+TITLE = "Bookmarks Manager"
+HEADERS = {"Title", "URL", "Actions"}
+
+
+class Manager:
+    """The program with its bookmarks manager window open."""
+
+    def __init__(self, desktop, app):
+        self.desktop = desktop
+        self.app = app
+        app.choose(TITLE)
+        self.window = self.wait_window()
+
+    def wait_window(self, timeout=30):
+        found = wait_until(lambda: self.windows(TITLE), timeout, "the bookmarks manager window")[0]
+        # Keys typed before the window has the keyboard would go astray.
+        return wait_until(lambda: self.desktop.active_window() == found.id and found, timeout,
+                          "the bookmarks manager to be the active window")
+
+    def windows(self, name):
+        return [w for w in self.desktop.find_windows(pid=self.app.proc.pid) if w.name == name]
+
+    # --- what a screen reader sees
+
+    def tree(self, *windows):
+        """The manager's window (or those named) and any alerts, as accessibility_tree.py reads them."""
+        out = self.desktop.run([PYTHON, os.path.join(HERE, "accessibility_tree.py"), str(self.app.proc.pid),
+                                *(windows or [TITLE])], timeout=30).stdout
+        return json.loads(out)
+
+    def nodes(self, window=TITLE, **match):
+        return [n for n in self.tree(window) if n["window"] == window and n["showing"]
+                and all(n.get(k) == v for k, v in match.items())]
+
+    def node(self, window=TITLE, timeout=20, **match):
+        return wait_until(lambda: self.nodes(window, **match), timeout, f"{match} in {window!r}")[0]
+
+    def click(self, node):
+        x, y, w, h = node["rect"]
+        self.desktop.click(x + w // 2, y + h // 2)
+
+    def rows(self):
+        """(title, address) of every row shown, top to bottom."""
+        tree = self.tree()
+        table = next(n for n in tree if n["window"] == TITLE and n["role"] != "panel" and n["name"] == "Bookmarks")
+        x, y, w, h = table["rect"]
+        labels = [n for n in tree if n["window"] == TITLE and n["role"] == "label" and n["showing"]
+                  and n["text"] not in HEADERS and Rect(x, y, w, h).contains(n["rect"][0], n["rect"][1])]
+        labels.sort(key=lambda n: (n["rect"][1], n["rect"][0]))
+        texts = [n["text"] for n in labels]
+        return list(zip(texts[0::2], texts[1::2]))
+
+    def search_text(self):
+        return self.node(role="text", name="Search bookmarks")["text"]
+
+    def message(self, heading, timeout=30):
+        """The texts of the message (an alert) that shows `heading`, once it is up."""
+        def shown():
+            tree = self.tree()
+            for alert in {n["window"] for n in tree if n["role"] == "alert" and n["showing"]}:
+                texts = [n["text"] for n in tree if n["window"] == alert and n["role"] == "label" and n["text"]]
+                if heading in texts:
+                    return texts
+            return None
+
+        return wait_until(shown, timeout, f"the message {heading!r}")
+
+
+def read_file(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def menu_texts(app):
+    return [n.text for n in app.menu().root().children if not n.is_separator]
+
+
+# ---------------------------------------------------------------- the window
+
+
+def test_the_manager_is_one_window_of_its_size_shown_again_as_it_was_left(desktop, wrenlight):
+    app = wrenlight(bookmarks=[bookmark("a", "Alpha", "https://alpha.example/", isPinned=False)])
+    manager = Manager(desktop, app)
+    window = manager.window
+    assert (window.geometry.width, window.geometry.height) == (950, 500), window
+    # Centred on the screen's work area (below the panel), not kept above other windows.
+    screen_width, _ = desktop.screen_size()
+    assert abs(window.geometry.x + window.geometry.width // 2 - screen_width // 2) <= 2, window
+    assert "_NET_WM_STATE_ABOVE" not in desktop.run(["xprop", "-id", str(window.id), "_NET_WM_STATE"]).stdout
+
+    # The keyboard is in the search field; every control has a name to be read out.
+    search = manager.node(role="text", name="Search bookmarks")
+    assert search["focused"], search
+    buttons = manager.nodes(role="push button")
+    assert len(buttons) == 3 + 8, buttons
+    assert all(b["name"] for b in buttons), buttons
+    assert {"Import", "Export", "+ New Bookmark", "Pin to main menu quick access",
+            "Permanently delete this bookmark"} <= {b["name"] for b in buttons}
+    desktop.screenshot("bookmark-list-window")
+
+    desktop.type_text("alp")
+    wait_until(lambda: manager.search_text() == "alp", 10, "the typed text in the search field")
+    desktop.key("alt+F4")  # the window manager closes it
+    wait_until(lambda: not manager.windows(TITLE), 20, "the manager to close")
+
+    app.choose(TITLE)
+    again = manager.wait_window()
+    assert again.id == window.id and len(manager.windows(TITLE)) == 1
+    assert manager.search_text() == "alp"
+
+
+def test_typing_in_the_search_field_filters_the_rows(desktop, wrenlight):
+    app = wrenlight(bookmarks=[bookmark("a", "Alpha News", "https://alpha.example/"),
+                               bookmark("b", "Beta Blog", "https://beta.example/"),
+                               bookmark("c", "Gamma", "https://example.org/zeta")])
+    manager = Manager(desktop, app)
+    assert manager.rows() == [("Alpha News", "https://alpha.example/"), ("Beta Blog", "https://beta.example/"),
+                              ("Gamma", "https://example.org/zeta")]
+    desktop.type_text("BETA")
+    wait_until(lambda: manager.rows() == [("Beta Blog", "https://beta.example/")], 10, "only Beta shown")
+    desktop.key("ctrl+a")
+    desktop.type_text("zeta")  # only in an address
+    wait_until(lambda: manager.rows() == [("Gamma", "https://example.org/zeta")], 10, "only Gamma shown")
+    desktop.screenshot("bookmark-list-filtered")
+
+
+def test_a_rows_pin_switch_changes_the_file_and_the_tray_menu(desktop, wrenlight):
+    app = wrenlight(bookmarks=[bookmark("a", "Alpha", "https://alpha.example/", isPinned=False),
+                               bookmark("b", "Beta", "https://beta.example/", isPinned=False)])
+    assert "Beta" not in menu_texts(app)
+    manager = Manager(desktop, app)
+    pins = sorted(manager.nodes(role="push button", name="Pin to main menu quick access"),
+                  key=lambda n: n["rect"][1])
+    assert len(pins) == 2, pins
+    manager.click(pins[1])
+    wait_until(lambda: [b["isPinned"] for b in app.read_bookmarks()] == [False, True], 10,
+               "Beta pinned in the bookmarks file")
+    wait_until(lambda: "Beta" in menu_texts(app), 10, "Beta in the tray menu")
+    assert "Alpha" not in menu_texts(app)
+    # The row shows the new state: its switch now offers to unpin.
+    unpin = manager.node(role="push button", name="Unpin from main menu")
+    assert abs(unpin["rect"][1] - pins[1]["rect"][1]) <= 1, (unpin, pins)
+    desktop.screenshot("bookmark-list-pinned")
+
+
+def test_the_keyboard_reaches_every_control_and_opens_the_selected_row(desktop, wrenlight):
+    app = wrenlight(bookmarks=[bookmark("a", "Alpha", desktop.url("/page.html"), isPinned=False),
+                               bookmark("b", "Beta", desktop.url("/second.html"), isPinned=False)])
+    manager = Manager(desktop, app)
+
+    def focused():
+        return [n["name"] for n in manager.tree() if n["focused"]]
+
+    # Tab from the search field through the buttons to the table, then into the selected
+    # row's buttons; Shift+Tab back to the table.
+    for name in ["Import", "Export", "+ New Bookmark", "Bookmarks"]:
+        desktop.key("Tab")
+        wait_until(lambda: focused() == [name], 10, f"{name!r} to have the keyboard")
+    desktop.key("Down", "Down")
+    desktop.key("Tab")
+    pin = wait_until(lambda: [n for n in manager.tree() if n["focused"]], 10, "a row button focused")[0]
+    assert pin["name"] == "Pin to main menu quick access", pin
+    beta = manager.node(role="label", text="Beta")
+    assert abs((pin["rect"][1] + pin["rect"][3] // 2) - (beta["rect"][1] + beta["rect"][3] // 2)) <= 2, (pin, beta)
+    desktop.key("shift+Tab")
+    wait_until(lambda: focused() == ["Bookmarks"], 10, "the table to have the keyboard again")
+    # Return opens the selected row's bookmark in the popover below the tray icon.
+    desktop.reset_fixture()
+    desktop.key("Return")
+    wait_until(lambda: desktop.requests_for("/second.html"), 30, "Beta's page to be asked for")
+    popover = wait_until(lambda: [w.geometry for w in app.windows() if w.name != TITLE], 20, "the popover")[0]
+    assert popover.y <= app.panel.y + app.panel.height + 4, popover
+    assert popover.x <= app.icon.center[0] < popover.x + popover.width, (popover, app.icon)
+
+
+# ---------------------------------------------------------------- the editor
+
+
+def test_new_bookmark_with_a_typed_address_adds_a_record_at_the_end(desktop, wrenlight):
+    app = wrenlight(bookmarks=[bookmark("a", "Alpha", "https://alpha.example/")])
+    manager = Manager(desktop, app)
+    manager.click(manager.node(role="push button", name="+ New Bookmark"))
+    texts = manager.message("Add New Bookmark")
+    assert "Enter details below:" in texts, texts
+    dialog = wait_until(lambda: [n for n in manager.tree() if n["role"] == "alert" and n["showing"]], 20,
+                        "the editor")[0]
+    title_field = manager.node(window=dialog["window"], role="text", name="Title:")
+    assert title_field["focused"], title_field
+    desktop.screenshot("bookmark-editor-add")
+    # Tab to the address, type it, and Return adds the bookmark.
+    desktop.key("Tab")
+    desktop.type_text("news.example/today")
+    desktop.key("Return")
+    wait_until(lambda: len(app.read_bookmarks()) == 2, 15, "the new bookmark in the file")
+    made = app.read_bookmarks()[-1]
+    assert (made["title"], made["url"], made["menubarIconSize"], made["isAlwaysOnTop"], made["isPinned"]) == (
+        "news.example/today", "news.example/today", 15, True, False), made
+    assert "userAgent" not in made and "sfSymbolName" not in made, made
+    wait_until(lambda: manager.rows()[-1] == ("news.example/today", "news.example/today"), 10, "the new row")
+
+
+def test_escape_in_the_editor_changes_nothing(desktop, wrenlight):
+    app = wrenlight(bookmarks=[bookmark("a", "Alpha", "https://alpha.example/")])
+    before = read_file(app.bookmarks_file)
+    manager = Manager(desktop, app)
+    manager.click(manager.node(role="push button", name="Edit bookmark name or URL"))
+    manager.message("Edit Bookmark")
+    desktop.type_text("Renamed")
+    desktop.screenshot("bookmark-editor-edit")
+    desktop.key("Escape")
+    wait_until(lambda: not [n for n in manager.tree() if n["role"] == "alert" and n["showing"]], 20,
+               "the editor to close")
+    time.sleep(1)  # room for a save that should not come
+    assert read_file(app.bookmarks_file) == before
+
+
+# ---------------------------------------------------------------- export and import
+
+
+def chooser(manager, title):
+    """GTK's file chooser with `title`, once it has the keyboard."""
+    desktop = manager.desktop
+    found = wait_until(lambda: manager.windows(title), 30, f"the {title!r} chooser")[0]
+    return wait_until(lambda: desktop.active_window() == found.id and found, 30, f"the {title!r} chooser active")
+
+
+def accept(manager, title):
+    """Return in the chooser until it takes it: the chooser reads a typed path on its own time
+    (it completes it from the folders it loads), and a Return before that is lost."""
+    wait_until(lambda: not manager.windows(title) or manager.desktop.key("Return"), 40,
+               f"the {title!r} chooser to take the path", interval=5.0)
+
+
+def dismiss(manager, heading):
+    # The message is modal for the manager window; Return presses its only button.
+    manager.desktop.key("Return")
+    wait_until(lambda: heading not in [n["text"] for n in manager.tree() if n["role"] == "label"], 20,
+               f"the message {heading!r} to close")
+
+
+def test_export_writes_every_bookmark_pretty_printed_where_the_chooser_says(desktop, wrenlight, tmp_path):
+    app = wrenlight(bookmarks=[bookmark("a", "Alpha", "https://alpha.example/", userAgent="Agent/1"),
+                               bookmark("b", "Beta", "https://beta.example/")])
+    target = tmp_path / "exported" / "backup.json"
+    target.parent.mkdir()
+    manager = Manager(desktop, app)
+    desktop.type_text("beta")  # a search shows one row; the export holds both
+    wait_until(lambda: len(manager.rows()) == 1, 10, "the search")
+    manager.click(manager.node(role="push button", name="Export"))
+    save = chooser(manager, "Export Bookmarks")
+    name = manager.node(window="Export Bookmarks", role="text", focused=True)
+    assert name["text"] == "bookmarks_backup.json", name
+    desktop.screenshot("bookmark-list-export-chooser")
+    desktop.key("ctrl+a")
+    desktop.type_text(str(target))
+    accept(manager, "Export Bookmarks")
+    texts = manager.message("Export Successful")
+    assert "Your bookmarks have been saved as a JSON file." in texts, (texts, save)
+    written = read_file(target)
+    assert json.loads(written)["bookmarks"] == app.read_bookmarks()
+    assert written.startswith('{\n  "bookmarks": [\n    {\n      "id": "a",'), written[:80]
+    dismiss(manager, "Export Successful")
+    assert sorted(os.listdir(target.parent)) == ["backup.json"]
+
+
+def import_file(manager, path):
+    manager.click(manager.node(role="push button", name="Import"))
+    chooser(manager, "Import Bookmarks")
+    # A typed "/" opens the chooser's location field.
+    manager.desktop.type_text(str(path))
+    accept(manager, "Import Bookmarks")
+
+
+def test_import_adds_a_new_record_and_replaces_a_known_one(desktop, wrenlight, tmp_path):
+    app = wrenlight(bookmarks=[bookmark("a", "Alpha", "https://alpha.example/"),
+                               bookmark("b", "Beta", "https://beta.example/")])
+    document = tmp_path / "import.json"
+    document.write_text(json.dumps({"bookmarks": [
+        bookmark("b", "Beta renamed", "https://beta.example/new"),
+        bookmark("n", "Newcomer", "https://new.example/"),
+    ]}), encoding="utf-8")
+    manager = Manager(desktop, app)
+    import_file(manager, document)
+    texts = manager.message("Import Successful")
+    assert "Bookmarks have been imported successfully." in texts, texts
+    desktop.screenshot("bookmark-list-imported")
+    assert [(b["id"], b["title"]) for b in app.read_bookmarks()] == [
+        ("a", "Alpha"), ("b", "Beta renamed"), ("n", "Newcomer")]
+    dismiss(manager, "Import Successful")
+    wait_until(lambda: [t for t, _ in manager.rows()] == ["Alpha", "Beta renamed", "Newcomer"], 10,
+               "the imported rows")
+    # The tray menu follows too (all three are pinned).
+    wait_until(lambda: {"Beta renamed", "Newcomer"} <= set(menu_texts(app)), 10, "the menu to follow")
+
+
+def test_a_malformed_file_shows_import_failed_and_changes_nothing(desktop, wrenlight, tmp_path):
+    app = wrenlight(bookmarks=[bookmark("a", "Alpha", "https://alpha.example/")])
+    before = read_file(app.bookmarks_file)
+    document = tmp_path / "broken.json"
+    document.write_text('{"bookmarks": [{"id": "x", "title": "no address"}]}', encoding="utf-8")
+    manager = Manager(desktop, app)
+    import_file(manager, document)
+    texts = manager.message("Import Failed")
+    assert "The file could not be read. Please check the format." in texts, texts
+    desktop.screenshot("bookmark-list-import-failed")
+    dismiss(manager, "Import Failed")
+    assert read_file(app.bookmarks_file) == before
+    assert manager.rows() == [("Alpha", "https://alpha.example/")]
