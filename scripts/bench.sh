@@ -14,4 +14,12 @@ fi
 cmake -S "$root" -B "$build" "${generator[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DWRENLIGHT_TESTS=OFF -DWRENLIGHT_BENCHMARKS=ON
 cmake --build "$build" --target wrenlight_bench
+
+# The tray menu with many pinned bookmarks, in process and through the program itself, on the
+# end-to-end test desktop; where the desktop backend is built, unless WRENLIGHT_BENCH_TRAY=0.
+if [ "${WRENLIGHT_BENCH_TRAY:-1}" != 0 ] && grep -q '^WRENLIGHT_DESKTOP:BOOL=ON' "$build/CMakeCache.txt"; then
+  cmake --build "$build" --target wrenlight wrenlight_tray_bench
+  "$root/bench/tray_menu_bench.py" --build "$build"
+fi
+
 exec "$build/bench/wrenlight_bench" "$@"
