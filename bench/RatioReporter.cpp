@@ -66,16 +66,21 @@ void RatioReporter::Finalize() {
       continue;
     }
     head();
-    const double value = *top / *bottom;
+    const double value = *top / *bottom / ratio.per;
     std::string verdict;
     if (ratio.goal > 0) {
       std::snprintf(line, sizeof line, "  (goal <= %gx: %s)", ratio.goal,
                     value <= ratio.goal ? "met" : "MISSED");
       verdict = line;
     }
-    std::snprintf(line, sizeof line, "  %-26s / %-26s %-4s %7.2fx%s\n", ratio.numerator.c_str(),
+    std::string per;
+    if (ratio.per != 1) {
+      std::snprintf(line, sizeof line, " per item (÷ %g)", ratio.per);
+      per = line;
+    }
+    std::snprintf(line, sizeof line, "  %-26s / %-26s %-4s %7.2fx%s%s\n", ratio.numerator.c_str(),
                   ratio.denominator.c_str(), ratio.clock == Clock::Cpu ? "cpu" : "wall", value,
-                  verdict.c_str());
+                  per.c_str(), verdict.c_str());
     out << line;
   }
   for (const Share& share : shares_) {

@@ -22,6 +22,9 @@ class RatioReporter final : public benchmark::BenchmarkReporter {
     std::string denominator;  // a run name
     Clock clock = Clock::Cpu;
     double goal = 0;  // the largest acceptable ratio; 0 when there is none
+    // The ratio is divided by this first: the ratio of the sizes the two runs work on, to
+    // compare their costs per item.
+    double per = 1;
   };
   // How much of `whole` is gone when it runs as `without` instead, in wall time.
   struct Share {

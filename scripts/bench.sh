@@ -53,3 +53,11 @@ if [ "$soak" != 0 ]; then
   # Debian's Python: python3-gi, which the desktop's helpers use, is installed for it.
   /usr/bin/python3 "$root/bench/soak_popover.py" --build-dir "$build" "${soak_args[@]}"
 fi
+
+# The tray menu with many pinned bookmarks, in process and through the program itself, on the
+# end-to-end test desktop; where the desktop backend is built, unless WRENLIGHT_BENCH_TRAY=0.
+if [ "$store" = 1 ] && [ "${WRENLIGHT_BENCH_TRAY:-1}" != 0 ] &&
+  grep -q '^WRENLIGHT_DESKTOP:BOOL=ON' "$build/CMakeCache.txt"; then
+  cmake --build "$build" --target wrenlight wrenlight_tray_bench
+  "$root/bench/tray_menu_bench.py" --build "$build"
+fi
