@@ -16,8 +16,8 @@
 
 #include "bench/RatioReporter.h"
 #include "model/Bookmark.h"
+#include "platform/ChoosableParents.h"
 #include "platform/Menu.h"
-#include "platform/gtk/tray/ChoosableParents.h"
 #include "platform/gtk/tray/MenuLayout.h"
 #include "platform/gtk/tray/PopupMenu.h"
 
@@ -77,7 +77,8 @@ const Sample& sample(std::size_t pinned) {
   auto [it, inserted] = samples.try_emplace(pinned);
   if (inserted) {
     it->second.given = mainMenu(pinned);
-    it->second.shaped = std::make_shared<const Menu>(gtk::withChoosableParents(it->second.given));
+    it->second.shaped =
+        std::make_shared<const Menu>(platform::withChoosableParents(it->second.given));
   }
   return it->second;
 }
@@ -93,7 +94,7 @@ void perPinned(benchmark::State& state) {
 void shape(benchmark::State& state) {
   const Menu& given = sample(pinnedCount(state)).given;
   for (auto _ : state) {
-    Menu shown = gtk::withChoosableParents(given);
+    Menu shown = platform::withChoosableParents(given);
     benchmark::DoNotOptimize(shown.data());
   }
   perPinned(state);

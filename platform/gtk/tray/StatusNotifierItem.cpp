@@ -174,7 +174,8 @@ GVariant* StatusNotifierItem::property(const std::string& name) const {
     return g_variant_new_string(title_.c_str());
   }
   if (name == "Status") {
-    return g_variant_new_string(status_.c_str());
+    // Our items are always there to be seen; none ever asks for attention or hides itself.
+    return g_variant_new_string("Active");
   }
   if (name == "WindowId") {
     return g_variant_new_int32(0);
@@ -239,15 +240,8 @@ void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar*, const gcha
       auto run = handler;
       run(x, y);
     }
-  } else if (method == "Scroll") {
-    gint32 delta = 0;
-    const gchar* orientation = nullptr;
-    g_variant_get(parameters, "(i&s)", &delta, &orientation);
-    if (handlers.scroll) {
-      auto run = handlers.scroll;
-      run(delta, orientation ? orientation : "");
-    }
   }
+  // Scroll is answered like the others and does nothing: no item of ours reacts to the wheel.
 }
 
 void StatusNotifierItem::registerWithWatcher(

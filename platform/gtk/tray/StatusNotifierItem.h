@@ -18,7 +18,6 @@ class StatusNotifierItem {
     std::function<void(int x, int y)> activate;
     std::function<void(int x, int y)> secondaryActivate;
     std::function<void(int x, int y)> contextMenu;
-    std::function<void(int delta, const std::string& orientation)> scroll;
   };
 
   // Exports the object at `objectPath` on `connection` at once.
@@ -81,7 +80,6 @@ class StatusNotifierItem {
   std::string iconThemePath_;
   bool itemIsMenu_ = false;
   std::string menuPath_ = "/";
-  std::string status_ = "Active";
 };
 
 }  // namespace wrenlight::gtk

@@ -2,9 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/ChoosableParents.h"
 #include "platform/MenuLabels.h"
 #include "platform/gtk/services/DesktopLogSink.h"
-#include "platform/gtk/tray/ChoosableParents.h"
 #include "platform/gtk/tray/IconPixmap.h"
 #include "platform/gtk/tray/MenuExporter.h"
 #include "platform/gtk/tray/PopupMenu.h"
@@ -237,7 +237,7 @@ void TrayIcon::setItemIsMenu(bool itemIsMenu) {
 
 void TrayIcon::setMenu(const platform::Menu& menu) {
   // Shaped once, so that the host's menu and our own read alike.
-  auto shared = std::make_shared<const platform::Menu>(withChoosableParents(menu));
+  auto shared = std::make_shared<const platform::Menu>(platform::withChoosableParents(menu));
   if (exporter_) {
     exporter_->setMenu(shared);
   }

@@ -1,13 +1,13 @@
-#include "platform/gtk/tray/ChoosableParents.h"
+#include "platform/ChoosableParents.h"
 
-namespace wrenlight::gtk {
+namespace wrenlight::platform {
 namespace {
 
 // What an entry shows, without what it holds: no submenu or action.
 // Copying only this keeps the shaping linear in the size of the menu, where copying whole
 // entries would copy every submenu once more for each level above it.
-platform::MenuItem shownPart(const platform::MenuItem& entry) {
-  platform::MenuItem shown;
+MenuItem shownPart(const MenuItem& entry) {
+  MenuItem shown;
   shown.kind = entry.kind;
   shown.title = entry.title;
   shown.keyEquivalent = entry.keyEquivalent;
@@ -18,27 +18,27 @@ platform::MenuItem shownPart(const platform::MenuItem& entry) {
   return shown;
 }
 
-void appendShaped(const platform::Menu& menu, platform::Menu& shown) {
+void appendShaped(const Menu& menu, Menu& shown) {
   shown.reserve(shown.size() + menu.size());
-  for (const platform::MenuItem& entry : menu) {
+  for (const MenuItem& entry : menu) {
     if (entry.submenu.empty()) {
       shown.push_back(entry);
       continue;
     }
     if (!entry.action) {
-      platform::MenuItem same = shownPart(entry);
+      MenuItem same = shownPart(entry);
       appendShaped(entry.submenu, same.submenu);
       shown.push_back(std::move(same));
       continue;
     }
-    platform::MenuItem self = shownPart(entry);
+    MenuItem self = shownPart(entry);
     self.action = entry.action;
 
-    platform::MenuItem folder = shownPart(entry);
+    MenuItem folder = shownPart(entry);
     folder.keyEquivalent.clear();
     folder.submenu.reserve(entry.submenu.size() + 2);
     folder.submenu.push_back(std::move(self));
-    folder.submenu.push_back(platform::MenuItem::separator());
+    folder.submenu.push_back(MenuItem::separator());
     appendShaped(entry.submenu, folder.submenu);
     shown.push_back(std::move(folder));
   }
@@ -46,10 +46,10 @@ void appendShaped(const platform::Menu& menu, platform::Menu& shown) {
 
 }  // namespace
 
-platform::Menu withChoosableParents(const platform::Menu& menu) {
-  platform::Menu shown;
+Menu withChoosableParents(const Menu& menu) {
+  Menu shown;
   appendShaped(menu, shown);
   return shown;
 }
 
-}  // namespace wrenlight::gtk
+}  // namespace wrenlight::platform
