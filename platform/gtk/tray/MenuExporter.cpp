@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gtk/tray/MenuLayout.h"
+#include "platform/gtk/tray/SessionBus.h"
 
 namespace wrenlight::gtk {
 namespace {
@@ -74,14 +75,8 @@ constexpr const char* kIntrospection = R"xml(<node>
 </node>)xml";
 
 GDBusInterfaceInfo* interfaceInfo() {
-  // Parsed once and kept for the life of the process, like GIO's own interface tables.
-  static GDBusNodeInfo* const node = [] {
-    GError* error = nullptr;
-    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, &error);
-    g_assert_no_error(error);
-    return info;
-  }();
-  return g_dbus_node_info_lookup_interface(node, kInterface);
+  static GDBusInterfaceInfo* const info = SessionBus::interfaceInfo(kIntrospection, kInterface);
+  return info;
 }
 
 void returnUnknownId(GDBusMethodInvocation* invocation, gint32 id) {

@@ -47,4 +47,14 @@ unsigned SessionBus::nextObjectNumber() {
   return next.fetch_add(1);
 }
 
+GDBusInterfaceInfo* SessionBus::interfaceInfo(const char* xml, const char* name) {
+  GError* error = nullptr;
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, &error);
+  g_assert_no_error(error);
+  GDBusInterfaceInfo* info =
+      g_dbus_interface_info_ref(g_dbus_node_info_lookup_interface(node, name));
+  g_dbus_node_info_unref(node);
+  return info;
+}
+
 }  // namespace wrenlight::gtk

@@ -19,6 +19,9 @@ class SessionBus {
   static GDBusConnection* shared();
   // A new connection of its own to the session bus, or an empty pointer (logged).
   static GObjectPtr<GDBusConnection> openPrivate();
+  // The interface `name` described by the introspection `xml`, parsed once by its caller and
+  // kept for the life of the process, like GIO's own interface tables.
+  static GDBusInterfaceInfo* interfaceInfo(const char* xml, const char* name);
   // A number no other tray object of this process has used, for its object paths.
   static unsigned nextObjectNumber();
 
