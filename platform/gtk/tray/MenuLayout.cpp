@@ -23,8 +23,8 @@ constexpr const char* kLayoutType = "(ia{sv}av)";
 
 }  // namespace
 
-// Writes values in GVariant's serialised form (the GVariant specification's, as GLib reads
-// it) into one buffer as they come, so that a layout of many thousands of items costs a few
+// Writes values in GVariant's serialised form (as GLib documents and reads it) into one
+// buffer as they come, so that a layout of many thousands of items costs a few
 // bytes per value rather than an allocation and a type lookup per value. Every container is
 // started at a position aligned as its type requires, so alignment within a container is
 // alignment within the buffer.
