@@ -168,11 +168,10 @@ TEST_F(BookmarkManagerTest, APositionIsFoundWhereTheCallerSawTheRecordElseAtTheF
   givenFile({bookmark("X", "a"), bookmark("D", "b"), bookmark("X", "c")});
   BookmarkManager& store = start();
   const std::vector<std::tuple<std::string, std::size_t, std::optional<std::size_t>>> cases{
-      {"X", 2, 2},             // where it was seen
-      {"X", 1, 0},             // moved: the first with the id
-      {"X", 7, 0},             // beyond the end
-      {"D", 1, 1},
-      {"missing", 0, std::nullopt},
+      {"X", 2, 2},  // where it was seen
+      {"X", 1, 0},  // moved: the first with the id
+      {"X", 7, 0},  // beyond the end
+      {"D", 1, 1}, {"missing", 0, std::nullopt},
   };
   for (const auto& [id, expected, found] : cases) {
     EXPECT_EQ(store.positionOf(id, expected), found) << id << " at " << expected;
