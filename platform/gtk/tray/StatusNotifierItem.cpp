@@ -211,9 +211,12 @@ GVariant* StatusNotifierItem::property(const std::string& name) const {
 GVariant* StatusNotifierItem::onGetProperty(GDBusConnection*, const gchar*, const gchar*,
                                             const gchar*, const gchar* propertyName, GError** error,
                                             gpointer self) {
-  GVariant* value = static_cast<StatusNotifierItem*>(self)->property(propertyName);
+  auto* item = static_cast<StatusNotifierItem*>(self);
+  GVariant* value = item->property(propertyName);
   if (!value) {
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", propertyName);
+  } else if (g_strcmp0(propertyName, "Id") == 0 && item->handlers_.idRead) {
+    item->handlers_.idRead();
   }
   return value;
 }
