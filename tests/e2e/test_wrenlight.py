@@ -352,12 +352,15 @@ def test_every_flagged_bookmark_shows_in_the_panel_and_its_menu_removes_only_it(
     make it drop some); "Remove from Menubar" in one item's own menu takes that item away,
     and only that one."""
     colours = {"red": "e0201c", "green": "1ca830", "violet": "8a2be2"}
-    # Ids the panel has not met on this desktop, as a first start's are.
+    # Ids the panel has not met on this desktop, as a first start's are; an imported file's
+    # may hold any text, which the item's Id carries escaped.
     ids = {name: str(uuid.uuid4()).upper() for name in colours}
+    ids["violet"] += " odd/id"
+    shown_ids = {name: "wrenlight-" + i.replace(" odd/id", "_20odd_2Fid") for name, i in ids.items()}
     marks = [bookmark(ids[name], f"Tray {name.title()}", desktop.url("/page.html"), isAddedToMenuBar=True,
                       iconURL=desktop.url(f"/icon.png?rgb={rgb}")) for name, rgb in colours.items()]
     app = wrenlight(bookmarks=marks)
-    titles = {"wrenlight-" + b["id"]: b["title"] for b in marks}
+    titles = {shown_ids[name]: b["title"] for name, b in zip(colours, marks)}
 
     def ours():
         return {i: item for i, item in desktop.items_by_id().items() if i.startswith("wrenlight-")}
@@ -378,10 +381,10 @@ def test_every_flagged_bookmark_shows_in_the_panel_and_its_menu_removes_only_it(
 
     # The choice arrives over dbusmenu, as a panel sends it; its answer still comes back though
     # the item goes.
-    items["wrenlight-" + ids["red"]].menu().click("Remove from Menubar")
-    desktop.wait_for_no_item("wrenlight-" + ids["red"])
+    items[shown_ids["red"]].menu().click("Remove from Menubar")
+    desktop.wait_for_no_item(shown_ids["red"])
     wait_until(lambda: panel_shows(["green", "violet"], gone=["red"]), 30, "the red icon gone, the others kept")
-    assert ours().keys() == {"wrenlight-" + ids["green"], "wrenlight-" + ids["violet"]}
+    assert ours().keys() == {shown_ids["green"], shown_ids["violet"]}
     flagged = wait_until(lambda: [b["id"] for b in app.read_bookmarks() if b["isAddedToMenuBar"]] == [
         ids["green"], ids["violet"]], 30, "the flag cleared in the file")
     assert flagged and [b["id"] for b in app.read_bookmarks()] == [ids[n] for n in colours]

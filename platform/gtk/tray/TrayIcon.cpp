@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/MenuLabels.h"
+#include "platform/TrayItemId.h"
 #include "platform/gtk/services/DesktopLogSink.h"
 #include "platform/gtk/tray/ChoosableParents.h"
 #include "platform/gtk/tray/IconPixmap.h"
@@ -46,7 +47,8 @@ TrayIcon* registrationTurn = nullptr;
 
 }  // namespace
 
-TrayIcon::TrayIcon(std::string id) : id_(std::move(id)), popup_(std::make_unique<PopupMenu>()) {
+TrayIcon::TrayIcon(std::string id)
+    : id_(platform::trayItemId(id)), popup_(std::make_unique<PopupMenu>()) {
   connection_ = SessionBus::openPrivate();
   if (!connection_) {
     showXEmbed();

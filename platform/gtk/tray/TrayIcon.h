@@ -28,7 +28,7 @@ class TrayIcon {
  public:
   enum class Backend { None, StatusNotifier, XEmbed };
 
-  // `id` is the item's stable StatusNotifierItem Id.
+  // `id` is the item's stable id; the StatusNotifierItem Id is made of it (see trayItemId).
   explicit TrayIcon(std::string id);
   // Removes the item from every tray; no handler runs after this.
   ~TrayIcon();
