@@ -132,8 +132,14 @@ void StatusNotifierItem::setToolTip(const std::string& title, const std::string&
 }
 
 void StatusNotifierItem::setIcon(const std::string& iconName, GVariant* pixmaps) {
-  iconName_ = iconName;
   GVariant* next = g_variant_ref_sink(pixmaps ? pixmaps : emptyPixmaps());
+  // Callers set the icon again on every change of what they show; a host told of a change
+  // reads and redraws everything, so the same picture again tells it nothing.
+  if (iconName == iconName_ && g_variant_equal(next, iconPixmap_)) {
+    g_variant_unref(next);
+    return;
+  }
+  iconName_ = iconName;
   g_variant_unref(std::exchange(iconPixmap_, next));
   emit("NewIcon");
 }
