@@ -22,7 +22,8 @@ Pages (templates in fixtures/):
                       frame "spin" with state=loaded, then state=spinning
   /hog.html           "Wrenlight Memory Hog Page": keeps ?step= MB (16) more every
                       ?every= ms (200) up to ?max= MB (512); reports frame "hog"
-  /icon.png           a 16x16 PNG with an ETag and a one-hour Cache-Control
+  /icon.png           a 16x16 PNG with an ETag and a one-hour Cache-Control; ?rgb=rrggbb
+                      for one of that solid colour
   /attachment         ?bytes=N (default 65536) of download_bytes(N) as
                       `Content-Disposition: attachment; filename="report.pdf"`
                       (?name= another name, sent as filename*=UTF-8''...);
@@ -304,7 +305,10 @@ class Handler(BaseHTTPRequestHandler):
                        MAX=number("max", 512, 2048))
 
     def icon_png(self, path, query):
-        etag = '"%08x"' % zlib.crc32(self.icon)
+        icon = self.icon
+        if re.fullmatch(r"[0-9a-fA-F]{6}", query.get("rgb", "")):
+            icon = make_png(rgb=bytes.fromhex(query["rgb"]))
+        etag = '"%08x"' % zlib.crc32(icon)
         headers = [("ETag", etag), ("Cache-Control", "max-age=3600")]
         if self.headers.get("If-None-Match") == etag:
             self.send_response(304)
@@ -313,7 +317,7 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
-        self.send_body(200, "image/png", self.icon, headers)
+        self.send_body(200, "image/png", icon, headers)
 
     def media_file(self, name):
         types = {"tone.wav": "audio/wav", "clip.webm": "video/webm"}

@@ -353,6 +353,38 @@ def test_changes_are_signalled_to_hosts(desktop, run_demo, command, signal, prop
     assert item.get(prop) == value
 
 
+def test_the_same_picture_again_tells_hosts_nothing(desktop, run_demo):
+    """Callers set the picture again on every change of their own; only a different one is
+    a NewIcon. The signals of one item come in order, so a later NewTitle marks the point
+    by which a NewIcon would have come."""
+    from gi.repository import GLib
+
+    demo = run_demo("--item", "same", "--pixbuf", MAGENTA)
+    item = demo.item("same")
+    seen = []
+    sub = desktop.bus.signal_subscribe(item.name, "org.kde.StatusNotifierItem", None, item.path, None, 0,
+                                       lambda *args: seen.append(args[4]))
+    try:
+        desktop.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
+                              None, None, 0, 5000, None)
+        context = GLib.MainContext.default()
+
+        def after(marker):
+            while context.iteration(False):
+                pass
+            return marker in seen
+
+        demo.send("set-pixbuf same " + MAGENTA, "set-title same First mark")
+        wait_until(lambda: after("NewTitle"), 20, "the first mark")
+        assert "NewIcon" not in seen, seen
+        del seen[:]
+        demo.send("set-pixbuf same " + YELLOW, "set-title same Second mark")
+        wait_until(lambda: after("NewTitle"), 20, "the second mark")
+        assert seen == ["NewIcon", "NewTitle"], seen
+    finally:
+        desktop.bus.signal_unsubscribe(sub)
+
+
 def test_new_picture_replaces_the_old_one_in_the_panel(desktop, run_demo):
     demo = run_demo("--item", "repaint", "--pixbuf", MAGENTA)
     demo.item("repaint")

@@ -14,6 +14,7 @@ import stat
 import subprocess
 import time
 import urllib.parse
+import uuid
 
 import pytest
 from gi.repository import GLib
@@ -343,6 +344,50 @@ def test_first_start_writes_the_default_bookmarks_and_serves_the_menu(desktop, w
         submenu = root.find(record["title"]).children
         assert [("----" if n.is_separator else n.text, n.enabled) for n in submenu] == [
             (record["title"], True), ("----", True), ("Open in System Browser", True)], root.outline()
+
+
+def test_every_flagged_bookmark_shows_in_the_panel_and_its_menu_removes_only_it(desktop, wrenlight):
+    """Items that come up together all reach the panel, each with its own picture, even when
+    the panel has never met them (it files every new item's Id, and several at once used to
+    make it drop some); "Remove from Menubar" in one item's own menu takes that item away,
+    and only that one."""
+    colours = {"red": "e0201c", "green": "1ca830", "violet": "8a2be2"}
+    # Ids the panel has not met on this desktop, as a first start's are; an imported file's
+    # may hold any text, which the item's Id carries escaped.
+    ids = {name: str(uuid.uuid4()).upper() for name in colours}
+    ids["violet"] += " odd/id"
+    shown_ids = {name: "wrenlight-" + i.replace(" odd/id", "_20odd_2Fid") for name, i in ids.items()}
+    marks = [bookmark(ids[name], f"Tray {name.title()}", desktop.url("/page.html"), isAddedToMenuBar=True,
+                      iconURL=desktop.url(f"/icon.png?rgb={rgb}")) for name, rgb in colours.items()]
+    app = wrenlight(bookmarks=marks)
+    titles = {shown_ids[name]: b["title"] for name, b in zip(colours, marks)}
+
+    def ours():
+        return {i: item for i, item in desktop.items_by_id().items() if i.startswith("wrenlight-")}
+
+    items = wait_until(lambda: ours() if ours().keys() == titles.keys() else None, 30,
+                       "the three bookmarks' items on the watcher")
+    assert {i: item.properties()["ToolTip"][2] for i, item in items.items()} == titles
+
+    def panel_shows(wanted, gone=()):
+        shot = app._settled_capture("wrenlight-panel-bookmarks", app.panel)
+        if shot is None:
+            return None
+        if all(shot.find_color(colours[n]) for n in wanted) and not any(shot.find_color(colours[n]) for n in gone):
+            return shot
+        return None
+
+    wait_until(lambda: panel_shows(colours), 30, "every bookmark's icon in the panel")
+
+    # The choice arrives over dbusmenu, as a panel sends it; its answer still comes back though
+    # the item goes.
+    items[shown_ids["red"]].menu().click("Remove from Menubar")
+    desktop.wait_for_no_item(shown_ids["red"])
+    wait_until(lambda: panel_shows(["green", "violet"], gone=["red"]), 30, "the red icon gone, the others kept")
+    assert ours().keys() == {shown_ids["green"], shown_ids["violet"]}
+    flagged = wait_until(lambda: [b["id"] for b in app.read_bookmarks() if b["isAddedToMenuBar"]] == [
+        ids["green"], ids["violet"]], 30, "the flag cleared in the file")
+    assert flagged and [b["id"] for b in app.read_bookmarks()] == [ids[n] for n in colours]
 
 
 # ---------------------------------------------------------------- opening pages in the popover

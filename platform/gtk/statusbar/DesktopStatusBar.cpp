@@ -105,6 +105,20 @@ DesktopStatusItem::DesktopStatusItem(std::string stableId, std::string iconTheme
   });
 }
 
+void DesktopStatusItem::removeFromTray() {
+  if (!tray_) {
+    return;
+  }
+  // The icon's handlers point at this object, which may be gone by the time the icon is.
+  tray_->setActivateHandler(nullptr);
+  tray_->setSecondaryActivateHandler(nullptr);
+  tray_->setContextMenuHandler(nullptr);
+  tray_->setBackendChangedHandler(nullptr);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, tray_.release(),
+      [](gpointer tray) { delete static_cast<TrayIcon*>(tray); });
+}
+
 void DesktopStatusItem::setImage(std::shared_ptr<platform::Image> image) {
   image_ = std::move(image);
   redraw();

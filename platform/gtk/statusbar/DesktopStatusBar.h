@@ -34,8 +34,10 @@ class DesktopStatusItem : public platform::StatusItem {
   void popUpMenu(const platform::Menu& menu) override;
   platform::Anchor anchor() const override;
 
-  // Takes the icon off the panel for good; the object stays, inert.
-  void removeFromTray() { tray_.reset(); }
+  // Takes the icon off the panel for good; the object stays, inert. The icon goes on the
+  // next pass of the main loop, since this may run inside the icon's own menu action, whose
+  // answer to the panel is still to be sent.
+  void removeFromTray();
 
  private:
   void redraw();

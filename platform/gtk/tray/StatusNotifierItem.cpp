@@ -128,8 +128,14 @@ void StatusNotifierItem::setToolTip(const std::string& title, const std::string&
 }
 
 void StatusNotifierItem::setIcon(const std::string& iconName, GVariant* pixmaps) {
-  iconName_ = iconName;
   GVariant* next = g_variant_ref_sink(pixmaps ? pixmaps : emptyPixmaps());
+  // Callers set the icon again on every change of what they show; a host told of a change
+  // reads and redraws everything, so the same picture again tells it nothing.
+  if (iconName == iconName_ && g_variant_equal(next, iconPixmap_)) {
+    g_variant_unref(next);
+    return;
+  }
+  iconName_ = iconName;
   g_variant_unref(std::exchange(iconPixmap_, next));
   emit("NewIcon");
 }
@@ -208,9 +214,12 @@ GVariant* StatusNotifierItem::property(const std::string& name) const {
 GVariant* StatusNotifierItem::onGetProperty(GDBusConnection*, const gchar*, const gchar*,
                                             const gchar*, const gchar* propertyName, GError** error,
                                             gpointer self) {
-  GVariant* value = static_cast<StatusNotifierItem*>(self)->property(propertyName);
+  auto* item = static_cast<StatusNotifierItem*>(self);
+  GVariant* value = item->property(propertyName);
   if (!value) {
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", propertyName);
+  } else if (g_strcmp0(propertyName, "Id") == 0 && item->handlers_.idRead) {
+    item->handlers_.idRead();
   }
   return value;
 }

@@ -18,6 +18,9 @@ class StatusNotifierItem {
     std::function<void(int x, int y)> activate;
     std::function<void(int x, int y)> secondaryActivate;
     std::function<void(int x, int y)> contextMenu;
+    // Someone read the item's Id, as every host does (alone or with all the properties)
+    // when it takes the item in.
+    std::function<void()> idRead;
   };
 
   // Exports the object at `objectPath` on `connection` at once.

@@ -2,8 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <deque>
+
 #include "platform/ChoosableParents.h"
 #include "platform/MenuLabels.h"
+#include "platform/TrayItemId.h"
 #include "platform/gtk/services/DesktopLogSink.h"
 #include "platform/gtk/tray/IconPixmap.h"
 #include "platform/gtk/tray/MenuExporter.h"
@@ -25,9 +29,26 @@ constexpr const char* kNoTrayMessage =
 // for all icons alike, and again only after a tray has shown one of them in between.
 bool noTrayLogged = false;
 
+// A host that meets several new items at once may show only some of them: the panel files
+// each new item's Id in its settings as it takes the item in, and a second write while the
+// first is still on its way makes it fall back to the older list, dropping items it had just
+// taken. So items register one at a time: the next one once the host has read the one
+// before (its Id) and had a moment to file it, or, from a host that reads nothing, after a
+// while.
+constexpr guint kSettleAfterReadMs = 250;
+constexpr guint kGiveUpWaitingForReadMs = 1500;
+
+// Items waiting for their turn, in the order they asked; the one whose turn it is.
+std::deque<TrayIcon*>& registrationQueue() {
+  static std::deque<TrayIcon*> queue;
+  return queue;
+}
+TrayIcon* registrationTurn = nullptr;
+
 }  // namespace
 
-TrayIcon::TrayIcon(std::string id) : id_(std::move(id)), popup_(std::make_unique<PopupMenu>()) {
+TrayIcon::TrayIcon(std::string id)
+    : id_(platform::trayItemId(id)), popup_(std::make_unique<PopupMenu>()) {
   connection_ = SessionBus::openPrivate();
   if (!connection_) {
     showXEmbed();
@@ -58,6 +79,7 @@ TrayIcon::TrayIcon(std::string id) : id_(std::move(id)), popup_(std::make_unique
     lastClickPoint_ = point;
     contextMenuRequested(point, true);
   };
+  handlers.idRead = [this] { hostReadItem(); };
   item_ = std::make_unique<StatusNotifierItem>(bus, "/org/wrenlight/StatusNotifierItem/" + number,
                                                id_, std::move(handlers));
   item_->setMenuPath(exporter_->objectPath());
@@ -70,6 +92,21 @@ TrayIcon::TrayIcon(std::string id) : id_(std::move(id)), popup_(std::make_unique
 TrayIcon::~TrayIcon() {
   if (watcherWatch_ != 0) {
     g_bus_unwatch_name(watcherWatch_);
+  }
+  auto& queue = registrationQueue();
+  queue.erase(std::remove(queue.begin(), queue.end(), this), queue.end());
+  if (turnTimer_ != 0) {
+    g_source_remove(turnTimer_);
+  }
+  if (registrationTurn == this) {
+    registrationTurn = nullptr;
+    // The next item's turn starts from the main loop, not inside whatever ends this one.
+    g_idle_add(
+        [](gpointer) {
+          registerNext();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
   }
   item_.reset();
   exporter_.reset();
@@ -98,15 +135,85 @@ void TrayIcon::registerItem() {
     showXEmbed();
     return;
   }
+  auto& queue = registrationQueue();
+  if (registrationTurn != this && std::find(queue.begin(), queue.end(), this) == queue.end()) {
+    queue.push_back(this);
+  }
+  if (registrationTurn == this) {
+    // A new watcher while this item's turn is on: ask the new one at once.
+    sendRegistration();
+    return;
+  }
+  registerNext();
+}
+
+void TrayIcon::registerNext() {
+  auto& queue = registrationQueue();
+  if (registrationTurn || queue.empty()) {
+    return;
+  }
+  TrayIcon* next = queue.front();
+  queue.pop_front();
+  registrationTurn = next;
+  next->hasRegistrationTurn_ = true;
+  next->sendRegistration();
+}
+
+void TrayIcon::sendRegistration() {
+  readByHost_ = false;
+  if (turnTimer_ != 0) {
+    g_source_remove(turnTimer_);
+    turnTimer_ = 0;
+  }
   item_->registerWithWatcher([this](bool registered, const std::string& error) {
     if (registered) {
       hideXEmbed();
       setBackend(Backend::StatusNotifier);
+      if (hasRegistrationTurn_ && turnTimer_ == 0) {
+        turnTimer_ = g_timeout_add(readByHost_ ? kSettleAfterReadMs : kGiveUpWaitingForReadMs,
+                                   onTurnOver, this);
+      }
       return;
     }
     g_warning("The tray did not take the item %s: %s", id_.c_str(), error.c_str());
     showXEmbed();
+    finishRegistrationTurn();
   });
+}
+
+void TrayIcon::hostReadItem() {
+  if (!hasRegistrationTurn_ || readByHost_) {
+    return;
+  }
+  readByHost_ = true;
+  // The host reads the item once the watcher has told it of it, which is after the watcher
+  // answered; until then the wait for the answer goes on.
+  if (turnTimer_ != 0) {
+    g_source_remove(turnTimer_);
+    turnTimer_ = g_timeout_add(kSettleAfterReadMs, onTurnOver, this);
+  }
+}
+
+gboolean TrayIcon::onTurnOver(gpointer self) {
+  auto* tray = static_cast<TrayIcon*>(self);
+  tray->turnTimer_ = 0;
+  tray->finishRegistrationTurn();
+  return G_SOURCE_REMOVE;
+}
+
+void TrayIcon::finishRegistrationTurn() {
+  if (turnTimer_ != 0) {
+    g_source_remove(turnTimer_);
+    turnTimer_ = 0;
+  }
+  if (!hasRegistrationTurn_) {
+    return;
+  }
+  hasRegistrationTurn_ = false;
+  if (registrationTurn == this) {
+    registrationTurn = nullptr;
+  }
+  registerNext();
 }
 
 void TrayIcon::showXEmbed() {

@@ -28,7 +28,7 @@ class TrayIcon {
  public:
   enum class Backend { None, StatusNotifier, XEmbed };
 
-  // `id` is the item's stable StatusNotifierItem Id.
+  // `id` is the item's stable id; the StatusNotifierItem Id is made of it (see trayItemId).
   explicit TrayIcon(std::string id);
   // Removes the item from every tray; no handler runs after this.
   ~TrayIcon();
@@ -85,6 +85,13 @@ class TrayIcon {
   static void onWatcherVanished(GDBusConnection*, const gchar*, gpointer self);
 
   void registerItem();
+  // Items ask the watcher one at a time, each once the host has taken in the one before (see
+  // registerNext in TrayIcon.cpp).
+  void sendRegistration();
+  void hostReadItem();
+  void finishRegistrationTurn();
+  static void registerNext();
+  static gboolean onTurnOver(gpointer self);
   void showXEmbed();
   void hideXEmbed();
   void setBackend(Backend backend);
@@ -120,6 +127,11 @@ class TrayIcon {
   std::unique_ptr<StatusNotifierItem> item_;
   std::unique_ptr<XEmbedIcon> xembed_;
   guint watcherWatch_ = 0;
+  // While this item has the registration turn: whether the host has read it, and the timer
+  // that ends the turn.
+  bool hasRegistrationTurn_ = false;
+  bool readByHost_ = false;
+  guint turnTimer_ = 0;
   Backend backend_ = Backend::None;
   std::optional<platform::Point> lastClickPoint_;
 };
