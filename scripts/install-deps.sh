@@ -10,7 +10,7 @@ packages=(
   # the program
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libx11-dev
   libsimdjson-dev librsvg2-common librsvg2-dev libgdk-pixbuf2.0-bin
-  adwaita-icon-theme
+  adwaita-icon-theme fonts-noto-color-emoji fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests on a virtual display
