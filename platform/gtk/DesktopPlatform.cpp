@@ -19,7 +19,7 @@ DesktopPlatformFolders DesktopPlatformFolders::forCurrentUser(std::filesystem::p
 DesktopPlatform::DesktopPlatform(const DesktopPlatformFolders& folders)
     : defaults_((folders.userConfig / "settings.ini").string()),
       images_(folders.programData.string()),
-      statusBar_(images_.iconThemePath()),
+      statusBar_(images_.iconThemePath(), TemplateIconFolder::defaultPath()),
       webEngine_(folders.userData / "WebKit", folders.userCache / "WebKit", log_),
       http_(folders.userCache / "HTTP") {}
 

@@ -283,6 +283,42 @@ def test_right_click_shows_the_context_menu_the_provider_gives(desktop, start_pr
     assert probe.lines_matching(r"CLICK .*", after=start) == []
 
 
+MAGENTA_SQUARE_SVG = (
+    '<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">'
+    '<rect x="2" y="2" width="12" height="12" fill="#ff00ff"/></svg>')
+
+
+def test_a_template_svg_is_given_to_the_panel_as_a_symbolic_icon_in_its_colour(desktop, start_probe, tmp_path):
+    svg = tmp_path / "shape.svg"
+    svg.write_text(MAGENTA_SQUARE_SVG)
+    panel = desktop.panel_rect()
+    desktop.move_pointer(640, 400)
+    before = settled_capture(desktop, "platform-panel-before-template", panel)
+    probe = start_probe()
+    probe.send(f"item {BOOKMARK}", f"image {BOOKMARK} template {svg}", f"tooltip {BOOKMARK} Shape")
+    item = probe.desktop.wait_for_item(BOOKMARK)
+    props = item.properties()
+    # A name the panel looks up in a folder of the item's own, holding the picture unchanged.
+    assert re.fullmatch(r"wrenlight-template-[0-9a-f]{16}-symbolic", props["IconName"]), props["IconName"]
+    assert props["IconPixmap"] == []
+    shown = os.path.join(props["IconThemePath"], props["IconName"] + ".svg")
+    with open(shown, encoding="utf-8") as f:
+        assert f.read() == MAGENTA_SQUARE_SVG
+    icon = wait_until(lambda: before.diff_bbox(desktop.capture("platform-panel-template", panel)), 30,
+                      "the shape in the panel")
+    desktop.screenshot("platform-panel-template", panel)
+    # Drawn in the panel's colour, not in the file's.
+    assert icon.inside(panel)
+    assert not desktop.capture("platform-panel-template", panel).find_color(MAGENTA)
+
+    # The same picture again (another sync) names the same icon and writes nothing new.
+    stamp = os.stat(shown).st_mtime_ns
+    probe.send(f"image {BOOKMARK} template {svg}")
+    probe.send(f"tooltip {BOOKMARK} Shape again")
+    wait_until(lambda: item.get("ToolTip")[2] == "Shape again", 30, "the second update")
+    assert item.get("IconName") == props["IconName"] and os.stat(shown).st_mtime_ns == stamp
+
+
 def test_items_come_back_when_the_panel_restarts(desktop, start_probe, picture):
     probe = start_probe()
     main_item(probe)

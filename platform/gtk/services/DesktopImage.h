@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/Graphics.h"
 #include "platform/gtk/GObjectPtr.h"
@@ -33,6 +34,11 @@ class DesktopImage : public platform::Image {
   const std::string& iconName() const { return iconName_; }
   // Null for a theme icon.
   GdkPixbuf* pixbuf() const { return pixbuf_.get(); }
+  // The SVG document decoded pixels came from, empty for any other kind: a template image
+  // given to a panel as a symbolic icon keeps its shape at every size and takes the panel's
+  // colour.
+  const std::string& svgSource() const { return svgSource_; }
+  void setSvgSource(std::string svg) { svgSource_ = std::move(svg); }
 
   // The picture drawn into `width` x `height` device pixels, keeping its proportions. A
   // template image is drawn in `foreground` when one is given (a symbolic icon is, anyway,
@@ -48,6 +54,7 @@ class DesktopImage : public platform::Image {
 
   std::string iconName_;
   GObjectPtr<GdkPixbuf> pixbuf_;
+  std::string svgSource_;
   platform::Size size_;
   bool template_ = false;
 };

@@ -82,7 +82,16 @@ std::shared_ptr<platform::Image> DesktopImages::decode(std::string_view bytes) {
   if (!pixbuf) {
     return nullptr;
   }
-  return DesktopImage::fromPixbuf(pixbuf);
+  std::shared_ptr<DesktopImage> image = DesktopImage::fromPixbuf(pixbuf);
+  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader.get());
+  if (format) {
+    gchar* formatName = gdk_pixbuf_format_get_name(format);
+    if (formatName && std::string_view(formatName) == "svg") {
+      image->setSvgSource(std::string(bytes));
+    }
+    g_free(formatName);
+  }
+  return image;
 }
 
 std::shared_ptr<platform::Image> DesktopImages::applicationIcon() {

@@ -78,10 +78,13 @@ GObjectPtr<GdkPixbuf> onCanvas(GdkPixbuf* picture) {
 
 }  // namespace
 
-DesktopStatusItem::DesktopStatusItem(std::string stableId, std::string iconThemePath)
-    : tray_(std::make_unique<TrayIcon>(std::move(stableId))) {
-  if (!iconThemePath.empty()) {
-    tray_->setIconThemePath(std::move(iconThemePath));
+DesktopStatusItem::DesktopStatusItem(std::string stableId, std::string iconThemePath,
+                                     std::shared_ptr<const TemplateIconFolder> templateIcons)
+    : tray_(std::make_unique<TrayIcon>(std::move(stableId))),
+      iconThemePath_(std::move(iconThemePath)),
+      templateIcons_(std::move(templateIcons)) {
+  if (!iconThemePath_.empty()) {
+    tray_->setIconThemePath(iconThemePath_);
   }
   // The handlers live in the tray icon, which this object owns.
   tray_->setActivateHandler([this](platform::Point) {
@@ -159,9 +162,7 @@ void DesktopStatusItem::redraw() {
       tray_->setIconPixbuf(nullptr);
       return;
     }
-    // A symbolic theme icon is best left to the panel, which draws it in its own colour.
-    if (!picture->iconName().empty() && picture->isTemplate()) {
-      tray_->setIconName(picture->iconName());
+    if (showAsSymbolicIcon(*picture)) {
       return;
     }
     const platform::Size size = picture->size();
@@ -175,6 +176,29 @@ void DesktopStatusItem::redraw() {
     return;
   }
   tray_->setIconPixbuf(nullptr);
+}
+
+bool DesktopStatusItem::showAsSymbolicIcon(const DesktopImage& picture) {
+  if (!picture.isTemplate()) {
+    return false;
+  }
+  // A template is best left to the panel, which draws a symbolic icon in its own colour: a
+  // symbol of the theme or the program, or a downloaded SVG written where the panel finds it.
+  if (!picture.iconName().empty()) {
+    tray_->setIconThemePath(iconThemePath_);
+    tray_->setIconName(picture.iconName());
+    return true;
+  }
+  if (picture.svgSource().empty() || !templateIcons_) {
+    return false;
+  }
+  const TemplateIconFolder::Icon icon = templateIcons_->iconFor(picture.svgSource());
+  if (icon.name.empty()) {
+    return false;
+  }
+  tray_->setIconThemePath(icon.folder);
+  tray_->setIconName(icon.name);
+  return true;
 }
 
 void DesktopStatusItem::setClickHandler(std::function<void(platform::MouseButton)> handler) {
@@ -232,7 +256,7 @@ platform::Anchor DesktopStatusItem::anchor() const {
 }
 
 std::shared_ptr<platform::StatusItem> DesktopStatusBar::makeStatusItem(std::string stableId) {
-  return std::make_shared<DesktopStatusItem>(std::move(stableId), iconThemePath_);
+  return std::make_shared<DesktopStatusItem>(std::move(stableId), iconThemePath_, templateIcons_);
 }
 
 void DesktopStatusBar::removeStatusItem(platform::StatusItem& item) {

@@ -5,16 +5,22 @@
 #include <string>
 
 #include "platform/StatusBar.h"
+#include "platform/gtk/tray/TemplateIconFolder.h"
 #include "platform/gtk/tray/TrayIcon.h"
 
 namespace wrenlight::gtk {
+
+class DesktopImage;
 
 // A status item as a tray icon: a StatusNotifierItem where the panel hosts them, an XEmbed
 // icon elsewhere. Images and texts are drawn into the icon at their size, centred in a
 // panel-high picture, so that the user's icon sizes still show.
 class DesktopStatusItem : public platform::StatusItem {
  public:
-  DesktopStatusItem(std::string stableId, std::string iconThemePath);
+  // Symbolic icons are looked up in `iconThemePath`; template SVG images are written into
+  // `templateIcons` for the panel to find.
+  DesktopStatusItem(std::string stableId, std::string iconThemePath,
+                    std::shared_ptr<const TemplateIconFolder> templateIcons);
 
   bool hasButton() const override { return true; }
   void setImage(std::shared_ptr<platform::Image> image) override;
@@ -43,7 +49,12 @@ class DesktopStatusItem : public platform::StatusItem {
   void redraw();
   void exportMenu();
 
+  // Whether the panel was given `picture` as a symbolic icon to draw in its own colour.
+  bool showAsSymbolicIcon(const DesktopImage& picture);
+
   std::unique_ptr<TrayIcon> tray_;
+  std::string iconThemePath_;
+  std::shared_ptr<const TemplateIconFolder> templateIcons_;
   std::shared_ptr<platform::Image> image_;
   std::string title_;
   platform::Font font_;
@@ -57,13 +68,16 @@ class DesktopStatusItem : public platform::StatusItem {
 
 class DesktopStatusBar : public platform::StatusBar {
  public:
-  explicit DesktopStatusBar(std::string iconThemePath) : iconThemePath_(std::move(iconThemePath)) {}
+  DesktopStatusBar(std::string iconThemePath, std::string templateIconPath)
+      : iconThemePath_(std::move(iconThemePath)),
+        templateIcons_(std::make_shared<TemplateIconFolder>(std::move(templateIconPath))) {}
 
   std::shared_ptr<platform::StatusItem> makeStatusItem(std::string stableId) override;
   void removeStatusItem(platform::StatusItem& item) override;
 
  private:
   std::string iconThemePath_;
+  std::shared_ptr<const TemplateIconFolder> templateIcons_;
 };
 
 }  // namespace wrenlight::gtk

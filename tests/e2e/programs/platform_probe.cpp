@@ -25,7 +25,8 @@
 //   FRAME <window> <x> <y> <w> <h> visible=<0|1> level=Normal|Floating
 // Commands on stdin, one a line; <text> takes the rest of the line:
 //   item <stable id>                   makes a status item, known by its stable id
-//   image <item> app|none|symbol <name>|file <image file>   (app: "AppStatusBarIcon")
+//   image <item> app|none|symbol <name>|file <image file>|template <image file>
+//                                      (app: "AppStatusBarIcon"; template: drawn as a shape)
 //   title <item> <text>    tooltip <item> <text>
 //   menu <item> sample|none            the attached menu (see sampleMenu)
 //   context-menu <item> sample|none    the context menu provider (see contextMenu)
@@ -255,11 +256,14 @@ class Probe {
       image = platform_.images().named("AppStatusBarIcon");
     } else if (kind == "symbol") {
       image = platform_.images().symbol(words.next(), 18);
-    } else if (kind == "file") {
+    } else if (kind == "file" || kind == "template") {
       std::ifstream file(words.rest(), std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(file)),
                               std::istreambuf_iterator<char>());
       image = platform_.images().decode(bytes);
+      if (image) {
+        image->setTemplate(kind == "template");
+      }
     } else if (kind != "none") {
       return "unknown image " + kind;
     }
