@@ -16,7 +16,9 @@ Each figure is also given per pinned record and as a multiple of that cost at th
 since the goal is a cost per record that stays flat as N grows.
 
 Before that, the same desktop runs the in-process benchmarks of the tray menu
-(bench/wrenlight_tray_bench, Google Benchmark), whose GTK menus need a display.
+(bench/wrenlight_tray_bench, Google Benchmark), whose GTK menus need a display, and one sync
+of 50 flagged bookmarks' tray icons on the headless platform and on the desktop backend
+(bench/wrenlight_icon_sync_bench), whose items need the panel's watcher.
 
     bench/tray_menu_bench.py [--build DIR] [--sizes 1000,10000,100000] [--timeout S]
                              [--no-in-process]
@@ -175,12 +177,12 @@ def main():
     ap.add_argument("--sizes", default="1000,10000,100000", help="numbers of pinned records, comma-separated")
     ap.add_argument("--layouts", type=int, default=5, help="GetLayout requests per size")
     ap.add_argument("--timeout", type=float, default=600, help="seconds to wait for the item per size")
-    ap.add_argument("--no-in-process", action="store_true", help="leave out bench/wrenlight_tray_bench")
+    ap.add_argument("--no-in-process", action="store_true", help="leave out the in-process benchmarks")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     program = os.path.join(build, "app", "wrenlight")
-    in_process = os.path.join(build, "bench", "wrenlight_tray_bench")
-    for needed in [program] + ([] if args.no_in_process else [in_process]):
+    in_process = [os.path.join(build, "bench", name) for name in ("wrenlight_tray_bench", "wrenlight_icon_sync_bench")]
+    for needed in [program] + ([] if args.no_in_process else in_process):
         if not os.access(needed, os.X_OK):
             sys.exit(f"{needed} is not built")
 
@@ -192,7 +194,8 @@ def main():
     results = []
     try:
         if not args.no_in_process:
-            subprocess.run([in_process], env=desktop.child_env(), check=True)
+            for bench in in_process:
+                subprocess.run([bench], env=desktop.child_env(), check=True)
         for count in (int(s) for s in args.sizes.split(",")):
             result = measure(desktop, program, count, args.layouts, args.timeout)
             results.append(result)

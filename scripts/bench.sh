@@ -58,6 +58,6 @@ fi
 # end-to-end test desktop; where the desktop backend is built, unless WRENLIGHT_BENCH_TRAY=0.
 if [ "$store" = 1 ] && [ "${WRENLIGHT_BENCH_TRAY:-1}" != 0 ] &&
   grep -q '^WRENLIGHT_DESKTOP:BOOL=ON' "$build/CMakeCache.txt"; then
-  cmake --build "$build" --target wrenlight wrenlight_tray_bench
+  cmake --build "$build" --target wrenlight wrenlight_tray_bench wrenlight_icon_sync_bench
   "$root/bench/tray_menu_bench.py" --build "$build"
 fi

@@ -1,5 +1,6 @@
 #include "platform/gtk/tray/StatusNotifierItem.h"
 
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -7,6 +8,17 @@
 
 namespace wrenlight::gtk {
 namespace {
+
+// Whether two values of one type hold the same bytes. GLib's own equality prints container
+// values as text to compare them, which for a pixmap costs milliseconds.
+bool sameBytes(GVariant* a, GVariant* b) {
+  if (!g_variant_type_equal(g_variant_get_type(a), g_variant_get_type(b))) {
+    return false;
+  }
+  const gsize size = g_variant_get_size(a);
+  return size == g_variant_get_size(b) &&
+         (size == 0 || std::memcmp(g_variant_get_data(a), g_variant_get_data(b), size) == 0);
+}
 
 constexpr const char* kInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
@@ -131,7 +143,7 @@ void StatusNotifierItem::setIcon(const std::string& iconName, GVariant* pixmaps)
   GVariant* next = g_variant_ref_sink(pixmaps ? pixmaps : emptyPixmaps());
   // Callers set the icon again on every change of what they show; a host told of a change
   // reads and redraws everything, so the same picture again tells it nothing.
-  if (iconName == iconName_ && g_variant_equal(next, iconPixmap_)) {
+  if (iconName == iconName_ && sameBytes(next, iconPixmap_)) {
     g_variant_unref(next);
     return;
   }

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 #include "platform/ChoosableParents.h"
@@ -18,6 +19,22 @@
 
 namespace wrenlight::gtk {
 namespace {
+
+bool samePixels(GdkPixbuf* a, GdkPixbuf* b) {
+  if (!a || !b) {
+    return a == b;
+  }
+  if (gdk_pixbuf_get_width(a) != gdk_pixbuf_get_width(b) ||
+      gdk_pixbuf_get_height(a) != gdk_pixbuf_get_height(b) ||
+      gdk_pixbuf_get_n_channels(a) != gdk_pixbuf_get_n_channels(b) ||
+      gdk_pixbuf_get_rowstride(a) != gdk_pixbuf_get_rowstride(b) ||
+      gdk_pixbuf_get_bits_per_sample(a) != gdk_pixbuf_get_bits_per_sample(b)) {
+    return false;
+  }
+  const gsize size = gdk_pixbuf_get_byte_length(a);
+  return size == gdk_pixbuf_get_byte_length(b) &&
+         std::memcmp(gdk_pixbuf_read_pixels(a), gdk_pixbuf_read_pixels(b), size) == 0;
+}
 
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 
@@ -316,6 +333,11 @@ void TrayIcon::setIconName(std::string iconName) {
 }
 
 void TrayIcon::setIconPixbuf(GdkPixbuf* pixbuf) {
+  // Items draw their picture again on every change of what they show, mostly the same one:
+  // scaling it for the panel and packing it for the bus are then work for nothing.
+  if (iconName_.empty() && samePixels(pixbuf, iconPixbuf_.get())) {
+    return;
+  }
   iconPixbuf_ = GObjectPtr<GdkPixbuf>::retain(pixbuf);
   iconName_.clear();
   if (item_) {
