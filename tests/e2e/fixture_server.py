@@ -37,10 +37,24 @@ Pages (templates in fixtures/):
   /frame-download.html  an <iframe> whose src is ?href= (the attachment)
   /script-download.html a script that sends the page to ?href= on load
   /refresh-download.html a meta refresh to ?href=
+Hostile and broken servers, for downloads of icons (each cacheable for an hour
+unless said otherwise; ?hold=KEY makes one wait, before its headers, until
+/release?key=KEY, two minutes at most):
+  /trickle            a chunked body that never ends: ?bytes= (1024) every
+                      ?every= seconds (0.2), ending only after ?seconds= (600)
+  /flood              ?bytes= (64 MiB) of zeros as fast as they go, with a
+                      Content-Length, or chunked without one with ?length=0
+  /not-an-image       an HTML page sent as image/png
+  /picture.png        a PNG of ?width= by ?height= (16) pixels, not cacheable
+  /huge.png           a tiny PNG whose header declares 30000 by 30000 pixels
+  /drawing.svg        an SVG declaring ?width= by ?height= (24) pixels
 Test endpoints:
   /report?frame=...   what a media page reports about its elements
-  /state              JSON: the latest report per frame, the request log
-  /reset              clears both
+  /state              JSON: the latest report per frame, the request log, and
+                      how far each streamed body got (`bodies`: path, query,
+                      bytes sent, ended "complete" or "aborted" by the client)
+  /release?key=KEY    lets the responses held with ?hold=KEY go on
+  /reset              clears all of it (and releases every held response)
 """
 
 import argparse
@@ -70,6 +84,8 @@ class State:
         self.lock = threading.Lock()
         self.frames = {}
         self.requests = []
+        self.bodies = []
+        self.gates = {}
 
     def report(self, params):
         frame = params.pop("frame", "main")
@@ -84,14 +100,28 @@ class State:
             self.requests.append(entry)
             del self.requests[:-LOG_LIMIT]
 
+    def log_body(self, entry):
+        with self.lock:
+            self.bodies.append(entry)
+            del self.bodies[:-LOG_LIMIT]
+
+    def gate(self, key):
+        with self.lock:
+            return self.gates.setdefault(key, threading.Event())
+
     def snapshot(self):
         with self.lock:
-            return {"frames": json.loads(json.dumps(self.frames)), "requests": list(self.requests), "now": time.time()}
+            return {"frames": json.loads(json.dumps(self.frames)), "requests": list(self.requests),
+                    "bodies": list(self.bodies), "now": time.time()}
 
     def reset(self):
         with self.lock:
             self.frames.clear()
             self.requests.clear()
+            self.bodies.clear()
+            gates, self.gates = self.gates, {}
+        for gate in gates.values():
+            gate.set()
 
 
 def make_wav(path, seconds=2.0, rate=22050, freq=440.0):
@@ -130,6 +160,26 @@ def make_png(width=16, height=16, rgb=(0x2A, 0x7F, 0xFF)):
     row = b"\x00" + bytes(rgb) * width
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+def make_huge_png_header(width=30000, height=30000):
+    """A PNG whose header declares `width` by `height` pixels, followed by the first few rows
+    only: a few hundred bytes that a decoder would make gigabytes of."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    # The data of four rows, flushed but not finished: the rest of the picture never comes.
+    packer = zlib.compressobj()
+    rows = packer.compress((b"\x00" + b"\x7f" * (3 * width)) * 4) + packer.flush(zlib.Z_SYNC_FLUSH)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", rows) + chunk(b"IEND", b""))
+
+
+def _number(query, name, default, least, most, kind=int):
+    try:
+        return max(least, min(kind(query.get(name, default)), most))
+    except ValueError:
+        return default
 
 
 def download_bytes(size):
@@ -174,6 +224,9 @@ class Handler(BaseHTTPRequestHandler):
             "/media.html": self.media, "/frame-media.html": self.frame_media, "/media-report.js": self.script,
             "/slow.html": self.slow, "/spin.html": self.spin, "/hog.html": self.hog,
             "/icon.png": self.icon_png,
+            "/trickle": self.trickle, "/flood": self.flood, "/not-an-image": self.not_an_image,
+            "/picture.png": self.picture, "/huge.png": self.huge_png, "/drawing.svg": self.drawing,
+            "/release": self.release,
             "/attachment": self.attachment, "/redirect": self.redirect,
             "/downloads.html": self.download_page, "/frame-download.html": self.download_page,
             "/script-download.html": self.download_page, "/refresh-download.html": self.download_page,
@@ -318,6 +371,86 @@ class Handler(BaseHTTPRequestHandler):
             self.end_headers()
             return
         self.send_body(200, "image/png", icon, headers)
+
+    # --- hostile and broken servers
+
+    def hold(self, query):
+        key = query.get("hold")
+        if key:
+            self.state.gate(key).wait(120)
+
+    def stream_body(self, path, query, pieces, length=None):
+        """Sends what `pieces` yields as a cacheable body, with a Content-Length of `length`, or
+        chunked without one; logs how much went out, and whether the client went first."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Cache-Control", "max-age=3600")
+        if length is None:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(length))
+        sent, ended = 0, "complete"
+        try:
+            self.end_headers()
+            if not self.head_only:
+                for piece in pieces:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece) if length is None else piece)
+                    sent += len(piece)
+                if length is None:
+                    self.wfile.write(b"0\r\n\r\n")
+        except (BrokenPipeError, ConnectionResetError):
+            ended = "aborted"
+            self.close_connection = True
+        self.state.log_body({"path": path, "query": urllib.parse.urlencode(query), "sent": sent, "ended": ended,
+                             "time": time.time()})
+
+    def trickle(self, path, query):
+        size = _number(query, "bytes", 1024, 1, 1 << 20)
+        every = _number(query, "every", 0.2, 0.01, 10.0, float)
+        seconds = _number(query, "seconds", 600.0, 0.0, 600.0, float)
+
+        def pieces():
+            end = time.monotonic() + seconds
+            while time.monotonic() < end:
+                yield b"t" * size
+                time.sleep(every)
+
+        self.hold(query)
+        self.stream_body(path, query, pieces())
+
+    def flood(self, path, query):
+        total = _number(query, "bytes", 64 << 20, 0, 256 << 20)
+        block = b"\0" * 65536
+
+        def pieces():
+            for offset in range(0, total, len(block)):
+                yield block[:total - offset]
+
+        self.hold(query)
+        self.stream_body(path, query, pieces(), length=None if query.get("length") == "0" else total)
+
+    def not_an_image(self, path, query):
+        self.send_body(200, "image/png", b"<!DOCTYPE html><title>No picture</title><p>Not a picture at all.\n",
+                       [("Cache-Control", "max-age=3600")])
+
+    def picture(self, path, query):
+        width = _number(query, "width", 16, 1, 1 << 16)
+        height = _number(query, "height", 16, 1, max(1, (1 << 24) // width))
+        self.send_body(200, "image/png", make_png(width, height), [("Cache-Control", "no-store")])
+
+    def huge_png(self, path, query):
+        self.send_body(200, "image/png", make_huge_png_header(), [("Cache-Control", "max-age=3600")])
+
+    def drawing(self, path, query):
+        width = _number(query, "width", 24, 1, 1 << 20)
+        height = _number(query, "height", 24, 1, 1 << 20)
+        svg = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" viewBox="0 0 24 24">'
+               '<circle cx="12" cy="12" r="10" fill="#2a7fff"/></svg>\n')
+        self.send_body(200, "image/svg+xml", svg.encode(), [("Cache-Control", "no-store")])
+
+    def release(self, path, query):
+        self.state.gate(query.get("key", "")).set()
+        self.send_body(200, "text/plain", b"released\n", [("Cache-Control", "no-store")])
 
     def media_file(self, name):
         types = {"tone.wav": "audio/wav", "clip.webm": "video/webm"}

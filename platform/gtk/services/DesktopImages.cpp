@@ -2,7 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "platform/gtk/GObjectPtr.h"
@@ -26,6 +29,34 @@ constexpr std::array<ShippedImage, 1> kShippedImages{{
     // Tray icons are drawn at the panel's size; 18 is what a menu bar item would use.
     {"AppStatusBarIcon", "wrenlight-status-symbolic", {18, 18}, true},
 }};
+
+// No picture the program shows needs more, and a file may declare any size it likes: the
+// pixels of 30000 by 30000 alone would take gigabytes, from a file of a few bytes.
+constexpr int kMaximumImageSide = 4096;
+// Bytes go to the loader a piece at a time, so that once a file has declared too large a size
+// the rest of it is not even looked at.
+constexpr std::size_t kDecodeChunkBytes = 64 * 1024;
+
+struct DecodeLimit {
+  bool refused = false;
+};
+
+void onSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
+  if (width <= kMaximumImageSide && height <= kMaximumImageSide) {
+    return;
+  }
+  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
+  if (format && gdk_pixbuf_format_is_scalable(format) && width > 0 && height > 0) {
+    // A drawing has no pixels of its own: it is drawn at the largest size that fits.
+    const double scale = static_cast<double>(kMaximumImageSide) / std::max(width, height);
+    gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(std::lround(width * scale))),
+                               std::max(1, static_cast<int>(std::lround(height * scale))));
+    return;
+  }
+  static_cast<DecodeLimit*>(data)->refused = true;
+  // Zero by zero tells the module that it is about to be closed and should allocate nothing.
+  gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
 
 }  // namespace
 
@@ -67,19 +98,30 @@ std::shared_ptr<platform::Image> DesktopImages::decode(std::string_view bytes) {
     return nullptr;
   }
   auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new());
+  DecodeLimit limit;
+  // Declared last, so it is disconnected before the limit it points at and the loader go.
+  SignalConnection sizePrepared(loader.get(), g_signal_connect(loader.get(), "size-prepared",
+                                                               G_CALLBACK(onSizePrepared), &limit));
   GError* error = nullptr;
-  const bool written = gdk_pixbuf_loader_write(
-      loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
+  bool written = true;
+  for (std::size_t offset = 0; written && !limit.refused && offset < bytes.size();
+       offset += kDecodeChunkBytes) {
+    const std::size_t length = std::min(kDecodeChunkBytes, bytes.size() - offset);
+    written = gdk_pixbuf_loader_write(
+        loader.get(), reinterpret_cast<const guchar*>(bytes.data() + offset), length, &error);
+  }
   // Closing is needed even after a failed write, or the loader complains when it goes.
   const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &error : nullptr);
   if (error) {
     g_error_free(error);
   }
-  if (!written || !closed) {
+  if (!written || !closed || limit.refused) {
     return nullptr;
   }
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  if (!pixbuf) {
+  // A module that takes no notice of the size it is told still gets no picture out.
+  if (!pixbuf || gdk_pixbuf_get_width(pixbuf) > kMaximumImageSide ||
+      gdk_pixbuf_get_height(pixbuf) > kMaximumImageSide) {
     return nullptr;
   }
   std::shared_ptr<DesktopImage> image = DesktopImage::fromPixbuf(pixbuf);

@@ -1,13 +1,58 @@
 #include "platform/gtk/web/DesktopHttpClient.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <system_error>
 #include <utility>
 
 namespace wrenlight::gtk {
+namespace {
+
+// How much of a body one read asks for.
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+std::string tooLargeError(std::size_t maximumBytes) {
+  return "The response is larger than " + std::to_string(maximumBytes) + " bytes.";
+}
+
+// The address as libsoup takes it, when it is an http or https one with a host: nothing
+// else (files, data, other protocols) is ever fetched on a server's or a file's word.
+GUri* webAddress(const std::string& url) {
+  GUri* uri = g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
+  if (!uri) {
+    return nullptr;
+  }
+  const char* scheme = g_uri_get_scheme(uri);
+  const char* host = g_uri_get_host(uri);
+  const bool web =
+      scheme &&
+      (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0) &&
+      host && *host;
+  if (!web) {
+    g_uri_unref(uri);
+    return nullptr;
+  }
+  return uri;
+}
+
+void onClosed(GObject* source, GAsyncResult* result, gpointer) {
+  g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
+  // The reference closeInBackground was given.
+  g_object_unref(source);
+}
+
+// Closes a response body without waiting for it and lets go of it once closed; takes over
+// the caller's reference.
+void closeInBackground(GInputStream* stream) {
+  g_input_stream_close_async(stream, G_PRIORITY_DEFAULT, nullptr, onClosed, nullptr);
+}
+
+}  // namespace
 
 struct DesktopHttpClient::Registry {
   std::set<Pending*> live;
@@ -15,14 +60,22 @@ struct DesktopHttpClient::Registry {
   bool closed = false;
 };
 
-// One request in flight. It owns itself: the step that ends it (the response, or the
-// refusal of a URL that cannot be fetched) deletes it.
+// One request in flight. It owns itself: the step that ends it (the response, a failure,
+// or the refusal of a URL that cannot be fetched) deletes it, and every asynchronous step
+// in between hands it on to the next.
 struct DesktopHttpClient::Pending {
   std::weak_ptr<Registry> registry;
   std::function<void(const platform::HttpResponse&)> completion;
   GObjectPtr<SoupMessage> message;
-  // Cancelled by the request's own time-out or by the client going away.
+  // Cancelled by the request's own time-out, by the client going away, or by a response that
+  // is not read to its end.
   GObjectPtr<GCancellable> cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+  // The body as libsoup gives it, once the headers are in.
+  GObjectPtr<GInputStream> stream;
+  std::size_t maximumBytes = platform::HttpRequest::kDefaultMaximumBytes;
+  std::string body;
+  // What one read fills; only what fits under the limit goes on into the body.
+  std::array<char, kChunkBytes> chunk{};
   guint timeout = 0;
   bool timedOut = false;
   std::string error;
@@ -34,12 +87,61 @@ struct DesktopHttpClient::Pending {
     if (timeout != 0) {
       g_source_remove(timeout);
     }
+    // Only a request that ended some other way than succeed() or fail() still has its body.
+    if (stream) {
+      g_cancellable_cancel(cancellable.get());
+      closeInBackground(stream.release());
+    }
     if (auto owner = registry.lock()) {
       owner->live.erase(this);
     }
   }
   Pending(const Pending&) = delete;
   Pending& operator=(const Pending&) = delete;
+
+  void readNext() {
+    // Always a whole chunk, however little still fits: what goes beyond the limit is told by
+    // the count read, and libsoup cannot read a chunked body a byte or two at a time.
+    g_input_stream_read_async(stream.get(), chunk.data(), chunk.size(), G_PRIORITY_DEFAULT,
+                              cancellable.get(), onRead, this);
+  }
+
+  // A response with the status the server gave, if it gave one.
+  platform::HttpResponse answer() const {
+    platform::HttpResponse response;
+    response.status = static_cast<int>(soup_message_get_status(message.get()));
+    return response;
+  }
+
+  void succeed() {
+    platform::HttpResponse whole = answer();
+    whole.body = std::move(body);
+    // Read to its end: closed as usual, so the connection may serve the next request and the
+    // cache keeps what it saw.
+    closeInBackground(stream.release());
+    complete(whole);
+  }
+
+  void fail(std::string why) {
+    platform::HttpResponse failed = answer();
+    failed.error = std::move(why);
+    // Cancelled before the stream goes, so libsoup stops reading, drops the connection, and
+    // its cache forgets the part it had started to keep.
+    g_cancellable_cancel(cancellable.get());
+    if (stream) {
+      closeInBackground(stream.release());
+    }
+    complete(failed);
+  }
+
+  void fail(GError* failure) {
+    std::string why = timedOut ? std::string("The request timed out.")
+                               : std::string(failure ? failure->message : "The request failed.");
+    if (failure) {
+      g_error_free(failure);
+    }
+    fail(std::move(why));
+  }
 
   void complete(const platform::HttpResponse& response) {
     auto owner = registry.lock();
@@ -83,22 +185,26 @@ void DesktopHttpClient::fetch(
     std::function<void(const platform::HttpResponse& response)> completion) {
   auto* pending = new Pending(registry_);
   pending->completion = std::move(completion);
+  pending->maximumBytes = request.maximumBytes;
 
-  SoupMessage* message = soup_message_new(SOUP_METHOD_GET, request.url.c_str());
-  if (!message) {
+  GUri* address = webAddress(request.url);
+  if (!address) {
     // Still answered on a later pass of the main loop, like every other request.
     pending->error = "unsupported URL: " + request.url;
     g_idle_add(onRejected, pending);
     return;
   }
-  pending->message = GObjectPtr<SoupMessage>::adopt(message);
-  SoupMessageHeaders* headers = soup_message_get_request_headers(message);
+  pending->message =
+      GObjectPtr<SoupMessage>::adopt(soup_message_new_from_uri(SOUP_METHOD_GET, address));
+  g_uri_unref(address);
+  SoupMessageHeaders* headers = soup_message_get_request_headers(pending->message.get());
   for (const auto& [name, value] : request.headers) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
 
   // The session's own time-out would be the same for every request and counts idle time
-  // only; a timer of its own gives each request its whole allowance.
+  // only; a timer of its own gives each request its whole allowance, headers and body, so
+  // a server that trickles a body forever is cut off too.
   if (std::isfinite(request.timeoutSeconds) && request.timeoutSeconds > 0) {
     const double milliseconds =
         std::min(request.timeoutSeconds * 1000.0, static_cast<double>(G_MAXUINT));
@@ -106,14 +212,15 @@ void DesktopHttpClient::fetch(
         g_timeout_add(static_cast<guint>(std::lround(milliseconds)), onTimeout, pending);
   }
 
-  soup_session_send_and_read_async(session_.get(), message, G_PRIORITY_DEFAULT,
-                                   pending->cancellable.get(), onSent, pending);
+  soup_session_send_async(session_.get(), pending->message.get(), G_PRIORITY_DEFAULT,
+                          pending->cancellable.get(), onSent, pending);
 }
 
 gboolean DesktopHttpClient::onTimeout(gpointer data) {
   auto* pending = static_cast<Pending*>(data);
   pending->timeout = 0;
   pending->timedOut = true;
+  // The step under way (the headers or a read) fails with this, and ends the request.
   g_cancellable_cancel(pending->cancellable.get());
   return G_SOURCE_REMOVE;
 }
@@ -129,22 +236,49 @@ gboolean DesktopHttpClient::onRejected(gpointer data) {
 void DesktopHttpClient::onSent(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
   GError* error = nullptr;
-  GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
+  GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+  if (!stream) {
+    pending->fail(error);
+    return;
+  }
+  pending->stream = GObjectPtr<GInputStream>::adopt(stream);
 
-  platform::HttpResponse response;
-  response.status = static_cast<int>(soup_message_get_status(pending->message.get()));
-  if (bytes) {
-    gsize size = 0;
-    const auto* body = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    response.body = std::string(body ? body : "", size);
-    g_bytes_unref(bytes);
+  // A length announced beyond the limit fails the request before any of the body is read.
+  // With a content coding the length is the coded one, and the limit applies to what is
+  // read.
+  SoupMessageHeaders* headers = soup_message_get_response_headers(pending->message.get());
+  const char* coding = soup_message_headers_get_one(headers, "Content-Encoding");
+  const bool uncoded = !coding || g_ascii_strcasecmp(coding, "identity") == 0;
+  if (uncoded && soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
+    const goffset length = soup_message_headers_get_content_length(headers);
+    if (length < 0 || static_cast<std::uint64_t>(length) > pending->maximumBytes) {
+      pending->fail(tooLargeError(pending->maximumBytes));
+      return;
+    }
+    pending->body.reserve(static_cast<std::size_t>(length));
   }
-  if (error) {
-    response.error =
-        pending->timedOut ? std::string("The request timed out.") : std::string(error->message);
-    g_error_free(error);
+  pending.release()->readNext();
+}
+
+void DesktopHttpClient::onRead(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+  GError* error = nullptr;
+  const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+  if (read < 0) {
+    pending->fail(error);
+    return;
   }
-  pending->complete(response);
+  if (read == 0) {
+    pending->succeed();
+    return;
+  }
+  const auto bytes = static_cast<std::size_t>(read);
+  if (bytes > pending->maximumBytes - pending->body.size()) {
+    pending->fail(tooLargeError(pending->maximumBytes));
+    return;
+  }
+  pending->body.append(pending->chunk.data(), bytes);
+  pending.release()->readNext();
 }
 
 }  // namespace wrenlight::gtk

@@ -13,6 +13,11 @@ namespace wrenlight::gtk {
 
 // HTTP on libsoup, with an HTTP cache kept in a folder across runs, so that files fetched
 // again (site icons) are served by the usual caching rules.
+//
+// Servers are not trusted: only http and https addresses are fetched, a body is read in
+// chunks and never kept beyond the request's `maximumBytes` (an announced length above it
+// fails the request before any of the body is read), and the request's time-out covers the
+// whole exchange, so a response that never ends is cut off. Nothing ever blocks the main loop.
 class DesktopHttpClient : public platform::HttpClient {
  public:
   explicit DesktopHttpClient(const std::filesystem::path& cacheFolder);
@@ -30,6 +35,7 @@ class DesktopHttpClient : public platform::HttpClient {
   struct Registry;
 
   static void onSent(GObject* source, GAsyncResult* result, gpointer data);
+  static void onRead(GObject* source, GAsyncResult* result, gpointer data);
   static gboolean onTimeout(gpointer data);
   static gboolean onRejected(gpointer data);
 

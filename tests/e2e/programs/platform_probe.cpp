@@ -23,6 +23,9 @@
 //   CLEARED                            all website data is removed
 //   WILL-CLOSE <window>                a window is about to close
 //   FRAME <window> <x> <y> <w> <h> visible=<0|1> level=Normal|Floating
+//   FETCHED <tag> status=<n> bytes=<n>|- image=<w>x<h>|- error=<text, to the end of the line>|-
+//                                      a fetch finished: its body's size, the picture
+//                                      decoded from the body, if any
 // Commands on stdin, one a line; <text> takes the rest of the line:
 //   item <stable id>                   makes a status item, known by its stable id
 //   image <item> app|none|symbol <name>|file <image file>|template <image file>
@@ -39,6 +42,8 @@
 //   agent [text]   load <url> [seconds, 60 unless given]   pause   clear-data   web-state
 //   window <name> <x> <y> <w> <h>      makes a titled, closable window "Probe <name>"
 //   level <name> floating|normal   show <name>   close-window <name>   frame <name>
+//   fetch <tag> <url> [max bytes [seconds]]   fetches through the platform's HTTP client
+//                                      (the request's defaults unless given)
 //   quit                               the application terminates (end of input too)
 
 #include <gtk/gtk.h>
@@ -188,6 +193,9 @@ class Probe {
           " agent=" + webView_->customUserAgent() + " title=" + webView_->title().value_or(""));
       return "";
     }
+    if (verb == "fetch") {
+      return fetch(words);
+    }
     if (verb == "window") {
       return makeWindow(words);
     }
@@ -278,6 +286,43 @@ class Probe {
     const platform::Anchor anchor = items_.at(id)->anchor();
     say("ANCHOR " + id + " " + rectText(anchor.rect));
     popover_->show(anchor);
+  }
+
+  // ---- HTTP
+
+  std::string fetch(Words& words) {
+    const std::string tag = words.next();
+    platform::HttpRequest request;
+    request.url = words.next();
+    if (tag.empty() || request.url.empty()) {
+      return "fetch wants a tag, a url, and maybe bytes and seconds";
+    }
+    if (!words.empty()) {
+      const std::optional<double> bytes = words.nextNumber();
+      if (!bytes || *bytes < 0) {
+        return "fetch wants a number of bytes";
+      }
+      request.maximumBytes = static_cast<std::size_t>(*bytes);
+    }
+    if (!words.empty()) {
+      const std::optional<double> seconds = words.nextNumber();
+      if (!seconds) {
+        return "fetch wants a number of seconds";
+      }
+      request.timeoutSeconds = *seconds;
+    }
+    platform_.http().fetch(request, [this, tag](const platform::HttpResponse& response) {
+      std::string image = "-";
+      if (response.body && !response.body->empty()) {
+        if (std::shared_ptr<platform::Image> decoded = platform_.images().decode(*response.body)) {
+          image = number(decoded->size().width) + "x" + number(decoded->size().height);
+        }
+      }
+      say("FETCHED " + tag + " status=" + std::to_string(response.status) +
+          " bytes=" + (response.body ? std::to_string(response.body->size()) : "-") +
+          " image=" + image + " error=" + response.error.value_or("-"));
+    });
+    return "";
   }
 
   // ---- menus
