@@ -143,14 +143,20 @@ void DesktopStatusItem::setToolTip(std::string toolTip) {
   toolTip_ = std::move(toolTip);
   if (tray_) {
     tray_->setToolTip(toolTip_);
+    // An item showing a picture goes by its tool tip, which may come after the picture.
+    tray_->setTitle(shownTitle());
   }
+}
+
+std::string DesktopStatusItem::shownTitle() const {
+  return title_.empty() ? toolTip_ : title_;
 }
 
 void DesktopStatusItem::redraw() {
   if (!tray_) {
     return;
   }
-  tray_->setTitle(title_.empty() ? toolTip_ : title_);
+  tray_->setTitle(shownTitle());
   const bool showImage =
       image_ && (position_ == platform::ImagePosition::ImageOnly || title_.empty());
   if (showImage) {

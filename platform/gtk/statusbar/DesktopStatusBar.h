@@ -41,6 +41,8 @@ class DesktopStatusItem : public platform::StatusItem {
 
  private:
   void redraw();
+  // The item's title on the desktop: its text, or else its tool tip.
+  std::string shownTitle() const;
   void exportMenu();
 
   std::unique_ptr<TrayIcon> tray_;
