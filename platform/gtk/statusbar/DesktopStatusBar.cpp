@@ -94,6 +94,14 @@ DesktopStatusItem::DesktopStatusItem(std::string stableId, std::string iconTheme
       onClick_(platform::MouseButton::Middle);
     }
   });
+  // The menu a tray shows by itself shows the bookmark as it is now, though some changes are
+  // made without telling anyone; a menu that looks the same as the one exported is taken in
+  // without the tray noticing.
+  tray_->setMenuOpeningHandler([this] {
+    if (!attachedMenu_ && contextMenuProvider_) {
+      exportMenu();
+    }
+  });
   tray_->setContextMenuHandler([this](platform::Point point) {
     if (attachedMenu_) {
       tray_->popUpMenu(point);
@@ -113,6 +121,7 @@ void DesktopStatusItem::removeFromTray() {
   tray_->setActivateHandler(nullptr);
   tray_->setSecondaryActivateHandler(nullptr);
   tray_->setContextMenuHandler(nullptr);
+  tray_->setMenuOpeningHandler(nullptr);
   tray_->setBackendChangedHandler(nullptr);
   g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, tray_.release(),
