@@ -88,6 +88,21 @@ def child_environment(desktop_env):
     return env
 
 
+def closed_proxy_environment(fixture_port=None):
+    """Proxy variables that keep everything on the test desktop off the internet.
+
+    GLib's proxy resolver (libproxy) and so libsoup and WebKit, as well as curl and Python,
+    read these: every address but the loopback one goes to the fixture server, which answers
+    such requests with 403 and logs them (`proxy` entries in /state), so that a test can see
+    what would have gone out. Without a fixture server the requests go to the discard port,
+    where nothing answers them either.
+    """
+    proxy = f"http://127.0.0.1:{fixture_port or 9}"
+    local = "127.0.0.1,localhost,::1"
+    return {"http_proxy": proxy, "https_proxy": proxy, "no_proxy": local,
+            "HTTP_PROXY": proxy, "HTTPS_PROXY": proxy, "NO_PROXY": local}
+
+
 # ---------------------------------------------------------------- processes
 
 
@@ -638,6 +653,7 @@ def up(mode="sni", env_file=None, timeout=DEFAULT_TIMEOUT, fixture=True, screen=
             env["WL_E2E_BASE_URL"] = f"http://127.0.0.1:{info['port']}"
             env["WL_E2E_OTHER_URL"] = f"http://127.0.0.1:{info['port2']}"
             env["WL_E2E_MEDIA_VIDEO"] = info["video"]
+        env.update(closed_proxy_environment(env.get("WL_E2E_HTTP_PORT")))
 
         write_env_file(layout.env_file, env)
         if env_file and os.path.abspath(env_file) != layout.env_file:

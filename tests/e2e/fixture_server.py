@@ -525,5 +525,49 @@ def main():
     serve(args.work_dir, args.ports_file)
 
 
+# ---------------------------------------------------------------- the way out, closed
+#
+# The test desktop names this server as the proxy for everything but the loopback address
+# (see closed_proxy_environment in desktop.py), so a request meant for the internet (the
+# favicon service, a default bookmark's site) arrives here instead. It is logged with path
+# "proxy", the method and the target it asked for ("host:443" for HTTPS), and refused, so the
+# program sees a failed request at once, as it would with no network.
+
+_PROXY_REFUSAL = b"the test desktop has no way out\n"
+_ABSOLUTE_TARGET = re.compile(r"[A-Za-z][A-Za-z0-9+.-]*://")
+
+
+def _refuse_proxy_request(handler):
+    handler.state.log_request({
+        "path": "proxy", "method": handler.command, "target": handler.path,
+        "query": "", "port": handler.server.server_address[1],
+        "user_agent": handler.headers.get("User-Agent", ""), "cookie": "", "if_none_match": "",
+        "time": time.time(),
+    })
+    handler.close_connection = True
+    handler.send_response(403)
+    handler.send_header("Content-Type", "text/plain")
+    handler.send_header("Content-Length", str(len(_PROXY_REFUSAL)))
+    handler.send_header("Connection", "close")
+    handler.end_headers()
+    if handler.command != "HEAD":
+        handler.wfile.write(_PROXY_REFUSAL)
+
+
+def _serve_or_refuse(route):
+    def handle(self, *args, **kwargs):
+        if _ABSOLUTE_TARGET.match(self.path):
+            _refuse_proxy_request(self)
+            return
+        route(self, *args, **kwargs)
+
+    return handle
+
+
+Handler.do_GET = _serve_or_refuse(Handler.do_GET)
+Handler.do_HEAD = _serve_or_refuse(Handler.do_HEAD)
+Handler.do_CONNECT = _refuse_proxy_request
+
+
 if __name__ == "__main__":
     main()

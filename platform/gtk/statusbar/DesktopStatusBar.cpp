@@ -97,6 +97,14 @@ DesktopStatusItem::DesktopStatusItem(std::string stableId, std::string iconTheme
       onClick_(platform::MouseButton::Middle);
     }
   });
+  // The menu a tray shows by itself shows the bookmark as it is now, though some changes are
+  // made without telling anyone; a menu that looks the same as the one exported is taken in
+  // without the tray noticing.
+  tray_->setMenuOpeningHandler([this] {
+    if (!attachedMenu_ && contextMenuProvider_) {
+      exportMenu();
+    }
+  });
   tray_->setContextMenuHandler([this](platform::Point point) {
     if (attachedMenu_) {
       tray_->popUpMenu(point);
@@ -116,6 +124,7 @@ void DesktopStatusItem::removeFromTray() {
   tray_->setActivateHandler(nullptr);
   tray_->setSecondaryActivateHandler(nullptr);
   tray_->setContextMenuHandler(nullptr);
+  tray_->setMenuOpeningHandler(nullptr);
   tray_->setBackendChangedHandler(nullptr);
   g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, tray_.release(),
@@ -146,14 +155,20 @@ void DesktopStatusItem::setToolTip(std::string toolTip) {
   toolTip_ = std::move(toolTip);
   if (tray_) {
     tray_->setToolTip(toolTip_);
+    // An item showing a picture goes by its tool tip, which may come after the picture.
+    tray_->setTitle(shownTitle());
   }
+}
+
+std::string DesktopStatusItem::shownTitle() const {
+  return title_.empty() ? toolTip_ : title_;
 }
 
 void DesktopStatusItem::redraw() {
   if (!tray_) {
     return;
   }
-  tray_->setTitle(title_.empty() ? toolTip_ : title_);
+  tray_->setTitle(shownTitle());
   const bool showImage =
       image_ && (position_ == platform::ImagePosition::ImageOnly || title_.empty());
   if (showImage) {

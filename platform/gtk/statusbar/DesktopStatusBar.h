@@ -47,6 +47,8 @@ class DesktopStatusItem : public platform::StatusItem {
 
  private:
   void redraw();
+  // The item's title on the desktop: its text, or else its tool tip.
+  std::string shownTitle() const;
   void exportMenu();
 
   // Whether the panel was given `picture` as a symbolic icon to draw in its own colour.

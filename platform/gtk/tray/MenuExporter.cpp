@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/MenuLooks.h"
 #include "platform/gtk/tray/MenuLayout.h"
 #include "platform/gtk/tray/SessionBus.h"
 
@@ -159,6 +160,12 @@ MenuExporter::~MenuExporter() {
 
 void MenuExporter::setMenu(std::shared_ptr<const platform::Menu> menu) {
   // The old layout goes now; a menu whose action is running is kept alive by its Choice.
+  if (menu && layout_->menu() && platform::looksTheSame(*menu, *layout_->menu())) {
+    // What hosts read stays true, number for number: they are told nothing and may be showing
+    // it right now; only the actions, with what they carry, are the new ones.
+    layout_ = std::make_unique<MenuLayout>(std::move(menu), layout_->firstId());
+    return;
+  }
   layout_ = std::make_unique<MenuLayout>(std::move(menu), nextId_);
   nextId_ = layout_->endId();
   ++revision_;
@@ -199,10 +206,12 @@ void MenuExporter::setIconThemePath(const std::string& path) {
       "PropertiesChanged", g_variant_new("(sa{sv}as)", kInterface, &changed, nullptr), nullptr);
 }
 
-void MenuExporter::opened() {
+bool MenuExporter::opened() {
+  const std::uint32_t revision = revision_;
   if (auto run = onOpened_) {
     run();
   }
+  return revision_ != revision;
 }
 
 GVariant* MenuExporter::onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
@@ -391,11 +400,10 @@ void MenuExporter::aboutToShow(GVariant* parameters, GDBusMethodInvocation* invo
     returnUnknownId(invocation, id);
     return;
   }
-  // Told before the answer, so that a call the host makes after this one finds it done.
-  if (id == 0) {
-    opened();
-  }
-  g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
+  // Told before the answer, so that a call the host makes after this one finds it done, and
+  // so that the answer can say whether the menu changed on being opened.
+  const bool changed = id == 0 && opened();
+  g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", changed));
 }
 
 void MenuExporter::aboutToShowGroup(GVariant* parameters, GDBusMethodInvocation* invocation) {
@@ -422,11 +430,11 @@ void MenuExporter::aboutToShowGroup(GVariant* parameters, GDBusMethodInvocation*
     returnNoneKnown(invocation);
     return;
   }
-  if (openedRoot) {
-    opened();
-  }
   GVariantBuilder updates;
   g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
+  if (openedRoot && opened()) {
+    g_variant_builder_add(&updates, "i", 0);
+  }
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(aiai)", &updates, &errors));
 }
 

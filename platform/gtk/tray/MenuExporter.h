@@ -38,7 +38,8 @@ class MenuExporter {
   // Folders hosts search for icons the program ships.
   void setIconThemePath(const std::string& path);
   // Runs when a host is about to show the menu itself (AboutToShow on the root, or its
-  // "opened" event), which is most often all a host tells of a click on its icon.
+  // "opened" event), which is most often all a host tells of a click on its icon. The handler
+  // may replace the menu; a host that asked beforehand is told to read it again.
   void setOpenedHandler(std::function<void()> handler) { onOpened_ = std::move(handler); }
 
  private:
@@ -56,7 +57,8 @@ class MenuExporter {
   void eventGroup(GVariant* parameters, GDBusMethodInvocation* invocation);
   void aboutToShow(GVariant* parameters, GDBusMethodInvocation* invocation);
   void aboutToShowGroup(GVariant* parameters, GDBusMethodInvocation* invocation);
-  void opened();
+  // Runs the opened handler; answers whether it replaced the menu by one that looks different.
+  bool opened();
   void announceLayout();
 
   GDBusConnection* connection_;

@@ -26,6 +26,8 @@ class MenuLayout {
   // again when the numbers would not fit in 32 bits.
   MenuLayout(std::shared_ptr<const platform::Menu> menu, std::int32_t firstId);
 
+  // The number of the first entry; the others follow it.
+  std::int32_t firstId() const { return firstId_; }
   // How many numbers the items take, and the first number after them.
   std::int32_t itemCount() const { return static_cast<std::int32_t>(nodes_.size() - 1); }
   std::int32_t endId() const { return firstId_ + itemCount(); }

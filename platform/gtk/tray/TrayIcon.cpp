@@ -79,7 +79,12 @@ TrayIcon::TrayIcon(std::string id)
   // hosts) calls none of the item's methods, so what a later choice in that menu opens would
   // have nothing to hang from. The click that opened the menu was on the icon, and the
   // pointer is still there.
-  exporter_->setOpenedHandler([this] { lastClickPoint_ = pointerPosition(); });
+  exporter_->setOpenedHandler([this] {
+    lastClickPoint_ = pointerPosition();
+    if (auto run = onMenuOpening_) {
+      run();
+    }
+  });
   StatusNotifierItem::Handlers handlers;
   handlers.activate = [this](int x, int y) {
     const platform::Point point = hostPoint(x, y);
@@ -383,6 +388,10 @@ void TrayIcon::setSecondaryActivateHandler(std::function<void(platform::Point)> 
 
 void TrayIcon::setContextMenuHandler(std::function<void(platform::Point)> handler) {
   onContextMenu_ = std::move(handler);
+}
+
+void TrayIcon::setMenuOpeningHandler(std::function<void()> handler) {
+  onMenuOpening_ = std::move(handler);
 }
 
 void TrayIcon::setBackendChangedHandler(std::function<void(Backend)> handler) {

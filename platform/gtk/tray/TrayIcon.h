@@ -61,6 +61,9 @@ class TrayIcon {
   // A request for the context menu (most hosts show the exported menu themselves and never
   // ask). Without a handler the menu set above opens, as for a menu-only item.
   void setContextMenuHandler(std::function<void(platform::Point)> handler);
+  // A host is about to show the exported menu by itself, most often all it tells of a click
+  // on the icon. The handler may set the menu again; the host then reads it before showing it.
+  void setMenuOpeningHandler(std::function<void()> handler);
   // Which kind of tray shows the item now; told at once when one was chosen already, and on
   // every change.
   void setBackendChangedHandler(std::function<void(Backend)> handler);
@@ -119,6 +122,7 @@ class TrayIcon {
   std::function<void(platform::Point)> onSecondaryActivate_;
   std::function<void(platform::Point)> onContextMenu_;
   std::function<void(Backend)> onBackendChanged_;
+  std::function<void()> onMenuOpening_;
 
   // The item's own bus connection; see SessionBus.
   GObjectPtr<GDBusConnection> connection_;
