@@ -2,10 +2,10 @@
 // as every change of the bookmarks makes one: on the tests' headless platform (the
 // controller's own work), and on the desktop backend with real tray items on the session bus,
 // real drawing and real downloads from a local server that answers a revalidation with 304.
-// Each is timed for the sync call alone and until every download it started has been
-// applied. The desktop half needs a display and a session bus with a tray watcher: run it on
-// the end-to-end test desktop (bench/tray_menu_bench.py does); without a display it is left
-// out.
+// Each is timed for the sync call with the drawing it leads to, and until every download it
+// started has been applied. The desktop half needs a display and a session bus with a tray watcher:
+// run it on the end-to-end test desktop (bench/tray_menu_bench.py does); without a display it is
+// left out.
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -270,6 +270,10 @@ void desktopSync(benchmark::State& state, bool withDownloads) {
     settle(2);
     for (auto _ : state) {
       scene.manager().syncStatusItems();
+      // The items draw on the next pass of the main loop, once every change is in.
+      while (g_main_context_pending(nullptr)) {
+        g_main_context_iteration(nullptr, FALSE);
+      }
       if (withDownloads) {
         runMainLoopUntil([&] { return http.running() == 0; });
       } else {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/gtk/services/DesktopImage.h"
 
@@ -23,8 +24,36 @@ GObjectPtr<GdkPixbuf> canvasFromSurface(cairo_surface_t* surface, int width, int
   return GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_get_from_surface(surface, 0, 0, width, height));
 }
 
-// `text` in the desktop's interface font at `font`'s size and weight, light with a dark
-// outline so that it reads on light and dark panels alike. Emoji keep their colours.
+struct TextColours {
+  GdkRGBA text{1, 1, 1, 1};
+  GdkRGBA halo{0, 0, 0, 0.75};
+};
+
+// A panel does not say what colour it draws in; the desktop theme's label colour is the best
+// guess, with a rim of the theme's background colour so that the text still reads on a panel
+// darker or lighter than the theme's windows.
+TextColours themeTextColours() {
+  TextColours colours;
+  GdkScreen* screen = gdk_screen_get_default();
+  if (!screen) {
+    return colours;
+  }
+  // The colours every theme names for its windows' text and background.
+  auto style = GObjectPtr<GtkStyleContext>::adopt(gtk_style_context_new());
+  gtk_style_context_set_screen(style.get(), screen);
+  GdkRGBA text;
+  GdkRGBA background;
+  if (gtk_style_context_lookup_color(style.get(), "theme_fg_color", &text) &&
+      gtk_style_context_lookup_color(style.get(), "theme_bg_color", &background)) {
+    colours.text = text;
+    colours.halo = background;
+    colours.halo.alpha = 0.85;
+  }
+  return colours;
+}
+
+// `text` in the desktop's interface font at `font`'s size and weight, in the theme's text
+// colour with a rim. Emoji keep their colours.
 GObjectPtr<GdkPixbuf> renderText(const std::string& text, platform::Font font) {
   PangoFontMap* fontMap = pango_cairo_font_map_get_default();
   auto context = GObjectPtr<PangoContext>::adopt(pango_font_map_create_context(fontMap));
@@ -46,13 +75,14 @@ GObjectPtr<GdkPixbuf> renderText(const std::string& text, platform::Font font) {
   const int height = std::max(kIconCanvas, textHeight);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   cairo_t* cr = cairo_create(surface);
+  const TextColours colours = themeTextColours();
   cairo_move_to(cr, (width - textWidth) / 2.0, (height - textHeight) / 2.0);
   pango_cairo_layout_path(cr, layout.get());
-  cairo_set_source_rgba(cr, 0, 0, 0, 0.75);
+  gdk_cairo_set_source_rgba(cr, &colours.halo);
   cairo_set_line_width(cr, 2.0);
   cairo_stroke(cr);
   cairo_move_to(cr, (width - textWidth) / 2.0, (height - textHeight) / 2.0);
-  cairo_set_source_rgb(cr, 1, 1, 1);
+  gdk_cairo_set_source_rgba(cr, &colours.text);
   pango_cairo_show_layout(cr, layout.get());
   cairo_destroy(cr);
   cairo_surface_flush(surface);
@@ -116,7 +146,34 @@ DesktopStatusItem::DesktopStatusItem(std::string stableId, std::string iconTheme
   });
 }
 
+DesktopStatusItem::~DesktopStatusItem() {
+  if (redrawSource_ != 0) {
+    g_source_remove(redrawSource_);
+  }
+}
+
+void DesktopStatusItem::scheduleRedraw() {
+  // Callers change the picture, the text, the font and the position one after the other;
+  // drawing once they are done sends the panel one picture instead of a NewIcon for each
+  // step, some of which show nothing.
+  if (redrawSource_ != 0 || !tray_) {
+    return;
+  }
+  redrawSource_ = g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      [](gpointer data) {
+        auto* self = static_cast<DesktopStatusItem*>(data);
+        self->redrawSource_ = 0;
+        self->redraw();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
 void DesktopStatusItem::removeFromTray() {
+  if (redrawSource_ != 0) {
+    g_source_remove(std::exchange(redrawSource_, 0));
+  }
   if (!tray_) {
     return;
   }
@@ -133,22 +190,22 @@ void DesktopStatusItem::removeFromTray() {
 
 void DesktopStatusItem::setImage(std::shared_ptr<platform::Image> image) {
   image_ = std::move(image);
-  redraw();
+  scheduleRedraw();
 }
 
 void DesktopStatusItem::setTitle(std::string title) {
   title_ = std::move(title);
-  redraw();
+  scheduleRedraw();
 }
 
 void DesktopStatusItem::setFont(platform::Font font) {
   font_ = font;
-  redraw();
+  scheduleRedraw();
 }
 
 void DesktopStatusItem::setImagePosition(platform::ImagePosition position) {
   position_ = position;
-  redraw();
+  scheduleRedraw();
 }
 
 void DesktopStatusItem::setToolTip(std::string toolTip) {

@@ -21,6 +21,9 @@ class DesktopStatusItem : public platform::StatusItem {
   // `templateIcons` for the panel to find.
   DesktopStatusItem(std::string stableId, std::string iconThemePath,
                     std::shared_ptr<const TemplateIconFolder> templateIcons);
+  ~DesktopStatusItem() override;
+  DesktopStatusItem(const DesktopStatusItem&) = delete;
+  DesktopStatusItem& operator=(const DesktopStatusItem&) = delete;
 
   bool hasButton() const override { return true; }
   void setImage(std::shared_ptr<platform::Image> image) override;
@@ -46,6 +49,7 @@ class DesktopStatusItem : public platform::StatusItem {
   void removeFromTray();
 
  private:
+  void scheduleRedraw();
   void redraw();
   // The item's title on the desktop: its text, or else its tool tip.
   std::string shownTitle() const;
@@ -55,6 +59,8 @@ class DesktopStatusItem : public platform::StatusItem {
   bool showAsSymbolicIcon(const DesktopImage& picture);
 
   std::unique_ptr<TrayIcon> tray_;
+  // The pending redraw, 0 when none is.
+  unsigned redrawSource_ = 0;
   std::string iconThemePath_;
   std::shared_ptr<const TemplateIconFolder> templateIcons_;
   std::shared_ptr<platform::Image> image_;
