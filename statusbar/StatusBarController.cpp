@@ -18,6 +18,7 @@ using platform::MenuItem;
 namespace {
 
 constexpr double kSizeSaveDelay = 0.5;
+constexpr double kDetachedWindowInset = 100;
 
 }  // namespace
 
@@ -307,8 +308,13 @@ void StatusBarController::openDetachedWindow(const Bookmark& bookmark) {
   platform::WindowStyle style;
   style.miniaturizable = true;
   style.resizable = true;
+  // 100 points in from the top left corner of the work area: on this desktop the screen's
+  // origin is at its top left, and the work area keeps the window clear of the panels.
+  const platform::Point workArea = platform_.application().workArea().origin;
   std::shared_ptr<platform::Window> window = platform_.makeWindow(
-      platform::Rect{{100, 100}, {kDefaultBrowserWidth, kDefaultBrowserHeight}}, style);
+      platform::Rect{{workArea.x + kDetachedWindowInset, workArea.y + kDetachedWindowInset},
+                     {kDefaultBrowserWidth, kDefaultBrowserHeight}},
+      style);
   window->setTitle(bookmark.title);
   window->setLevel(bookmark.isAlwaysOnTop ? platform::WindowLevel::Floating
                                           : platform::WindowLevel::Normal);

@@ -33,13 +33,15 @@ class DetachedWindowsTest : public testing::ControllerTest {
 TEST_F(DetachedWindowsTest, DetachingOpensOneWindowAtTheBookmarksLevel) {
   Bookmark b = bookmark("D", "Detached", "https://d.example/");
   start({b});
+  // A panel along the top and a dock on the left: the window keeps 100 points from both.
+  fake.application().setWorkArea({{48, 32}, {1872, 1048}});
   controller_->openDetachedWindow(b);
   controller_->openDetachedWindow(b);
 
   FakeWindow& window = onlyWindow();
   EXPECT_EQ(window.title(), "Detached");
   EXPECT_EQ(window.level(), platform::WindowLevel::Floating);
-  EXPECT_EQ(window.initialContentRect(), (platform::Rect{{100, 100}, {600, 700}}));
+  EXPECT_EQ(window.initialContentRect(), (platform::Rect{{148, 132}, {600, 700}}));
   EXPECT_TRUE(window.style().resizable && window.style().closable);
   EXPECT_TRUE(window.isVisible());
   auto view = controller_->browserViewControllers().at("D");
