@@ -232,11 +232,15 @@ void StatusBarController::showBrowserWindow() {
 }
 
 void StatusBarController::pinnedBookmarkClicked(const Bookmark& bookmark) {
-  platform_.application().activate();
   if (bookmark.openInSystemBrowser) {
+    platform_.application().activate();
     openInSystemBrowser(bookmark);
     return;
   }
+  if (bringDetachedWindowForward(bookmark)) {
+    return;
+  }
+  platform_.application().activate();
   auto view = getBrowserViewController(bookmark);
   applyReloadRule(*view, bookmark);
   present(view, mainItemAnchor());
@@ -254,11 +258,21 @@ void StatusBarController::openInSystemBrowser(const Bookmark& bookmark) {
   platform_.workspace().openURL(address);
 }
 
+bool StatusBarController::bringDetachedWindowForward(const Bookmark& bookmark) {
+  auto open = detachedWindows_.find(bookmark.id);
+  if (open == detachedWindows_.end()) {
+    return false;
+  }
+  // Activating raises the window used last; the detached window comes after, so it ends up
+  // in front.
+  platform_.application().activate();
+  open->second->makeKeyAndOrderFront();
+  return true;
+}
+
 void StatusBarController::openBookmarkFromMenubar(const Bookmark& bookmark,
                                                   platform::StatusItem& item) {
-  if (auto open = detachedWindows_.find(bookmark.id); open != detachedWindows_.end()) {
-    open->second->makeKeyAndOrderFront();
-    platform_.application().activate();
+  if (bringDetachedWindowForward(bookmark)) {
     return;
   }
   if (bookmark.prefersDetached) {
@@ -271,6 +285,9 @@ void StatusBarController::openBookmarkFromMenubar(const Bookmark& bookmark,
 }
 
 void StatusBarController::openBookmarkInPopover(const Bookmark& bookmark) {
+  if (bringDetachedWindowForward(bookmark)) {
+    return;
+  }
   present(getBrowserViewController(bookmark), mainItemAnchor());
 }
 
@@ -340,8 +357,10 @@ void StatusBarController::openDetachedWindow(const Bookmark& bookmark) {
     log.log("DEBUG: Detached window closed and silenced for " + title);
   });
 
-  window->makeKeyAndOrderFront();
+  // Activating raises the window used last; the new window comes after, so it ends up in
+  // front.
   platform_.application().activate();
+  window->makeKeyAndOrderFront();
   if (popover_->isShown() && popoverContent_.lock() == view) {
     popover_->close();
   }

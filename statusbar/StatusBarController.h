@@ -105,6 +105,9 @@ class StatusBarController : public BrowserViewControllerDelegate,
   void applyHomePageRule(BrowserViewController& view);
   void applyReloadRule(BrowserViewController& view, const Bookmark& bookmark);
   void openInSystemBrowser(const Bookmark& bookmark);
+  // Brings the bookmark's open detached window forward, if it has one; a bookmark shows in
+  // one place at a time.
+  bool bringDetachedWindowForward(const Bookmark& bookmark);
   void saveDebouncedSize(const std::weak_ptr<BrowserViewController>& view, double width,
                          double height);
   std::optional<std::string> homePage() const;

@@ -89,6 +89,59 @@ TEST_F(DetachedWindowsTest, ClosingSilencesThePageAndAMenubarClickThenOpensANewW
   EXPECT_EQ(web(view).loads().size(), 1u);  // the page is still there
 }
 
+// The ways a bookmark is opened besides its detached window; each finds the window open.
+struct OpeningCase {
+  const char* name;
+  std::function<void(StatusBarController&, const Bookmark&, platform::StatusItem&)> open;
+};
+
+void PrintTo(const OpeningCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DetachedWindowOpeningTest : public DetachedWindowsTest,
+                                  public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(DetachedWindowOpeningTest, AnOpenDetachedWindowIsBroughtForwardAndKeepsThePage) {
+  Bookmark b = bookmark("D", "Detached", "https://d.example/");
+  b.isPinned = true;
+  b.isAddedToMenuBar = true;
+  b.shouldReloadOnOpen = true;
+  start({b});
+  auto item = fake.statusBar().makeStatusItem("wrenlight-D");
+  controller_->openDetachedWindow(b);
+  auto view = controller_->browserViewControllers().at("D");
+  web(view).completeLastLoad();
+  const int activations = fake.application().activationCount();
+
+  GetParam().open(*controller_, b, *item);
+
+  // A bookmark shows in one place at a time: the view stays in its window, and the popover
+  // shows nothing, not even an empty slot where the page was.
+  FakeWindow& window = onlyWindow();
+  EXPECT_EQ(window.orderFrontCount(), 2);
+  EXPECT_EQ(window.content(), view->view());
+  EXPECT_FALSE(controller_->popover().isShown());
+  EXPECT_EQ(controller_->popover().content(), nullptr);
+  EXPECT_EQ(fake.application().activationCount(), activations + 1);
+  EXPECT_EQ(web(view).loads().size(), 1u);  // not reloaded either
+  EXPECT_EQ(web(view).stopCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DetachedWindowOpeningTest,
+    ::testing::Values(OpeningCase{"ThePinnedEntryOfTheTrayMenu",
+                                  [](StatusBarController& c, const Bookmark& b,
+                                     platform::StatusItem&) { c.pinnedBookmarkClicked(b); }},
+                      OpeningCase{
+                          "TheBookmarksOwnTrayIcon",
+                          [](StatusBarController& c, const Bookmark& b,
+                             platform::StatusItem& item) { c.openBookmarkFromMenubar(b, item); }},
+                      OpeningCase{"ADoubleClickInTheBookmarksList",
+                                  [](StatusBarController& c, const Bookmark& b,
+                                     platform::StatusItem&) { c.openBookmarkInPopover(b); }}),
+    [](const ::testing::TestParamInfo<OpeningCase>& shown) { return shown.param.name; });
+
 TEST_F(DetachedWindowsTest, SizeReportsResizeThePopoverAndSaveOnceAfterAPause) {
   Bookmark b = bookmark("S", "Sized", "https://s.example/");
   start({b});
