@@ -297,8 +297,11 @@ void StatusBarController::popoverDidClose() {
   if (!shown) {
     return;
   }
-  // The page stays, silent, for the next opening.
-  if (platform::WebView* webView = shown->webView()) {
+  // The page stays, silent, for the next opening. A view that has just moved into a detached
+  // window is no longer the popover's: its page goes on there, and a load it has begun (or is
+  // about to begin) must not be cut off.
+  platform::WebView* webView = shown->webView();
+  if (webView && shown->view()->window() == nullptr) {
     webView->stopLoading();
     webView->pauseAllMediaPlayback();
   }

@@ -142,6 +142,39 @@ INSTANTIATE_TEST_SUITE_P(
                                      platform::StatusItem&) { c.openBookmarkInPopover(b); }}),
     [](const ::testing::TestParamInfo<OpeningCase>& shown) { return shown.param.name; });
 
+TEST_F(DetachedWindowsTest, DetachingThePopoversPageLetsItsLoadGoOn) {
+  Bookmark loading = bookmark("L", "Loading", "https://l.example/");
+  Bookmark blank = bookmark("B", "Blank", "https://b.example/");
+  start({loading, blank});
+
+  // A load still running when the page moves into its window.
+  controller_->openBookmarkInPopover(loading);
+  auto loadingView = controller_->browserViewControllers().at("L");
+  web(loadingView).setLoading(true);
+  controller_->openDetachedWindow(loading);
+  EXPECT_FALSE(controller_->popover().isShown());
+  EXPECT_EQ(web(loadingView).stopCount(), 0);
+  EXPECT_EQ(web(loadingView).pauseCount(), 0);
+  EXPECT_TRUE(web(loadingView).isLoading());
+
+  // A view left on the blank page loads its bookmark as it moves; that load goes on too.
+  controller_->openBookmarkInPopover(blank);
+  auto blankView = controller_->browserViewControllers().at("B");
+  blankView->loadURL("", true);
+  controller_->openDetachedWindow(blank);
+  EXPECT_EQ(web(blankView).lastLoadedURL(), "https://b.example/");
+  EXPECT_EQ(web(blankView).stopCount(), 0);
+  EXPECT_EQ(web(blankView).pauseCount(), 0);
+
+  // Closing the popover over a page of its own still silences it.
+  Bookmark other = bookmark("O", "Other", "https://o.example/");
+  controller_->openBookmarkInPopover(other);
+  ASSERT_TRUE(dynamic_cast<fake::FakePopover&>(controller_->popover()).userClicksOutside());
+  auto otherView = controller_->browserViewControllers().at("O");
+  EXPECT_EQ(web(otherView).stopCount(), 1);
+  EXPECT_EQ(web(otherView).pauseCount(), 1);
+}
+
 TEST_F(DetachedWindowsTest, SizeReportsResizeThePopoverAndSaveOnceAfterAPause) {
   Bookmark b = bookmark("S", "Sized", "https://s.example/");
   start({b});
