@@ -378,11 +378,21 @@ void StatusBarController::updateAlwaysOnTop(const Bookmark& bookmark) {
 
 void StatusBarController::browserViewControllerDidResize(BrowserViewController& controller,
                                                          double width, double height) {
-  popover_->setContentSize({width, height});
-  saveTimer_.reset();  // a pending save is replaced by this one
+  // The popover follows the view it shows, not one in a detached window or one it showed
+  // before.
+  if (popoverContent_.lock().get() == &controller && controller.view()->window() == nullptr) {
+    popover_->setContentSize({width, height});
+  }
+  // This view's pending save is replaced by this one; other views' saves stay.
   std::weak_ptr<BrowserViewController> view = controller.weak_from_this();
-  saveTimer_ = platform_.application().scheduleTimer(
-      kSizeSaveDelay, weakly(weak_from_this(), [view, width, height](StatusBarController& self) {
+  const BrowserViewController* key = &controller;
+  std::unique_ptr<platform::Timer>& timer = saveTimers_[key];
+  timer.reset();
+  timer = platform_.application().scheduleTimer(
+      kSizeSaveDelay,
+      weakly(weak_from_this(), [view, key, width, height](StatusBarController& self) {
+        // Fired, it is no longer pending; the map keeps only the saves still to come.
+        self.saveTimers_.erase(key);
         self.saveDebouncedSize(view, width, height);
       }));
 }

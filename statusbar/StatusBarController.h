@@ -123,7 +123,9 @@ class StatusBarController : public BrowserViewControllerDelegate,
       browserViewControllers_;
   std::shared_ptr<BrowserViewController> generalBrowserViewController_;
   std::map<std::string, std::shared_ptr<platform::Window>, std::less<>> detachedWindows_;
-  std::unique_ptr<platform::Timer> saveTimer_;
+  // The pending size save of each browser view (and so of each bookmark): a drag of one view
+  // never cancels the save of another.
+  std::map<const BrowserViewController*, std::unique_ptr<platform::Timer>> saveTimers_;
   std::unique_ptr<BookmarkListWindowController> bookmarkListWindowController_;
   std::vector<std::shared_ptr<AboutWindowController>> aboutWindows_;
   NotificationCenter::Registration settingsRegistration_;

@@ -175,6 +175,58 @@ TEST_F(DetachedWindowsTest, DetachingThePopoversPageLetsItsLoadGoOn) {
   EXPECT_EQ(web(otherView).pauseCount(), 1);
 }
 
+TEST_F(DetachedWindowsTest, ThePopoverFollowsOnlyTheSizesOfTheViewItShows) {
+  Bookmark shown = bookmark("S", "Shown", "https://s.example/");
+  Bookmark before = bookmark("P", "Shown before", "https://p.example/");
+  Bookmark detached = bookmark("D", "Detached", "https://d.example/");
+  start({shown, before, detached});
+  controller_->openDetachedWindow(detached);
+  controller_->openBookmarkInPopover(before);
+  controller_->openBookmarkInPopover(shown);
+  const auto& views = controller_->browserViewControllers();
+
+  controller_->browserViewControllerDidResize(*views.at("D"), 900, 900);
+  controller_->browserViewControllerDidResize(*views.at("P"), 800, 800);
+  EXPECT_EQ(controller_->popover().contentSize(), (platform::Size{600, 700}));
+  controller_->browserViewControllerDidResize(*views.at("S"), 650, 700);
+  EXPECT_EQ(controller_->popover().contentSize(), (platform::Size{650, 700}));
+}
+
+TEST_F(DetachedWindowsTest, EachBookmarkKeepsItsOwnPendingSizeSave) {
+  Bookmark first = bookmark("A", "First", "https://a.example/");
+  Bookmark second = bookmark("B", "Second", "https://b.example/");
+  start({first, second});
+  controller_->openDetachedWindow(first);
+  controller_->openBookmarkInPopover(second);
+  const auto& views = controller_->browserViewControllers();
+
+  // Two drags overlap: the second view's steps do not cancel the first view's save.
+  controller_->browserViewControllerDidResize(*views.at("A"), 700, 710);
+  fake.application().advance(0.2);
+  controller_->browserViewControllerDidResize(*views.at("B"), 500, 510);
+  controller_->browserViewControllerDidResize(*views.at("A"), 720, 730);
+  fake.application().advance(0.2);
+  controller_->browserViewControllerDidResize(*views.at("B"), 520, 530);
+  EXPECT_EQ(fake.application().liveTimerCount(), 2);
+
+  fake.application().advance(0.31);  // 0.5 s after the first view's last step
+  EXPECT_EQ(store().bookmarkWithId("A")->preferredWidth, 720);
+  EXPECT_EQ(store().bookmarkWithId("A")->preferredHeight, 730);
+  EXPECT_FALSE(store().bookmarkWithId("B")->preferredWidth);
+
+  fake.application().advance(0.2);
+  EXPECT_EQ(store().bookmarkWithId("B")->preferredWidth, 520);
+  EXPECT_EQ(store().bookmarkWithId("B")->preferredHeight, 530);
+  EXPECT_EQ(fake.log().count("DEBUG: Saved debounced size for "), 2);
+  EXPECT_EQ(fake.application().liveTimerCount(), 0);
+
+  // A later drag of the first view saves again, once.
+  controller_->browserViewControllerDidResize(*views.at("A"), 740, 750);
+  fake.application().advance(0.6);
+  EXPECT_EQ(store().bookmarkWithId("A")->preferredWidth, 740);
+  EXPECT_EQ(fake.log().count("DEBUG: Saved debounced size for "), 3);
+}
+
 TEST_F(DetachedWindowsTest, SizeReportsResizeThePopoverAndSaveOnceAfterAPause) {
   Bookmark b = bookmark("S", "Sized", "https://s.example/");
   start({b});
