@@ -23,6 +23,7 @@ DesktopWindow::DesktopWindow(platform::Rect contentRect, platform::WindowStyle s
   gtk_window_set_gravity(window, GDK_GRAVITY_STATIC);
   gtk_container_add(GTK_CONTAINER(window), holder_);
   gtk_widget_show(holder_);
+  DesktopView::markContentHolder(holder_);
   gtk_window_move(window, toPixels(contentOrigin_.x), toPixels(contentOrigin_.y));
   setContentSize(contentSize_);
   DesktopView::setPlatformWindow(window, this);
