@@ -275,6 +275,11 @@ TEST_F(DetachedWindowsTest, EachAboutCommandOpensAFloatingWindowThatOkCloses) {
   EXPECT_NE(
       fake::findView<fake::FakeLabel>(about.content(), fake::withText("Version 1.4.4 (Build 10)")),
       nullptr);
+  auto* icon = fake::findView<fake::FakeImageView>(about.content());
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->fixedWidth(), 80);
+  EXPECT_EQ(icon->fixedHeight(), 80);
+  EXPECT_FALSE(about.style().resizable || about.style().miniaturizable);
 
   auto* website =
       fake::findView<fake::FakeButton>(about.content(), fake::withTitle("Visit Website"));
