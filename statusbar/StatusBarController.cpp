@@ -423,8 +423,9 @@ void StatusBarController::showBookmarkList() {
     bookmarkListWindowController_ = std::make_unique<BookmarkListWindowController>(
         platform_, bookmarks_, notifications_, weak_from_this());
   }
-  bookmarkListWindowController_->showWindow();
+  // Activating raises the window used last; the manager comes after, so it ends up in front.
   platform_.application().activate();
+  bookmarkListWindowController_->showWindow();
 }
 
 void StatusBarController::showSettings() {
