@@ -1,5 +1,7 @@
 #include "browser/BrowserViewController.h"
 
+#include <algorithm>
+
 #include "model/Notifications.h"
 #include "model/Text.h"
 #include "model/Url.h"
@@ -183,6 +185,37 @@ void BrowserViewController::setupResizeAreas() {
                          OverlayPlacement{Alignment::Trailing, Alignment::Fill, {}});
   root_->addOverlaidView(bottomResizeArea_->view(),
                          OverlayPlacement{Alignment::Fill, Alignment::Trailing, {}});
+
+  // The signs make the strips behave like window edges: the left one widens the view when
+  // dragged leftwards, the bottom one makes it taller when dragged down (dy is negative then).
+  const std::weak_ptr<BrowserViewController> weak = weak_from_this();
+  leftResizeArea_->setOnResize(weakly(
+      weak, [](BrowserViewController& self, double dx, double) { self.handleResize(-dx, 0); }));
+  rightResizeArea_->setOnResize(weakly(
+      weak, [](BrowserViewController& self, double dx, double) { self.handleResize(dx, 0); }));
+  bottomResizeArea_->setOnResize(weakly(
+      weak, [](BrowserViewController& self, double, double dy) { self.handleResize(0, -dy); }));
+}
+
+void BrowserViewController::handleResize(double deltaWidth, double deltaHeight) {
+  const platform::Size current = root_->frameSize();
+  const platform::Size size{std::max(current.width + deltaWidth, kMinimumSize),
+                            std::max(current.height + deltaHeight, kMinimumSize)};
+  // Most drag events change nothing once a minimum is reached; they touch nothing either. A
+  // first event, even without movement, makes the view adopt the size its frame has.
+  if (preferredContentSize_ == size) {
+    return;
+  }
+  preferredContentSize_ = size;
+  // A detached window follows; the popover is no such window, and takes the size from the
+  // delegate. Resizing keeps the window's top left corner, as the frame's own edges would.
+  if (platform::Window* window = root_->window()) {
+    window->setContentSize(size);
+  }
+  if (std::shared_ptr<BrowserViewControllerDelegate> delegate = delegate_.lock()) {
+    delegate->browserViewControllerDidResize(*this, size.width, size.height);
+  }
+  root_->setFrameSize(size);
 }
 
 std::shared_ptr<platform::Image> BrowserViewController::symbol(std::string_view name) const {

@@ -34,6 +34,8 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   static constexpr double kRequestTimeout = 60;
   static constexpr double kToolbarHeight = 40;
   static constexpr double kButtonWidth = 26;
+  // The smallest width and height the resize strips give the view.
+  static constexpr double kMinimumSize = 320;
 
   static std::shared_ptr<BrowserViewController> create(platform::Platform& platform,
                                                        BookmarkManager& bookmarks,
@@ -81,6 +83,10 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   ResizeArea* leftResizeArea() const { return leftResizeArea_.get(); }
   ResizeArea* rightResizeArea() const { return rightResizeArea_.get(); }
   ResizeArea* bottomResizeArea() const { return bottomResizeArea_.get(); }
+
+  // Applies a size change from the resize strips, in points: the view, the detached window it
+  // is in (never the popover, which follows the delegate) and the delegate take the new size.
+  void handleResize(double deltaWidth, double deltaHeight);
 
   // Toolbar actions.
   void urlTextFieldAction();

@@ -43,6 +43,9 @@ class Application {
 
   // The pointer's position on the screen.
   virtual Point pointerLocation() const = 0;
+  // The part of the main screen that windows are given: the screen less the panels along its
+  // edges.
+  virtual Rect workArea() const = 0;
 };
 
 // The per-user preferences store.

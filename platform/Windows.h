@@ -39,6 +39,8 @@ class Window {
   // The outer frame on the screen, decorations included.
   virtual Rect frame() const = 0;
   virtual void setFrame(Rect frame) = 0;
+  // Resizes the content area; the window's top left corner stays where it is, so the window
+  // grows or shrinks at its right and bottom edges.
   virtual void setContentSize(Size size) = 0;
   virtual void center() = 0;
   // Shows the window ahead of the others and gives it the keyboard.

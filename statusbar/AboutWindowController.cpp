@@ -29,10 +29,11 @@ AboutWindowController::AboutWindowController(platform::Platform& platform,
 std::shared_ptr<platform::View> AboutWindowController::makeContent(
     platform::Platform& platform, std::function<void()> visitWebsite) {
   platform::Widgets& widgets = platform.widgets();
+  // One column, its rows centred across it, itself centred up and down in the window and
+  // 20 points in from either side.
   auto stack = widgets.makeStack(platform::Orientation::Vertical);
   stack->setSpacing(10);
   stack->setAlignment(platform::Alignment::Center);
-  stack->setInsets(platform::Insets{0, 20, 0, 20});
 
   auto icon = widgets.makeImageView();
   icon->setImage(platform.images().applicationIcon());
@@ -70,8 +71,12 @@ std::shared_ptr<platform::View> AboutWindowController::makeContent(
     stack->addArrangedView(view);
   }
   stack->setCustomSpacing(25, *rights);
-  stack->setFrameSize(kContentSize);
-  return stack;
+
+  auto content = widgets.makeStack(platform::Orientation::Horizontal);
+  content->setAlignment(platform::Alignment::Center);
+  content->addArrangedView(stack, platform::StackItem{true, platform::Insets{0, 20, 0, 20}});
+  content->setFrameSize(kContentSize);
+  return content;
 }
 
 }  // namespace wrenlight

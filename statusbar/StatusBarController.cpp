@@ -18,6 +18,7 @@ using platform::MenuItem;
 namespace {
 
 constexpr double kSizeSaveDelay = 0.5;
+constexpr double kDetachedWindowInset = 100;
 
 }  // namespace
 
@@ -231,11 +232,15 @@ void StatusBarController::showBrowserWindow() {
 }
 
 void StatusBarController::pinnedBookmarkClicked(const Bookmark& bookmark) {
-  platform_.application().activate();
   if (bookmark.openInSystemBrowser) {
+    platform_.application().activate();
     openInSystemBrowser(bookmark);
     return;
   }
+  if (bringDetachedWindowForward(bookmark)) {
+    return;
+  }
+  platform_.application().activate();
   auto view = getBrowserViewController(bookmark);
   applyReloadRule(*view, bookmark);
   present(view, mainItemAnchor());
@@ -253,11 +258,21 @@ void StatusBarController::openInSystemBrowser(const Bookmark& bookmark) {
   platform_.workspace().openURL(address);
 }
 
+bool StatusBarController::bringDetachedWindowForward(const Bookmark& bookmark) {
+  auto open = detachedWindows_.find(bookmark.id);
+  if (open == detachedWindows_.end()) {
+    return false;
+  }
+  // Activating raises the window used last; the detached window comes after, so it ends up
+  // in front.
+  platform_.application().activate();
+  open->second->makeKeyAndOrderFront();
+  return true;
+}
+
 void StatusBarController::openBookmarkFromMenubar(const Bookmark& bookmark,
                                                   platform::StatusItem& item) {
-  if (auto open = detachedWindows_.find(bookmark.id); open != detachedWindows_.end()) {
-    open->second->makeKeyAndOrderFront();
-    platform_.application().activate();
+  if (bringDetachedWindowForward(bookmark)) {
     return;
   }
   if (bookmark.prefersDetached) {
@@ -270,6 +285,9 @@ void StatusBarController::openBookmarkFromMenubar(const Bookmark& bookmark,
 }
 
 void StatusBarController::openBookmarkInPopover(const Bookmark& bookmark) {
+  if (bringDetachedWindowForward(bookmark)) {
+    return;
+  }
   present(getBrowserViewController(bookmark), mainItemAnchor());
 }
 
@@ -279,8 +297,11 @@ void StatusBarController::popoverDidClose() {
   if (!shown) {
     return;
   }
-  // The page stays, silent, for the next opening.
-  if (platform::WebView* webView = shown->webView()) {
+  // The page stays, silent, for the next opening. A view that has just moved into a detached
+  // window is no longer the popover's: its page goes on there, and a load it has begun (or is
+  // about to begin) must not be cut off.
+  platform::WebView* webView = shown->webView();
+  if (webView && shown->view()->window() == nullptr) {
     webView->stopLoading();
     webView->pauseAllMediaPlayback();
   }
@@ -307,8 +328,13 @@ void StatusBarController::openDetachedWindow(const Bookmark& bookmark) {
   platform::WindowStyle style;
   style.miniaturizable = true;
   style.resizable = true;
+  // 100 points in from the top left corner of the work area: on this desktop the screen's
+  // origin is at its top left, and the work area keeps the window clear of the panels.
+  const platform::Point workArea = platform_.application().workArea().origin;
   std::shared_ptr<platform::Window> window = platform_.makeWindow(
-      platform::Rect{{100, 100}, {kDefaultBrowserWidth, kDefaultBrowserHeight}}, style);
+      platform::Rect{{workArea.x + kDetachedWindowInset, workArea.y + kDetachedWindowInset},
+                     {kDefaultBrowserWidth, kDefaultBrowserHeight}},
+      style);
   window->setTitle(bookmark.title);
   window->setLevel(bookmark.isAlwaysOnTop ? platform::WindowLevel::Floating
                                           : platform::WindowLevel::Normal);
@@ -334,8 +360,10 @@ void StatusBarController::openDetachedWindow(const Bookmark& bookmark) {
     log.log("DEBUG: Detached window closed and silenced for " + title);
   });
 
-  window->makeKeyAndOrderFront();
+  // Activating raises the window used last; the new window comes after, so it ends up in
+  // front.
   platform_.application().activate();
+  window->makeKeyAndOrderFront();
   if (popover_->isShown() && popoverContent_.lock() == view) {
     popover_->close();
   }
@@ -350,11 +378,21 @@ void StatusBarController::updateAlwaysOnTop(const Bookmark& bookmark) {
 
 void StatusBarController::browserViewControllerDidResize(BrowserViewController& controller,
                                                          double width, double height) {
-  popover_->setContentSize({width, height});
-  saveTimer_.reset();  // a pending save is replaced by this one
+  // The popover follows the view it shows, not one in a detached window or one it showed
+  // before.
+  if (popoverContent_.lock().get() == &controller && controller.view()->window() == nullptr) {
+    popover_->setContentSize({width, height});
+  }
+  // This view's pending save is replaced by this one; other views' saves stay.
   std::weak_ptr<BrowserViewController> view = controller.weak_from_this();
-  saveTimer_ = platform_.application().scheduleTimer(
-      kSizeSaveDelay, weakly(weak_from_this(), [view, width, height](StatusBarController& self) {
+  const BrowserViewController* key = &controller;
+  std::unique_ptr<platform::Timer>& timer = saveTimers_[key];
+  timer.reset();
+  timer = platform_.application().scheduleTimer(
+      kSizeSaveDelay,
+      weakly(weak_from_this(), [view, key, width, height](StatusBarController& self) {
+        // Fired, it is no longer pending; the map keeps only the saves still to come.
+        self.saveTimers_.erase(key);
         self.saveDebouncedSize(view, width, height);
       }));
 }
@@ -385,8 +423,9 @@ void StatusBarController::showBookmarkList() {
     bookmarkListWindowController_ = std::make_unique<BookmarkListWindowController>(
         platform_, bookmarks_, notifications_, weak_from_this());
   }
-  bookmarkListWindowController_->showWindow();
+  // Activating raises the window used last; the manager comes after, so it ends up in front.
   platform_.application().activate();
+  bookmarkListWindowController_->showWindow();
 }
 
 void StatusBarController::showSettings() {

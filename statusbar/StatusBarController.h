@@ -105,6 +105,9 @@ class StatusBarController : public BrowserViewControllerDelegate,
   void applyHomePageRule(BrowserViewController& view);
   void applyReloadRule(BrowserViewController& view, const Bookmark& bookmark);
   void openInSystemBrowser(const Bookmark& bookmark);
+  // Brings the bookmark's open detached window forward, if it has one; a bookmark shows in
+  // one place at a time.
+  bool bringDetachedWindowForward(const Bookmark& bookmark);
   void saveDebouncedSize(const std::weak_ptr<BrowserViewController>& view, double width,
                          double height);
   std::optional<std::string> homePage() const;
@@ -120,7 +123,9 @@ class StatusBarController : public BrowserViewControllerDelegate,
       browserViewControllers_;
   std::shared_ptr<BrowserViewController> generalBrowserViewController_;
   std::map<std::string, std::shared_ptr<platform::Window>, std::less<>> detachedWindows_;
-  std::unique_ptr<platform::Timer> saveTimer_;
+  // The pending size save of each browser view (and so of each bookmark): a drag of one view
+  // never cancels the save of another.
+  std::map<const BrowserViewController*, std::unique_ptr<platform::Timer>> saveTimers_;
   std::unique_ptr<BookmarkListWindowController> bookmarkListWindowController_;
   std::vector<std::shared_ptr<AboutWindowController>> aboutWindows_;
   NotificationCenter::Registration settingsRegistration_;

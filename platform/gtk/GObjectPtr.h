@@ -81,6 +81,8 @@ class SignalConnection {
   SignalConnection& operator=(const SignalConnection&) = delete;
   ~SignalConnection() { disconnect(); }
 
+  explicit operator bool() const { return instance_ != nullptr; }
+
   void disconnect() {
     if (instance_) {
       g_object_remove_weak_pointer(G_OBJECT(instance_), &instance_);

@@ -33,13 +33,15 @@ class DetachedWindowsTest : public testing::ControllerTest {
 TEST_F(DetachedWindowsTest, DetachingOpensOneWindowAtTheBookmarksLevel) {
   Bookmark b = bookmark("D", "Detached", "https://d.example/");
   start({b});
+  // A panel along the top and a dock on the left: the window keeps 100 points from both.
+  fake.application().setWorkArea({{48, 32}, {1872, 1048}});
   controller_->openDetachedWindow(b);
   controller_->openDetachedWindow(b);
 
   FakeWindow& window = onlyWindow();
   EXPECT_EQ(window.title(), "Detached");
   EXPECT_EQ(window.level(), platform::WindowLevel::Floating);
-  EXPECT_EQ(window.initialContentRect(), (platform::Rect{{100, 100}, {600, 700}}));
+  EXPECT_EQ(window.initialContentRect(), (platform::Rect{{148, 132}, {600, 700}}));
   EXPECT_TRUE(window.style().resizable && window.style().closable);
   EXPECT_TRUE(window.isVisible());
   auto view = controller_->browserViewControllers().at("D");
@@ -85,6 +87,144 @@ TEST_F(DetachedWindowsTest, ClosingSilencesThePageAndAMenubarClickThenOpensANewW
   controller_->openBookmarkFromMenubar(b, *item);
   EXPECT_EQ(fake.windows().size(), 2u);
   EXPECT_EQ(web(view).loads().size(), 1u);  // the page is still there
+}
+
+// The ways a bookmark is opened besides its detached window; each finds the window open.
+struct OpeningCase {
+  const char* name;
+  std::function<void(StatusBarController&, const Bookmark&, platform::StatusItem&)> open;
+};
+
+void PrintTo(const OpeningCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DetachedWindowOpeningTest : public DetachedWindowsTest,
+                                  public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(DetachedWindowOpeningTest, AnOpenDetachedWindowIsBroughtForwardAndKeepsThePage) {
+  Bookmark b = bookmark("D", "Detached", "https://d.example/");
+  b.isPinned = true;
+  b.isAddedToMenuBar = true;
+  b.shouldReloadOnOpen = true;
+  start({b});
+  auto item = fake.statusBar().makeStatusItem("wrenlight-D");
+  controller_->openDetachedWindow(b);
+  auto view = controller_->browserViewControllers().at("D");
+  web(view).completeLastLoad();
+  const int activations = fake.application().activationCount();
+
+  GetParam().open(*controller_, b, *item);
+
+  // A bookmark shows in one place at a time: the view stays in its window, and the popover
+  // shows nothing, not even an empty slot where the page was.
+  FakeWindow& window = onlyWindow();
+  EXPECT_EQ(window.orderFrontCount(), 2);
+  EXPECT_EQ(window.content(), view->view());
+  EXPECT_FALSE(controller_->popover().isShown());
+  EXPECT_EQ(controller_->popover().content(), nullptr);
+  EXPECT_EQ(fake.application().activationCount(), activations + 1);
+  EXPECT_EQ(web(view).loads().size(), 1u);  // not reloaded either
+  EXPECT_EQ(web(view).stopCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DetachedWindowOpeningTest,
+    ::testing::Values(OpeningCase{"ThePinnedEntryOfTheTrayMenu",
+                                  [](StatusBarController& c, const Bookmark& b,
+                                     platform::StatusItem&) { c.pinnedBookmarkClicked(b); }},
+                      OpeningCase{
+                          "TheBookmarksOwnTrayIcon",
+                          [](StatusBarController& c, const Bookmark& b,
+                             platform::StatusItem& item) { c.openBookmarkFromMenubar(b, item); }},
+                      OpeningCase{"ADoubleClickInTheBookmarksList",
+                                  [](StatusBarController& c, const Bookmark& b,
+                                     platform::StatusItem&) { c.openBookmarkInPopover(b); }}),
+    [](const ::testing::TestParamInfo<OpeningCase>& shown) { return shown.param.name; });
+
+TEST_F(DetachedWindowsTest, DetachingThePopoversPageLetsItsLoadGoOn) {
+  Bookmark loading = bookmark("L", "Loading", "https://l.example/");
+  Bookmark blank = bookmark("B", "Blank", "https://b.example/");
+  start({loading, blank});
+
+  // A load still running when the page moves into its window.
+  controller_->openBookmarkInPopover(loading);
+  auto loadingView = controller_->browserViewControllers().at("L");
+  web(loadingView).setLoading(true);
+  controller_->openDetachedWindow(loading);
+  EXPECT_FALSE(controller_->popover().isShown());
+  EXPECT_EQ(web(loadingView).stopCount(), 0);
+  EXPECT_EQ(web(loadingView).pauseCount(), 0);
+  EXPECT_TRUE(web(loadingView).isLoading());
+
+  // A view left on the blank page loads its bookmark as it moves; that load goes on too.
+  controller_->openBookmarkInPopover(blank);
+  auto blankView = controller_->browserViewControllers().at("B");
+  blankView->loadURL("", true);
+  controller_->openDetachedWindow(blank);
+  EXPECT_EQ(web(blankView).lastLoadedURL(), "https://b.example/");
+  EXPECT_EQ(web(blankView).stopCount(), 0);
+  EXPECT_EQ(web(blankView).pauseCount(), 0);
+
+  // Closing the popover over a page of its own still silences it.
+  Bookmark other = bookmark("O", "Other", "https://o.example/");
+  controller_->openBookmarkInPopover(other);
+  ASSERT_TRUE(dynamic_cast<fake::FakePopover&>(controller_->popover()).userClicksOutside());
+  auto otherView = controller_->browserViewControllers().at("O");
+  EXPECT_EQ(web(otherView).stopCount(), 1);
+  EXPECT_EQ(web(otherView).pauseCount(), 1);
+}
+
+TEST_F(DetachedWindowsTest, ThePopoverFollowsOnlyTheSizesOfTheViewItShows) {
+  Bookmark shown = bookmark("S", "Shown", "https://s.example/");
+  Bookmark before = bookmark("P", "Shown before", "https://p.example/");
+  Bookmark detached = bookmark("D", "Detached", "https://d.example/");
+  start({shown, before, detached});
+  controller_->openDetachedWindow(detached);
+  controller_->openBookmarkInPopover(before);
+  controller_->openBookmarkInPopover(shown);
+  const auto& views = controller_->browserViewControllers();
+
+  controller_->browserViewControllerDidResize(*views.at("D"), 900, 900);
+  controller_->browserViewControllerDidResize(*views.at("P"), 800, 800);
+  EXPECT_EQ(controller_->popover().contentSize(), (platform::Size{600, 700}));
+  controller_->browserViewControllerDidResize(*views.at("S"), 650, 700);
+  EXPECT_EQ(controller_->popover().contentSize(), (platform::Size{650, 700}));
+}
+
+TEST_F(DetachedWindowsTest, EachBookmarkKeepsItsOwnPendingSizeSave) {
+  Bookmark first = bookmark("A", "First", "https://a.example/");
+  Bookmark second = bookmark("B", "Second", "https://b.example/");
+  start({first, second});
+  controller_->openDetachedWindow(first);
+  controller_->openBookmarkInPopover(second);
+  const auto& views = controller_->browserViewControllers();
+
+  // Two drags overlap: the second view's steps do not cancel the first view's save.
+  controller_->browserViewControllerDidResize(*views.at("A"), 700, 710);
+  fake.application().advance(0.2);
+  controller_->browserViewControllerDidResize(*views.at("B"), 500, 510);
+  controller_->browserViewControllerDidResize(*views.at("A"), 720, 730);
+  fake.application().advance(0.2);
+  controller_->browserViewControllerDidResize(*views.at("B"), 520, 530);
+  EXPECT_EQ(fake.application().liveTimerCount(), 2);
+
+  fake.application().advance(0.31);  // 0.5 s after the first view's last step
+  EXPECT_EQ(store().bookmarkWithId("A")->preferredWidth, 720);
+  EXPECT_EQ(store().bookmarkWithId("A")->preferredHeight, 730);
+  EXPECT_FALSE(store().bookmarkWithId("B")->preferredWidth);
+
+  fake.application().advance(0.2);
+  EXPECT_EQ(store().bookmarkWithId("B")->preferredWidth, 520);
+  EXPECT_EQ(store().bookmarkWithId("B")->preferredHeight, 530);
+  EXPECT_EQ(fake.log().count("DEBUG: Saved debounced size for "), 2);
+  EXPECT_EQ(fake.application().liveTimerCount(), 0);
+
+  // A later drag of the first view saves again, once.
+  controller_->browserViewControllerDidResize(*views.at("A"), 740, 750);
+  fake.application().advance(0.6);
+  EXPECT_EQ(store().bookmarkWithId("A")->preferredWidth, 740);
+  EXPECT_EQ(fake.log().count("DEBUG: Saved debounced size for "), 3);
 }
 
 TEST_F(DetachedWindowsTest, SizeReportsResizeThePopoverAndSaveOnceAfterAPause) {
@@ -135,6 +275,11 @@ TEST_F(DetachedWindowsTest, EachAboutCommandOpensAFloatingWindowThatOkCloses) {
   EXPECT_NE(
       fake::findView<fake::FakeLabel>(about.content(), fake::withText("Version 1.4.4 (Build 10)")),
       nullptr);
+  auto* icon = fake::findView<fake::FakeImageView>(about.content());
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->fixedWidth(), 80);
+  EXPECT_EQ(icon->fixedHeight(), 80);
+  EXPECT_FALSE(about.style().resizable || about.style().miniaturizable);
 
   auto* website =
       fake::findView<fake::FakeButton>(about.content(), fake::withTitle("Visit Website"));

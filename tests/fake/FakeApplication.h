@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "tests/fake/FakeWindow.h"
 
 namespace wrenlight::fake {
 
@@ -32,6 +33,7 @@ class FakeApplication : public platform::Application {
   std::unique_ptr<platform::Timer> scheduleTimer(double seconds,
                                                  std::function<void()> task) override;
   platform::Point pointerLocation() const override { return pointerLocation_; }
+  platform::Rect workArea() const override { return workArea_; }
 
   // ---- for tests ----
   // Calls the handler `run` was given, as the main loop does once it is up.
@@ -57,6 +59,8 @@ class FakeApplication : public platform::Application {
   // The last menu set, if any.
   const std::optional<platform::Menu>& mainMenu() const { return mainMenu_; }
   void setPointerLocation(platform::Point location) { pointerLocation_ = location; }
+  // The whole screen of the fake windows until a test puts panels on it.
+  void setWorkArea(platform::Rect area) { workArea_ = area; }
 
   // One scheduled timer, shared with the Timer handed out for it.
   struct TimerEntry;
@@ -71,6 +75,7 @@ class FakeApplication : public platform::Application {
   int activationCount_ = 0;
   std::optional<platform::Menu> mainMenu_;
   platform::Point pointerLocation_;
+  platform::Rect workArea_ = FakeWindow::kScreen;
   std::deque<std::function<void()>> tasks_;
   double now_ = 0;
   std::uint64_t nextTimerSequence_ = 0;

@@ -14,13 +14,16 @@ class RecordingLog : public LogSink {
   void log(std::string_view line) override { lines_.emplace_back(line); }
   const std::vector<std::string>& lines() const { return lines_; }
   // Whether some line contains `text`.
-  bool contains(std::string_view text) const {
+  bool contains(std::string_view text) const { return count(text) > 0; }
+  // How many lines contain `text`.
+  int count(std::string_view text) const {
+    int found = 0;
     for (const std::string& line : lines_) {
       if (line.find(text) != std::string::npos) {
-        return true;
+        ++found;
       }
     }
-    return false;
+    return found;
   }
   void clear() { lines_.clear(); }
 

@@ -133,6 +133,25 @@ platform::Point DesktopApplication::pointerLocation() const {
   return {static_cast<double>(x), static_cast<double>(y)};
 }
 
+platform::Rect DesktopApplication::workArea() const {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) {
+    return {};
+  }
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) {
+    monitor = gdk_display_get_monitor(display, 0);
+  }
+  if (!monitor) {
+    return {};
+  }
+  // The window manager's work area: the monitor less the panels that reserve room on it.
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  return {{static_cast<double>(area.x), static_cast<double>(area.y)},
+          {static_cast<double>(area.width), static_cast<double>(area.height)}};
+}
+
 bool DesktopApplication::filterEvent(GdkEvent* event) {
   switch (event->type) {
     case GDK_KEY_PRESS:

@@ -37,6 +37,7 @@ class DesktopApplication : public platform::Application {
   std::unique_ptr<platform::Timer> scheduleTimer(double seconds,
                                                  std::function<void()> task) override;
   platform::Point pointerLocation() const override;
+  platform::Rect workArea() const override;
 
  private:
   struct PostedTask;

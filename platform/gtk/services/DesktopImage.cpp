@@ -105,11 +105,11 @@ GObjectPtr<GdkPixbuf> DesktopImage::render(int width, int height, const GdkRGBA*
   return GObjectPtr<GdkPixbuf>::adopt(loaded);
 }
 
-void DesktopImage::applyTo(GtkImage* image) const {
+void DesktopImage::applyTo(GtkImage* image, platform::Size size) const {
   if (!pixbuf_) {
     // The theme draws the icon, so a symbolic one follows the widget's colour and state.
     gtk_image_set_from_icon_name(image, iconName_.c_str(), GTK_ICON_SIZE_BUTTON);
-    gtk_image_set_pixel_size(image, toPixels(std::max(size_.width, size_.height)));
+    gtk_image_set_pixel_size(image, toPixels(std::max(size.width, size.height)));
     return;
   }
   GtkWidget* widget = GTK_WIDGET(image);
@@ -119,8 +119,8 @@ void DesktopImage::applyTo(GtkImage* image) const {
     GtkStyleContext* style = gtk_widget_get_style_context(widget);
     gtk_style_context_get_color(style, gtk_style_context_get_state(style), &color);
   }
-  GObjectPtr<GdkPixbuf> pixels = render(
-      toPixels(size_.width) * scale, toPixels(size_.height) * scale, template_ ? &color : nullptr);
+  GObjectPtr<GdkPixbuf> pixels = render(toPixels(size.width) * scale, toPixels(size.height) * scale,
+                                        template_ ? &color : nullptr);
   if (!pixels) {
     gtk_image_clear(image);
     return;

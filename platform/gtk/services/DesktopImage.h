@@ -45,9 +45,10 @@ class DesktopImage : public platform::Image {
   // drawn in the theme's colours). Null when the icon theme cannot draw the icon.
   GObjectPtr<GdkPixbuf> render(int width, int height, const GdkRGBA* foreground = nullptr) const;
 
-  // Shows the picture in `image` at its size, following the widget's colour for template
-  // images and its scale factor for pixels.
-  void applyTo(GtkImage* image) const;
+  // Shows the picture in `image` at its size (or at `size`, when given), following the
+  // widget's colour for template images and its scale factor for pixels.
+  void applyTo(GtkImage* image) const { applyTo(image, size_); }
+  void applyTo(GtkImage* image, platform::Size size) const;
 
  private:
   DesktopImage() = default;

@@ -36,13 +36,17 @@ DesktopDragStrip::DesktopDragStrip(platform::Cursor cursor)
       widget(), g_signal_connect(widget(), "button-release-event", G_CALLBACK(onRelease), this));
   motion_ = SignalConnection(
       widget(), g_signal_connect(widget(), "motion-notify-event", G_CALLBACK(onMotion), this));
+  unmap_ =
+      SignalConnection(widget(), g_signal_connect(widget(), "unmap", G_CALLBACK(onUnmap), this));
 }
 
 DesktopDragStrip::~DesktopDragStrip() {
+  endDrag();
   realize_.disconnect();
   press_.disconnect();
   release_.disconnect();
   motion_.disconnect();
+  unmap_.disconnect();
 }
 
 void DesktopDragStrip::setPressHandler(std::function<void(platform::Point)> handler) {
@@ -69,7 +73,7 @@ gboolean DesktopDragStrip::onPress(GtkWidget*, GdkEventButton* event, gpointer s
   if (event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS) {
     return event->button == GDK_BUTTON_PRIMARY;
   }
-  strip->dragging_ = true;
+  strip->beginDrag();
   platform::callHandler(strip->onPress_, platform::Point{event->x_root, event->y_root});
   return TRUE;
 }
@@ -77,15 +81,44 @@ gboolean DesktopDragStrip::onPress(GtkWidget*, GdkEventButton* event, gpointer s
 gboolean DesktopDragStrip::onRelease(GtkWidget*, GdkEventButton* event, gpointer self) {
   auto* strip = static_cast<DesktopDragStrip*>(self);
   if (event->button == GDK_BUTTON_PRIMARY) {
-    strip->dragging_ = false;
+    strip->endDrag();
     return TRUE;
   }
   return FALSE;
 }
 
+void DesktopDragStrip::beginDrag() {
+  dragging_ = true;
+  // The pointer leaves the thin strip at once. While the popover holds the seat, the press
+  // makes no implicit grab, so the motions would go to whatever lies under the pointer (the
+  // page); within the program, this grab sends them here until the release.
+  if (!grabbed_) {
+    gtk_grab_add(widget());
+    grabbed_ = true;
+  }
+}
+
+void DesktopDragStrip::endDrag() {
+  dragging_ = false;
+  if (grabbed_) {
+    gtk_grab_remove(widget());
+    grabbed_ = false;
+  }
+}
+
+void DesktopDragStrip::onUnmap(GtkWidget*, gpointer self) {
+  // Its window closed or its view moved in the middle of a drag: the release will not come.
+  static_cast<DesktopDragStrip*>(self)->endDrag();
+}
+
 gboolean DesktopDragStrip::onMotion(GtkWidget*, GdkEventMotion* event, gpointer self) {
   auto* strip = static_cast<DesktopDragStrip*>(self);
-  if (!strip->dragging_ || !(event->state & GDK_BUTTON1_MASK)) {
+  if (!strip->dragging_) {
+    return FALSE;
+  }
+  if (!(event->state & GDK_BUTTON1_MASK)) {
+    // The button went up where the release did not reach the strip.
+    strip->endDrag();
     return FALSE;
   }
   platform::callHandler(strip->onDrag_, platform::Point{event->x_root, event->y_root});

@@ -15,6 +15,19 @@ DesktopTextField::DesktopTextField(Kind kind)
   keyPress_ = SignalConnection(
       entry(), g_signal_connect(entry(), "key-press-event", G_CALLBACK(onKeyPress), this));
   undo_->setAppliedHandler([this] { userChanged(); });
+  // No minimum width of GTK's own (150 pixels): a field in a row shrinks with the row, as
+  // far as its border and padding allow. Its natural width stays as it was.
+  gtk_entry_set_width_chars(entry(), 0);
+}
+
+void DesktopTextField::setFixedSize(std::optional<double> width, std::optional<double> height) {
+  DesktopView::setFixedSize(width, height);
+  GtkStyleContext* context = gtk_widget_get_style_context(widget());
+  if (height) {
+    gtk_style_context_add_class(context, kFixedHeightStyleClass);
+  } else {
+    gtk_style_context_remove_class(context, kFixedHeightStyleClass);
+  }
 }
 
 DesktopTextField::~DesktopTextField() {

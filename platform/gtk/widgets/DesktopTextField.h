@@ -17,9 +17,15 @@ namespace wrenlight::gtk {
 // is not an edit: it fires no change handler and clears the undo history.
 class DesktopTextField : public platform::TextField, public DesktopView {
  public:
+  // A field given a fixed height: the theme's minimum height and vertical padding give way,
+  // so that the field is as high as asked.
+  static constexpr char kFixedHeightStyleClass[] = "wrenlight-fixed-height";
+
   enum class Kind { Plain, Search };
   explicit DesktopTextField(Kind kind = Kind::Plain);
   ~DesktopTextField() override;
+
+  void setFixedSize(std::optional<double> width, std::optional<double> height) override;
 
   void setText(std::string text) override;
   std::string text() const override;

@@ -9,6 +9,7 @@ namespace {
 
 constexpr char kViewKey[] = "wrenlight-view";
 constexpr char kWindowKey[] = "wrenlight-window";
+constexpr char kContentHolderKey[] = "wrenlight-content-holder";
 
 }  // namespace
 
@@ -72,19 +73,48 @@ void DesktopView::setFixedSize(std::optional<double> width, std::optional<double
 }
 
 platform::Size DesktopView::frameSize() const {
-  if (gtk_widget_get_mapped(widget())) {
-    GtkAllocation allocation;
-    gtk_widget_get_allocation(widget(), &allocation);
-    return {static_cast<double>(allocation.width), static_cast<double>(allocation.height)};
+  if (!gtk_widget_get_mapped(widget())) {
+    return frameSize_;
   }
-  return frameSize_;
+  // The size last given stands until the view has been laid out at it: read back in between,
+  // the old allocation would undo the steps of a drag that the window has not taken yet.
+  if (pendingFrameSize_) {
+    return *pendingFrameSize_;
+  }
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget(), &allocation);
+  return {static_cast<double>(allocation.width), static_cast<double>(allocation.height)};
 }
 
 void DesktopView::setFrameSize(platform::Size size) {
   frameSize_ = size;
-  if (!fixedWidth_ && !fixedHeight_) {
+  if (!sizeAllocate_) {
+    sizeAllocate_ = SignalConnection(
+        widget(), g_signal_connect(widget(), "size-allocate", G_CALLBACK(onSizeAllocate), this));
+  }
+  pendingFrameSize_ = size;
+  if (!fixedWidth_ && !fixedHeight_ && !isWindowContent()) {
     gtk_widget_set_size_request(widget(), toPixels(size.width), toPixels(size.height));
   }
+}
+
+void DesktopView::onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer self) {
+  auto* view = static_cast<DesktopView*>(self);
+  if (view->pendingFrameSize_ && toPixels(view->pendingFrameSize_->width) == allocation->width &&
+      toPixels(view->pendingFrameSize_->height) == allocation->height) {
+    // Laid out as asked: from now on the allocation is the view's size again, also when the
+    // user resizes the window by its own frame.
+    view->pendingFrameSize_.reset();
+  }
+}
+
+void DesktopView::markContentHolder(GtkWidget* holder) {
+  g_object_set_data(G_OBJECT(holder), kContentHolderKey, GINT_TO_POINTER(1));
+}
+
+bool DesktopView::isWindowContent() const {
+  GtkWidget* parent = gtk_widget_get_parent(widget());
+  return parent && g_object_get_data(G_OBJECT(parent), kContentHolderKey) != nullptr;
 }
 
 void DesktopView::releaseFrameSize() {

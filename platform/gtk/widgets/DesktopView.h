@@ -34,6 +34,9 @@ class DesktopView : public virtual platform::View {
   // For the content of a window or popover, which the window sizes: the frame size given
   // to the view stops being a minimum (a fixed size stays), so the window can shrink.
   void releaseFrameSize();
+  // Marks `holder` as the box a window or popover shows its content in: a view in it is sized
+  // by the window, so a frame size given to it asks the toolkit for nothing.
+  static void markContentHolder(GtkWidget* holder);
 
   // The platform view a widget belongs to, if it was made through a DesktopView.
   static DesktopView* fromWidget(GtkWidget* widget);
@@ -53,11 +56,18 @@ class DesktopView : public virtual platform::View {
   static void detachViewDescendants(GtkWidget* widget);
 
  private:
+  static void onSizeAllocate(GtkWidget* widget, GdkRectangle* allocation, gpointer self);
+  bool isWindowContent() const;
+
   GObjectPtr<GtkWidget> widget_;
   std::optional<double> fixedWidth_;
   std::optional<double> fixedHeight_;
   platform::Size frameSize_;
+  // A frame size given while the view is on screen and not yet laid out at it: the window
+  // manager answers a resize a little later, and a drag asks again before then.
+  std::optional<platform::Size> pendingFrameSize_;
   std::string accessibleName_;
+  SignalConnection sizeAllocate_;
 };
 
 }  // namespace wrenlight::gtk

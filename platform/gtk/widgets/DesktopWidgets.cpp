@@ -23,11 +23,14 @@ std::string styleSheet() {
   const std::string toolbar = std::string("button.") + DesktopButton::kToolbarStyleClass;
   const std::string row = std::string("box.") + DesktopTable::kRowStyleClass;
   const std::string header = std::string("box.") + DesktopTable::kHeaderStyleClass;
+  const std::string field = std::string("entry.") + DesktopTextField::kFixedHeightStyleClass;
   // Toolbar buttons sit in a tight row: no minimum of the theme's, so that a 16-pixel icon
   // with its padding and border makes exactly the 26-pixel button the toolbar asks for. Table
   // rows line up with the header's columns, and the selected one is drawn as the theme draws
-  // a selected list row.
-  return toolbar + " { padding: 2px 4px; min-height: 0; min-width: 0; }\n" + row +
+  // a selected list row. A text field of a fixed height (the address field's 24 pixels) has
+  // room for its text inside its border, centred, without the theme's 34-pixel minimum.
+  return toolbar + " { padding: 2px 4px; min-height: 0; min-width: 0; }\n" + field +
+         " { min-height: 0; padding-top: 0; padding-bottom: 0; }\n" + row +
          " { padding: 0 6px; }\n" + row +
          ":selected { background-color: @theme_selected_bg_color; }\n" + row + ":selected label, " +
          row + ":selected button { color: @theme_selected_fg_color; }\n" + header +

@@ -76,6 +76,7 @@ void DesktopPopover::setContent(std::shared_ptr<platform::View> content) {
   if (!slot || gtk_widget_get_parent(slot) != column_) {
     DesktopView::detach(widget);
     slot = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    DesktopView::markContentHolder(slot);
     gtk_box_pack_start(GTK_BOX(slot), widget, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(column_), slot, TRUE, TRUE, 0);
   }

@@ -19,19 +19,56 @@ DesktopWindow::DesktopWindow(platform::Rect contentRect, platform::WindowStyle s
   gtk_window_set_decorated(window, style.titled);
   gtk_window_set_deletable(window, style.closable);
   gtk_window_set_resizable(window, style.resizable);
+  if (!style.resizable && !style.miniaturizable) {
+    // A window of a message or two (the about window): the window manager treats it as a
+    // dialog and offers neither to minimise nor to maximise it.
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+  }
   // Positions given to the window are its content area's, decorations aside.
   gtk_window_set_gravity(window, GDK_GRAVITY_STATIC);
   gtk_container_add(GTK_CONTAINER(window), holder_);
   gtk_widget_show(holder_);
+  DesktopView::markContentHolder(holder_);
   gtk_window_move(window, toPixels(contentOrigin_.x), toPixels(contentOrigin_.y));
   setContentSize(contentSize_);
   DesktopView::setPlatformWindow(window, this);
   delete_ = SignalConnection(window,
                              g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), this));
+  realize_ =
+      SignalConnection(window, g_signal_connect(window, "realize", G_CALLBACK(onRealize), this));
+}
+
+void DesktopWindow::onRealize(GtkWidget* widget, gpointer self) {
+  const platform::WindowStyle& style = static_cast<DesktopWindow*>(self)->style_;
+  if (style.resizable && style.miniaturizable && style.closable) {
+    return;  // the window manager's defaults: everything
+  }
+  // What the title bar offers and what the window manager lets the user do, from the style:
+  // GTK's own hints (a fixed size, no close button) leave some window managers offering to
+  // minimise and maximise a window that should not be.
+  int functions = GDK_FUNC_MOVE;
+  int decorations = GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU;
+  if (style.closable) {
+    functions |= GDK_FUNC_CLOSE;
+  }
+  if (style.resizable) {
+    functions |= GDK_FUNC_RESIZE | GDK_FUNC_MAXIMIZE;
+    decorations |= GDK_DECOR_RESIZEH | GDK_DECOR_MAXIMIZE;
+  }
+  if (style.miniaturizable) {
+    functions |= GDK_FUNC_MINIMIZE;
+    decorations |= GDK_DECOR_MINIMIZE;
+  }
+  GdkWindow* window = gtk_widget_get_window(widget);
+  gdk_window_set_functions(window, static_cast<GdkWMFunction>(functions));
+  if (style.titled) {
+    gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(decorations));
+  }
 }
 
 DesktopWindow::~DesktopWindow() {
   delete_.disconnect();
+  realize_.disconnect();
   DesktopView::setPlatformWindow(gtkWindow(), nullptr);
   // The content may live on and be shown elsewhere; the window is destroyed.
   DesktopView::detachViewDescendants(window_.get());
