@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,9 @@ class FakeApplication : public platform::Application {
   std::unique_ptr<platform::Timer> scheduleTimer(double seconds,
                                                  std::function<void()> task) override;
   platform::Point pointerLocation() const override { return pointerLocation_; }
+  std::filesystem::path executablePath() const override { return executablePath_; }
+  // Empty until a test gives one: nothing a test did not ask for reaches a real folder.
+  std::filesystem::path userConfigFolder() const override { return userConfigFolder_; }
 
   // ---- for tests ----
   // Calls the handler `run` was given, as the main loop does once it is up.
@@ -57,6 +61,8 @@ class FakeApplication : public platform::Application {
   // The last menu set, if any.
   const std::optional<platform::Menu>& mainMenu() const { return mainMenu_; }
   void setPointerLocation(platform::Point location) { pointerLocation_ = location; }
+  void setExecutablePath(std::filesystem::path path) { executablePath_ = std::move(path); }
+  void setUserConfigFolder(std::filesystem::path folder) { userConfigFolder_ = std::move(folder); }
 
   // One scheduled timer, shared with the Timer handed out for it.
   struct TimerEntry;
@@ -71,6 +77,8 @@ class FakeApplication : public platform::Application {
   int activationCount_ = 0;
   std::optional<platform::Menu> mainMenu_;
   platform::Point pointerLocation_;
+  std::filesystem::path executablePath_ = "/usr/bin/wrenlight";
+  std::filesystem::path userConfigFolder_;
   std::deque<std::function<void()>> tasks_;
   double now_ = 0;
   std::uint64_t nextTimerSequence_ = 0;

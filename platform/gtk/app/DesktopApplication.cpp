@@ -120,6 +120,20 @@ std::unique_ptr<platform::Timer> DesktopApplication::scheduleTimer(double second
   return std::make_unique<MainLoopTimer>(seconds, std::move(task));
 }
 
+std::filesystem::path DesktopApplication::executablePath() const {
+  // The kernel's own answer: argv[0] may be a bare name found on the PATH, or relative to a
+  // folder the program has left.
+  g_autofree gchar* target = g_file_read_link("/proc/self/exe", nullptr);
+  if (!target || !g_path_is_absolute(target)) {
+    return {};
+  }
+  return target;
+}
+
+std::filesystem::path DesktopApplication::userConfigFolder() const {
+  return g_get_user_config_dir();
+}
+
 platform::Point DesktopApplication::pointerLocation() const {
   GdkDisplay* display = gdk_display_get_default();
   GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;

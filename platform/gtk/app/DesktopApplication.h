@@ -37,6 +37,9 @@ class DesktopApplication : public platform::Application {
   std::unique_ptr<platform::Timer> scheduleTimer(double seconds,
                                                  std::function<void()> task) override;
   platform::Point pointerLocation() const override;
+  // What /proc/self/exe leads to.
+  std::filesystem::path executablePath() const override;
+  std::filesystem::path userConfigFolder() const override;
 
  private:
   struct PostedTask;
