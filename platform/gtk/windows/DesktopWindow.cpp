@@ -28,10 +28,13 @@ DesktopWindow::DesktopWindow(platform::Rect contentRect, platform::WindowStyle s
   DesktopView::setPlatformWindow(window, this);
   delete_ = SignalConnection(window,
                              g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), this));
+  realize_ =
+      SignalConnection(window, g_signal_connect(window, "realize", G_CALLBACK(onRealize), this));
 }
 
 DesktopWindow::~DesktopWindow() {
   delete_.disconnect();
+  realize_.disconnect();
   DesktopView::setPlatformWindow(gtkWindow(), nullptr);
   // The content may live on and be shown elsewhere; the window is destroyed.
   DesktopView::detachViewDescendants(window_.get());
@@ -151,8 +154,20 @@ void DesktopWindow::center() {
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
   platform::Rect current = frame();
-  current.origin = {area.x + (area.width - current.size.width) / 2,
-                    area.y + (area.height - current.size.height) / 2};
+  platform::Size size = current.size;
+  if (!gtk_widget_get_mapped(window_.get())) {
+    // Not shown yet, the window still grows to what its content needs at least (a row of
+    // controls wider than the size it was given), and is centred at that size.
+    GtkRequisition minimum;
+    gtk_widget_get_preferred_size(window_.get(), &minimum, nullptr);
+    const Decorations edges = decorations_;
+    size.width =
+        std::max(size.width, static_cast<double>(minimum.width + edges.left + edges.right));
+    size.height =
+        std::max(size.height, static_cast<double>(minimum.height + edges.top + edges.bottom));
+  }
+  current.origin = {area.x + (area.width - size.width) / 2,
+                    area.y + (area.height - size.height) / 2};
   setFrame(current);
 }
 
@@ -178,6 +193,23 @@ void DesktopWindow::closeWindow() {
   auto window = GObjectPtr<GtkWidget>::retain(window_.get());
   platform::callHandler(onWillClose_);
   gtk_widget_hide(window.get());
+}
+
+void DesktopWindow::onRealize(GtkWidget* widget, gpointer self) {
+  const platform::WindowStyle& style = static_cast<DesktopWindow*>(self)->style_;
+  // GTK itself only says whether the window may be resized (and with it maximised); the
+  // window manager offers the rest (minimising, closing) unless these hints say otherwise.
+  int functions = GDK_FUNC_MOVE;
+  if (style.resizable) {
+    functions |= GDK_FUNC_RESIZE | GDK_FUNC_MAXIMIZE;
+  }
+  if (style.miniaturizable) {
+    functions |= GDK_FUNC_MINIMIZE;
+  }
+  if (style.closable) {
+    functions |= GDK_FUNC_CLOSE;
+  }
+  gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(functions));
 }
 
 gboolean DesktopWindow::onDelete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -50,6 +50,7 @@ class DesktopWindow : public platform::Window {
   };
 
   static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void onRealize(GtkWidget* widget, gpointer self);
   void closeWindow();
   // Measures where the window is while it is on screen, so that a hidden window still
   // knows its frame.
@@ -67,6 +68,7 @@ class DesktopWindow : public platform::Window {
   mutable Decorations decorations_;
   std::function<void()> onWillClose_;
   SignalConnection delete_;
+  SignalConnection realize_;
 };
 
 }  // namespace wrenlight::gtk
