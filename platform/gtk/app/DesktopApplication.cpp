@@ -69,7 +69,12 @@ void DesktopApplication::terminate() {
 }
 
 void DesktopApplication::activate() {
-  GtkWindow* window = recentWindow_;
+  // A window the program has just brought to the front (the commands that open a window do
+  // that right before this) is the one to keep in front, though its focus has not arrived.
+  GtkWindow* window = pendingKeyWindow();
+  if (!window || !gtk_widget_get_visible(GTK_WIDGET(window))) {
+    window = recentWindow_;
+  }
   if (!window || !gtk_widget_get_visible(GTK_WIDGET(window))) {
     // The last one used has gone: any window of ours that shows.
     window = nullptr;
@@ -156,6 +161,7 @@ bool DesktopApplication::filterEvent(GdkEvent* event) {
         GtkWindow* window = windowOfEvent(event->focus_change.window);
         if (window && gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL) {
           rememberWindow(window);
+          forgetPendingKeyWindow();
         }
       }
       return false;
