@@ -16,7 +16,7 @@ constexpr std::string_view kExecKey = "Exec";
 constexpr std::string_view kHiddenKey = "Hidden";
 constexpr std::string_view kEnabledKey = "X-GNOME-Autostart-enabled";
 
-// What the specification's "reserved characters" are: an argument holding one of them (or a
+// The characters desktop entries reserve in a command: an argument holding one of them (or a
 // control character, or nothing at all) must be quoted.
 bool needsQuotes(std::string_view argument) {
   if (argument.empty()) {

@@ -11,7 +11,7 @@ namespace wrenlight {
 
 // Starting the program when the user logs in, the way Linux desktops do it: a desktop entry
 // named "wrenlight.desktop" in the "autostart" folder of the user's configuration folder
-// (the XDG Autostart specification). The entry is there and enabled, or the program does not
+// (as XDG Autostart has it). The entry is there and enabled, or the program does not
 // start at login; nothing else records the choice.
 class AutostartEntry {
  public:
@@ -43,8 +43,8 @@ class AutostartEntry {
 // The text of a desktop entry that starts `program` at login.
 std::string autostartEntryText(const std::filesystem::path& program);
 
-// `argument` as it is written in an Exec key: quoted when it holds a character the
-// specification reserves (with `"`, `` ` ``, `$` and `\` escaped inside the quotes), "%"
+// `argument` as it is written in an Exec key: quoted when it holds a character that desktop
+// entries reserve (with `"`, `` ` ``, `$` and `\` escaped inside the quotes), "%"
 // doubled, and then escaped as every string value is (so a backslash is written four times).
 std::string execArgument(std::string_view argument);
 

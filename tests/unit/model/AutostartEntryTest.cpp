@@ -30,7 +30,7 @@ struct ExecCase {
 
 class ExecArgumentTest : public ::testing::TestWithParam<ExecCase> {};
 
-TEST_P(ExecArgumentTest, QuotesWhatTheSpecificationReservesAndEscapesForTheKeyFile) {
+TEST_P(ExecArgumentTest, QuotesWhatDesktopEntriesReserveAndEscapesForTheKeyFile) {
   EXPECT_EQ(execArgument(GetParam().argument), GetParam().written);
 }
 
