@@ -99,6 +99,7 @@ class CountingHttpClient final : public platform::HttpClient {
       completion(response);
     });
   }
+  void clearCache() override { inner_.clearCache(); }
 
   int running() const { return running_; }
 

@@ -19,6 +19,10 @@ std::string lowercased(std::string_view text);
 // leaves every other character as it is.
 std::string firstCharacterUppercased(std::string_view text);
 
+// Whether `text` is well-formed UTF-8: no stray byte, overlong form, surrogate or code point
+// above U+10FFFF.
+bool isWellFormedUtf8(std::string_view text);
+
 // A number as the log shows it: the shortest text that reads back as the same value, with a
 // fraction always written ("820.0", "820.5").
 std::string formatDecimal(double value);

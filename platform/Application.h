@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,13 @@ class Application {
   // The part of the main screen that windows are given: the screen less the panels along its
   // edges.
   virtual Rect workArea() const = 0;
+
+  // The program's own executable file as an absolute path, what the desktop runs to start
+  // it again; empty when the system does not say.
+  virtual std::filesystem::path executablePath() const = 0;
+  // The user's configuration folder ($XDG_CONFIG_HOME, else ~/.config), where the desktop
+  // keeps, among much else, the programs it starts at login.
+  virtual std::filesystem::path userConfigFolder() const = 0;
 };
 
 // The per-user preferences store.

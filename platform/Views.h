@@ -51,6 +51,12 @@ class Label : public virtual View {
   // A text too long for the room the label is given ends in an ellipsis instead of asking for
   // room for all of it (a table cell's text, for one).
   virtual void setTruncatesTail(bool truncates) = 0;
+  // Puts the text against the trailing edge of the room the label is given, as a row label
+  // beside the control it names sits; false puts it back against the leading edge.
+  virtual void setTrailingAligned(bool trailing) = 0;
+  // Makes this label the one that names `view`: a screen reader reads it as the view's label.
+  // The label holds the view only weakly.
+  virtual void setLabelFor(const std::shared_ptr<View>& view) = 0;
 };
 
 // A single-line text field. It supports the editing commands (undo, redo, cut, copy, paste,
@@ -168,13 +174,22 @@ class Stack : public virtual View {
   virtual std::vector<std::shared_ptr<View>> arrangedViews() const = 0;
 };
 
+// Where a grid cell's view sits in the room its column and row give it: filling it, or at
+// one edge (Leading is the top vertically) or in the middle of it.
+struct GridPlacement {
+  Alignment horizontal = Alignment::Fill;
+  Alignment vertical = Alignment::Fill;
+  friend bool operator==(const GridPlacement&, const GridPlacement&) = default;
+};
+
 // Children in rows and columns; each row lists its cells left to right.
 class Grid : public virtual View {
  public:
   virtual void setRowSpacing(double spacing) = 0;
   virtual void setColumnSpacing(double spacing) = 0;
   // A cell that spans `columnSpan` columns; cells may be left empty by skipping columns.
-  virtual void attach(std::shared_ptr<View> view, int column, int row, int columnSpan = 1) = 0;
+  virtual void attach(std::shared_ptr<View> view, int column, int row, int columnSpan = 1,
+                      GridPlacement placement = {}) = 0;
 };
 
 // Where an overlaid child sits on each axis.
@@ -234,6 +249,10 @@ class Widgets {
   virtual std::shared_ptr<Grid> makeGrid() = 0;
   virtual std::shared_ptr<Overlay> makeOverlay() = 0;
   virtual std::shared_ptr<Table> makeTable() = 0;
+
+  // How tall a one-line control (a push button, a text field) is on this desktop: the height
+  // a label beside one takes to line up with it.
+  virtual double regularControlHeight() = 0;
 };
 
 }  // namespace wrenlight::platform

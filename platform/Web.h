@@ -89,6 +89,8 @@ class HttpClient {
   // Fetches `request` in the background; `completion` runs on the main loop.
   virtual void fetch(const HttpRequest& request,
                      std::function<void(const HttpResponse& response)> completion) = 0;
+  // Forgets every response kept for later requests, so that each is fetched afresh.
+  virtual void clearCache() = 0;
 };
 
 }  // namespace wrenlight::platform

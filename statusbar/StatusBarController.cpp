@@ -7,6 +7,7 @@
 #include "platform/Callbacks.h"
 #include "statusbar/AboutWindowController.h"
 #include "statusbar/BookmarkListWindowController.h"
+#include "statusbar/SettingsWindowController.h"
 
 namespace wrenlight {
 
@@ -429,7 +430,13 @@ void StatusBarController::showBookmarkList() {
 }
 
 void StatusBarController::showSettings() {
-  // The settings window comes with its own view controller.
+  // One window for the life of the process: shown again, it keeps what was typed in it.
+  if (!settingsWindowController_) {
+    settingsWindowController_ =
+        std::make_unique<SettingsWindowController>(platform_, bookmarks_, notifications_);
+  }
+  settingsWindowController_->showWindow();
+  platform_.application().activate();
 }
 
 void StatusBarController::showAbout() {

@@ -16,6 +16,7 @@ namespace wrenlight {
 
 class AboutWindowController;
 class BookmarkListWindowController;
+class SettingsWindowController;
 
 // The hub of the user interface: the main tray item and its menu, the one popover and every
 // way a bookmark is opened, the browser views kept per bookmark, and the detached windows.
@@ -90,6 +91,10 @@ class StatusBarController : public BrowserViewControllerDelegate,
   BookmarkListWindowController* bookmarkListWindowController() const {
     return bookmarkListWindowController_.get();
   }
+  // The settings window, once it has been asked for.
+  SettingsWindowController* settingsWindowController() const {
+    return settingsWindowController_.get();
+  }
 
  private:
   StatusBarController(platform::Platform& platform, BookmarkManager& bookmarks,
@@ -127,6 +132,7 @@ class StatusBarController : public BrowserViewControllerDelegate,
   // never cancels the save of another.
   std::map<const BrowserViewController*, std::unique_ptr<platform::Timer>> saveTimers_;
   std::unique_ptr<BookmarkListWindowController> bookmarkListWindowController_;
+  std::unique_ptr<SettingsWindowController> settingsWindowController_;
   std::vector<std::shared_ptr<AboutWindowController>> aboutWindows_;
   NotificationCenter::Registration settingsRegistration_;
   NotificationCenter::Registration bookmarksRegistration_;

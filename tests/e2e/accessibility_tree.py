@@ -5,7 +5,8 @@
 Only the top-level windows named WINDOW, and alerts, when any are named. Run with the desktop's environment (Desktop.run): it reads the accessibility bus of that
 session over AT-SPI. Prints one object per accessible of the program's windows, depth first:
 {"window", "role", "name", "text", "rect" ([x, y, width, height] on the screen), "showing",
-"focused", "depth"}. "window" is the name of the top-level window it is in.
+"focused", "checked", "labelled_by" (the names of the labels that name a control), "depth"}.
+"window" is the name of the top-level window it is in.
 """
 
 import json
@@ -20,6 +21,24 @@ from gi.repository import Atspi  # noqa: E402
 warnings.simplefilter("ignore", DeprecationWarning)
 
 
+# Only controls are asked for their labels: one more call for each of the many panels and
+# labels of a table would slow every reading down.
+CONTROLS = {"check box", "combo box", "push button", "radio button", "spin button", "text", "toggle button"}
+
+
+def labels_of(node, role):
+    names = []
+    if role not in CONTROLS:
+        return names
+    try:
+        for relation in node.get_relation_set():
+            if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+                names += [relation.get_target(i).get_name() for i in range(relation.get_n_targets())]
+    except gi.repository.GLib.Error:
+        pass  # gone while it was read
+    return names
+
+
 def describe(node, window, depth, out):
     try:
         role = node.get_role_name()
@@ -29,7 +48,9 @@ def describe(node, window, depth, out):
         return  # gone while it was read
     entry = {"window": window, "role": role, "name": name, "depth": depth,
              "showing": states.contains(Atspi.StateType.SHOWING),
-             "focused": states.contains(Atspi.StateType.FOCUSED), "text": None, "rect": None}
+             "focused": states.contains(Atspi.StateType.FOCUSED),
+             "checked": states.contains(Atspi.StateType.CHECKED), "labelled_by": labels_of(node, role),
+             "text": None, "rect": None}
     component = node.get_component_iface()
     if component is not None:
         r = component.get_extents(Atspi.CoordType.SCREEN)

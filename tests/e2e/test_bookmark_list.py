@@ -15,7 +15,7 @@ import time
 import pytest
 
 from test_wrenlight import WRENLIGHT, bookmark, wrenlight  # noqa: F401 (the fixture)
-from wl_e2e import HERE, PYTHON, Rect, wait_until
+from wl_e2e import ProgramWindow, Rect, wait_until
 
 if not os.access(WRENLIGHT, os.X_OK):
     pytestmark = pytest.mark.skip(reason=f"{WRENLIGHT} is not built (set WL_E2E_BUILD_DIR)")
@@ -24,42 +24,14 @@ TITLE = "Bookmarks Manager"
 HEADERS = {"Title", "URL", "Actions"}
 
 
-class Manager:
+class Manager(ProgramWindow):
     """The program with its bookmarks manager window open."""
 
     def __init__(self, desktop, app):
-        self.desktop = desktop
+        super().__init__(desktop, app.proc.pid, TITLE)
         self.app = app
         app.choose(TITLE)
         self.window = self.wait_window()
-
-    def wait_window(self, timeout=30):
-        found = wait_until(lambda: self.windows(TITLE), timeout, "the bookmarks manager window")[0]
-        # Keys typed before the window has the keyboard would go astray.
-        return wait_until(lambda: self.desktop.active_window() == found.id and found, timeout,
-                          "the bookmarks manager to be the active window")
-
-    def windows(self, name):
-        return [w for w in self.desktop.find_windows(pid=self.app.proc.pid) if w.name == name]
-
-    # --- what a screen reader sees
-
-    def tree(self, *windows):
-        """The manager's window (or those named) and any alerts, as accessibility_tree.py reads them."""
-        out = self.desktop.run([PYTHON, os.path.join(HERE, "accessibility_tree.py"), str(self.app.proc.pid),
-                                *(windows or [TITLE])], timeout=30).stdout
-        return json.loads(out)
-
-    def nodes(self, window=TITLE, **match):
-        return [n for n in self.tree(window) if n["window"] == window and n["showing"]
-                and all(n.get(k) == v for k, v in match.items())]
-
-    def node(self, window=TITLE, timeout=20, **match):
-        return wait_until(lambda: self.nodes(window, **match), timeout, f"{match} in {window!r}")[0]
-
-    def click(self, node):
-        x, y, w, h = node["rect"]
-        self.desktop.click(x + w // 2, y + h // 2)
 
     def rows(self):
         """(title, address) of every row shown, top to bottom."""
@@ -74,18 +46,6 @@ class Manager:
 
     def search_text(self):
         return self.node(role="text", name="Search bookmarks")["text"]
-
-    def message(self, heading, timeout=30):
-        """The texts of the message (an alert) that shows `heading`, once it is up."""
-        def shown():
-            tree = self.tree()
-            for alert in {n["window"] for n in tree if n["role"] == "alert" and n["showing"]}:
-                texts = [n["text"] for n in tree if n["window"] == alert and n["role"] == "label" and n["text"]]
-                if heading in texts:
-                    return texts
-            return None
-
-        return wait_until(shown, timeout, f"the message {heading!r}")
 
 
 def read_file(path):

@@ -656,6 +656,69 @@ class Desktop:
         return wait_until(check, timeout, f"{frame} {element} to be {state}")
 
 
+# ---------------------------------------------------------------- a program's windows, read over AT-SPI
+
+
+class ProgramWindow:
+    """One titled window of a program, as a person and a screen reader meet it: found among
+    the program's windows by its title, and read the way assistive technology reads it, over
+    AT-SPI (accessibility_tree.py): its controls with their names, texts, states and places,
+    which is also where the pointer is sent to click them. Alerts the program shows are read
+    with it."""
+
+    def __init__(self, desktop, pid, title):
+        self.desktop = desktop
+        self.pid = pid
+        self.title = title
+
+    def windows(self, name=None):
+        """The program's windows on screen titled `name` (this window's title unless given)."""
+        name = self.title if name is None else name
+        return [w for w in self.desktop.find_windows(pid=self.pid) if w.name == name]
+
+    def wait_window(self, timeout=30):
+        """The window once it is on screen and has the keyboard."""
+        found = wait_until(lambda: self.windows(), timeout, f"the {self.title!r} window")[0]
+        # Keys typed before the window has the keyboard would go astray.
+        return wait_until(lambda: self.desktop.active_window() == found.id and found, timeout,
+                          f"the {self.title!r} window to be the active window")
+
+    def tree(self, *windows):
+        """This window (or those named) and any alerts, as accessibility_tree.py reads them."""
+        out = self.desktop.run([PYTHON, os.path.join(HERE, "accessibility_tree.py"), str(self.pid),
+                                *(windows or [self.title])], timeout=30).stdout
+        return json.loads(out)
+
+    def nodes(self, window=None, **match):
+        window = self.title if window is None else window
+        return [n for n in self.tree(window) if n["window"] == window and n["showing"]
+                and all(n.get(k) == v for k, v in match.items())]
+
+    def node(self, window=None, timeout=30, **match):
+        return wait_until(lambda: self.nodes(window, **match), timeout,
+                          f"{match} in {self.title if window is None else window!r}")[0]
+
+    def click(self, node):
+        x, y, w, h = node["rect"]
+        self.desktop.click(x + w // 2, y + h // 2)
+
+    def alerts(self):
+        """The names of the alerts shown now."""
+        return {n["window"] for n in self.tree() if n["role"] == "alert" and n["showing"]}
+
+    def message(self, heading, timeout=30):
+        """The texts of the message (an alert) that shows `heading`, once it is up."""
+        def shown():
+            tree = self.tree()
+            for alert in {n["window"] for n in tree if n["role"] == "alert" and n["showing"]}:
+                texts = [n["text"] for n in tree if n["window"] == alert and n["role"] == "label" and n["text"]]
+                if heading in texts:
+                    return texts
+            return None
+
+        return wait_until(shown, timeout, f"the message {heading!r}")
+
+
 # ---------------------------------------------------------------- the stand-in item
 
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,9 @@ class FakeApplication : public platform::Application {
                                                  std::function<void()> task) override;
   platform::Point pointerLocation() const override { return pointerLocation_; }
   platform::Rect workArea() const override { return workArea_; }
+  std::filesystem::path executablePath() const override { return executablePath_; }
+  // Empty until a test gives one: nothing a test did not ask for reaches a real folder.
+  std::filesystem::path userConfigFolder() const override { return userConfigFolder_; }
 
   // ---- for tests ----
   // Calls the handler `run` was given, as the main loop does once it is up.
@@ -61,6 +65,8 @@ class FakeApplication : public platform::Application {
   void setPointerLocation(platform::Point location) { pointerLocation_ = location; }
   // The whole screen of the fake windows until a test puts panels on it.
   void setWorkArea(platform::Rect area) { workArea_ = area; }
+  void setExecutablePath(std::filesystem::path path) { executablePath_ = std::move(path); }
+  void setUserConfigFolder(std::filesystem::path folder) { userConfigFolder_ = std::move(folder); }
 
   // One scheduled timer, shared with the Timer handed out for it.
   struct TimerEntry;
@@ -76,6 +82,8 @@ class FakeApplication : public platform::Application {
   std::optional<platform::Menu> mainMenu_;
   platform::Point pointerLocation_;
   platform::Rect workArea_ = FakeWindow::kScreen;
+  std::filesystem::path executablePath_ = "/usr/bin/wrenlight";
+  std::filesystem::path userConfigFolder_;
   std::deque<std::function<void()>> tasks_;
   double now_ = 0;
   std::uint64_t nextTimerSequence_ = 0;

@@ -65,15 +65,21 @@ void FakeStack::releaseChild(FakeView& child) {
 
 // ---- FakeGrid ----
 
-void FakeGrid::attach(std::shared_ptr<platform::View> view, int column, int row, int columnSpan) {
+void FakeGrid::attach(std::shared_ptr<platform::View> view, int column, int row, int columnSpan,
+                      platform::GridPlacement placement) {
   adopt(view);
-  cells_.push_back({std::move(view), column, row, columnSpan});
+  cells_.push_back({std::move(view), column, row, columnSpan, placement});
 }
 
 std::shared_ptr<platform::View> FakeGrid::at(int column, int row) const {
+  const Cell* cell = cellAt(column, row);
+  return cell ? cell->view : nullptr;
+}
+
+const FakeGrid::Cell* FakeGrid::cellAt(int column, int row) const {
   for (const Cell& cell : cells_) {
     if (cell.column == column && cell.row == row) {
-      return cell.view;
+      return &cell;
     }
   }
   return nullptr;

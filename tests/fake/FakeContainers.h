@@ -58,12 +58,13 @@ class FakeGrid : public platform::Grid, public FakeContainerView {
     int column = 0;
     int row = 0;
     int columnSpan = 1;
+    platform::GridPlacement placement;
   };
 
   void setRowSpacing(double spacing) override { rowSpacing_ = spacing; }
   void setColumnSpacing(double spacing) override { columnSpacing_ = spacing; }
-  void attach(std::shared_ptr<platform::View> view, int column, int row,
-              int columnSpan = 1) override;
+  void attach(std::shared_ptr<platform::View> view, int column, int row, int columnSpan = 1,
+              platform::GridPlacement placement = {}) override;
 
   double rowSpacing() const { return rowSpacing_; }
   double columnSpacing() const { return columnSpacing_; }
@@ -71,6 +72,8 @@ class FakeGrid : public platform::Grid, public FakeContainerView {
   const std::vector<Cell>& cells() const { return cells_; }
   // The view whose cell starts at (column, row), or none.
   std::shared_ptr<platform::View> at(int column, int row) const;
+  // The cell that starts at (column, row), or none.
+  const Cell* cellAt(int column, int row) const;
 
   std::vector<std::shared_ptr<platform::View>> children() const override;
   void releaseChild(FakeView& child) override;

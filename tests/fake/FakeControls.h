@@ -23,11 +23,16 @@ class FakeLabel : public platform::Label, public FakeView {
   void setTextColor(platform::TextColor color) override { textColor_ = color; }
   void setCentered(bool centered) override { centered_ = centered; }
   void setTruncatesTail(bool truncates) override { truncatesTail_ = truncates; }
+  void setTrailingAligned(bool trailing) override { trailingAligned_ = trailing; }
+  void setLabelFor(const std::shared_ptr<platform::View>& view) override { labelFor_ = view; }
 
   platform::Font font() const { return font_; }
   platform::TextColor textColor() const { return textColor_; }
   bool isCentered() const { return centered_; }
   bool truncatesTail() const { return truncatesTail_; }
+  bool isTrailingAligned() const { return trailingAligned_; }
+  // The view this label names, while it lives.
+  std::shared_ptr<platform::View> labelFor() const { return labelFor_.lock(); }
 
  private:
   std::string text_;
@@ -35,6 +40,8 @@ class FakeLabel : public platform::Label, public FakeView {
   platform::TextColor textColor_ = platform::TextColor::Label;
   bool centered_ = false;
   bool truncatesTail_ = false;
+  bool trailingAligned_ = false;
+  std::weak_ptr<platform::View> labelFor_;
 };
 
 class FakeTextField : public platform::TextField, public FakeView {

@@ -16,6 +16,9 @@ class FakeHttpClient : public platform::HttpClient {
  public:
   void fetch(const platform::HttpRequest& request,
              std::function<void(const platform::HttpResponse& response)> completion) override;
+  // Counts; the fake keeps nothing to clear.
+  void clearCache() override { ++cacheClearCount_; }
+  int cacheClearCount() const { return cacheClearCount_; }
 
   // The requests still waiting, oldest first.
   std::vector<platform::HttpRequest> pending() const;
@@ -38,6 +41,7 @@ class FakeHttpClient : public platform::HttpClient {
   };
   std::vector<Pending> pending_;
   std::vector<platform::HttpRequest> requests_;
+  int cacheClearCount_ = 0;
 };
 
 }  // namespace wrenlight::fake

@@ -28,6 +28,9 @@ class FakeWidgets : public platform::Widgets {
   std::shared_ptr<platform::Grid> makeGrid() override;
   std::shared_ptr<platform::Overlay> makeOverlay() override;
   std::shared_ptr<platform::Table> makeTable() override;
+  // The height of the macOS controls the program was first drawn with.
+  double regularControlHeight() override { return kRegularControlHeight; }
+  static constexpr double kRegularControlHeight = 22;
 
   // The views of type T made so far that are still alive, oldest first.
   template <typename T = FakeView>

@@ -69,7 +69,12 @@ void DesktopApplication::terminate() {
 }
 
 void DesktopApplication::activate() {
-  GtkWindow* window = recentWindow_;
+  // A window the program has just brought to the front (the commands that open a window do
+  // that right before this) is the one to keep in front, though its focus has not arrived.
+  GtkWindow* window = pendingKeyWindow();
+  if (!window || !gtk_widget_get_visible(GTK_WIDGET(window))) {
+    window = recentWindow_;
+  }
   if (!window || !gtk_widget_get_visible(GTK_WIDGET(window))) {
     // The last one used has gone: any window of ours that shows.
     window = nullptr;
@@ -120,6 +125,20 @@ std::unique_ptr<platform::Timer> DesktopApplication::scheduleTimer(double second
   return std::make_unique<MainLoopTimer>(seconds, std::move(task));
 }
 
+std::filesystem::path DesktopApplication::executablePath() const {
+  // The kernel's own answer: argv[0] may be a bare name found on the PATH, or relative to a
+  // folder the program has left.
+  g_autofree gchar* target = g_file_read_link("/proc/self/exe", nullptr);
+  if (!target || !g_path_is_absolute(target)) {
+    return {};
+  }
+  return target;
+}
+
+std::filesystem::path DesktopApplication::userConfigFolder() const {
+  return g_get_user_config_dir();
+}
+
 platform::Point DesktopApplication::pointerLocation() const {
   GdkDisplay* display = gdk_display_get_default();
   GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
@@ -161,6 +180,7 @@ bool DesktopApplication::filterEvent(GdkEvent* event) {
         GtkWindow* window = windowOfEvent(event->focus_change.window);
         if (window && gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL) {
           rememberWindow(window);
+          forgetPendingKeyWindow();
         }
       }
       return false;

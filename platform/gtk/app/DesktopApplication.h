@@ -38,6 +38,9 @@ class DesktopApplication : public platform::Application {
                                                  std::function<void()> task) override;
   platform::Point pointerLocation() const override;
   platform::Rect workArea() const override;
+  // What /proc/self/exe leads to.
+  std::filesystem::path executablePath() const override;
+  std::filesystem::path userConfigFolder() const override;
 
  private:
   struct PostedTask;

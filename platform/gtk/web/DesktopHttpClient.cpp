@@ -216,6 +216,12 @@ void DesktopHttpClient::fetch(
                           pending->cancellable.get(), onSent, pending);
 }
 
+void DesktopHttpClient::clearCache() {
+  soup_cache_clear(cache_.get());
+  // The index on disk would otherwise still list the removed files until the program ends.
+  soup_cache_dump(cache_.get());
+}
+
 gboolean DesktopHttpClient::onTimeout(gpointer data) {
   auto* pending = static_cast<Pending*>(data);
   pending->timeout = 0;

@@ -28,6 +28,8 @@ class DesktopHttpClient : public platform::HttpClient {
 
   void fetch(const platform::HttpRequest& request,
              std::function<void(const platform::HttpResponse& response)> completion) override;
+  // Removes the cached responses, their files included, and writes the now empty index.
+  void clearCache() override;
 
  private:
   struct Pending;

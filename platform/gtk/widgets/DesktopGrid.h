@@ -16,8 +16,8 @@ class DesktopGrid : public platform::Grid, public DesktopView {
 
   void setRowSpacing(double spacing) override;
   void setColumnSpacing(double spacing) override;
-  void attach(std::shared_ptr<platform::View> view, int column, int row,
-              int columnSpan = 1) override;
+  void attach(std::shared_ptr<platform::View> view, int column, int row, int columnSpan = 1,
+              platform::GridPlacement placement = {}) override;
 
  private:
   std::vector<std::shared_ptr<platform::View>> children_;

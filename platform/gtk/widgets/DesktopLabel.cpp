@@ -31,6 +31,16 @@ void DesktopLabel::setCentered(bool centered) {
   gtk_label_set_xalign(label(), centered ? 0.5F : 0.0F);
 }
 
+void DesktopLabel::setTrailingAligned(bool trailing) {
+  // In a right-to-left locale GTK mirrors the alignment itself, so 1 is the trailing edge.
+  gtk_label_set_xalign(label(), trailing ? 1.0F : 0.0F);
+}
+
+void DesktopLabel::setLabelFor(const std::shared_ptr<platform::View>& view) {
+  // GTK keeps only a weak reference to the named widget.
+  gtk_label_set_mnemonic_widget(label(), view ? DesktopView::widgetOf(*view) : nullptr);
+}
+
 void DesktopLabel::setTruncatesTail(bool truncates) {
   gtk_label_set_ellipsize(label(), truncates ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
   gtk_label_set_single_line_mode(label(), truncates);

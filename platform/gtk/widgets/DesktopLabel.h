@@ -18,6 +18,10 @@ class DesktopLabel : public platform::Label, public DesktopView {
   void setTextColor(platform::TextColor color) override;
   void setCentered(bool centered) override;
   void setTruncatesTail(bool truncates) override;
+  void setTrailingAligned(bool trailing) override;
+  // The label becomes the mnemonic label of the view's widget, which gives both their
+  // label-for and labelled-by relations for screen readers.
+  void setLabelFor(const std::shared_ptr<platform::View>& view) override;
 
  private:
   GtkLabel* label() const { return GTK_LABEL(widget()); }

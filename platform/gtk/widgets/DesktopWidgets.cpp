@@ -1,5 +1,6 @@
 #include "platform/gtk/widgets/DesktopWidgets.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/gtk/widgets/DesktopButton.h"
@@ -53,6 +54,21 @@ DesktopWidgets::~DesktopWidgets() {
   if (GdkScreen* screen = gdk_screen_get_default()) {
     gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(styles_.get()));
   }
+}
+
+double DesktopWidgets::regularControlHeight() {
+  if (controlHeight_ == 0) {
+    for (GtkWidget* made : {gtk_button_new_with_label("Ag"), gtk_entry_new()}) {
+      auto control = GObjectPtr<GtkWidget>::retain(made);
+      // A hidden widget asks for no room at all.
+      gtk_widget_show(control.get());
+      int natural = 0;
+      gtk_widget_get_preferred_height(control.get(), nullptr, &natural);
+      controlHeight_ = std::max(controlHeight_, natural);
+      gtk_widget_destroy(control.get());
+    }
+  }
+  return controlHeight_;
 }
 
 std::shared_ptr<platform::Label> DesktopWidgets::makeLabel(std::string text) {

@@ -34,9 +34,13 @@ class DesktopWidgets : public platform::Widgets {
   std::shared_ptr<platform::Grid> makeGrid() override;
   std::shared_ptr<platform::Overlay> makeOverlay() override;
   std::shared_ptr<platform::Table> makeTable() override;
+  // The natural height of the theme's buttons and entries, the taller of the two, measured
+  // once.
+  double regularControlHeight() override;
 
  private:
   GObjectPtr<GtkCssProvider> styles_;
+  int controlHeight_ = 0;
 };
 
 }  // namespace wrenlight::gtk

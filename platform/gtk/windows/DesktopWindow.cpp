@@ -64,6 +64,8 @@ void DesktopWindow::onRealize(GtkWidget* widget, gpointer self) {
   if (style.titled) {
     gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(decorations));
   }
+=======
+>>>>>>> i11-settings
 }
 
 DesktopWindow::~DesktopWindow() {
@@ -188,8 +190,20 @@ void DesktopWindow::center() {
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
   platform::Rect current = frame();
-  current.origin = {area.x + (area.width - current.size.width) / 2,
-                    area.y + (area.height - current.size.height) / 2};
+  platform::Size size = current.size;
+  if (!gtk_widget_get_mapped(window_.get())) {
+    // Not shown yet, the window still grows to what its content needs at least (a row of
+    // controls wider than the size it was given), and is centred at that size.
+    GtkRequisition minimum;
+    gtk_widget_get_preferred_size(window_.get(), &minimum, nullptr);
+    const Decorations edges = decorations_;
+    size.width =
+        std::max(size.width, static_cast<double>(minimum.width + edges.left + edges.right));
+    size.height =
+        std::max(size.height, static_cast<double>(minimum.height + edges.top + edges.bottom));
+  }
+  current.origin = {area.x + (area.width - size.width) / 2,
+                    area.y + (area.height - size.height) / 2};
   setFrame(current);
 }
 

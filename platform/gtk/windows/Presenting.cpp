@@ -13,8 +13,37 @@ guint32 serverTime(GtkWidget* window) {
   return GDK_CURRENT_TIME;
 }
 
+namespace {
+
+// Cleared by GLib when the window goes.
+GtkWindow* pending = nullptr;
+
+void setPending(GtkWindow* window) {
+  if (pending == window) {
+    return;
+  }
+  if (pending) {
+    g_object_remove_weak_pointer(G_OBJECT(pending), reinterpret_cast<gpointer*>(&pending));
+  }
+  pending = window;
+  if (pending) {
+    g_object_add_weak_pointer(G_OBJECT(pending), reinterpret_cast<gpointer*>(&pending));
+  }
+}
+
+}  // namespace
+
 void presentWindow(GtkWindow* window) {
+  setPending(window);
   gtk_window_present_with_time(window, serverTime(GTK_WIDGET(window)));
+}
+
+GtkWindow* pendingKeyWindow() {
+  return pending;
+}
+
+void forgetPendingKeyWindow() {
+  setPending(nullptr);
 }
 
 }  // namespace wrenlight::gtk

@@ -15,4 +15,11 @@ guint32 serverTime(GtkWidget* window);
 // manager focus it.
 void presentWindow(GtkWindow* window);
 
+// The window last presented, until some window of the program gets the keyboard: the focus
+// arrives a moment after the request, and until then this is the window the user is about
+// to use. Null when the keyboard has arrived somewhere since, or the window is gone.
+GtkWindow* pendingKeyWindow();
+// Some window got the keyboard.
+void forgetPendingKeyWindow();
+
 }  // namespace wrenlight::gtk

@@ -114,6 +114,25 @@ TEST(Text, LowerCasesEveryScriptAndKeepsWhatIsNoText) {
   }
 }
 
+TEST(Text, TellsWellFormedUtf8FromStrayOverlongAndSurrogateBytes) {
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"", true},
+      {"/usr/bin/wrenlight", true},
+      {"Zaunk\xC3\xB6nig \xE2\x82\xAC \xF0\x9F\x9A\x80", true},  // ö, €, 🚀
+      {"\xF4\x8F\xBF\xBF", true},                                // U+10FFFF, the last
+      {"a\x80", false},                                          // stray continuation
+      {"\xC3", false},                                           // cut off
+      {"\xC1\x81", false},                                       // overlong "A"
+      {"\xE0\x80\xAF", false},                                   // overlong "/"
+      {"\xED\xA0\x80", false},                                   // a surrogate
+      {"\xF4\x90\x80\x80", false},                               // above U+10FFFF
+      {"\xFF", false},
+  };
+  for (const auto& [text, wellFormed] : cases) {
+    EXPECT_EQ(isWellFormedUtf8(text), wellFormed) << text;
+  }
+}
+
 TEST(Text, FormatsDecimalsWithAFraction) {
   EXPECT_EQ(formatDecimal(820), "820.0");
   EXPECT_EQ(formatDecimal(820.5), "820.5");

@@ -1,0 +1,22 @@
+#include "statusbar/SettingsWindowController.h"
+
+namespace wrenlight {
+
+SettingsWindowController::SettingsWindowController(platform::Platform& platform,
+                                                   BookmarkManager& bookmarks,
+                                                   NotificationCenter& notifications)
+    : settingsViewController_(SettingsViewController::create(platform, bookmarks, notifications)) {
+  platform::WindowStyle style;  // titled and closable
+  window_ = platform.makeWindow(platform::Rect{{0, 0}, SettingsViewController::kViewSize}, style);
+  window_->setTitle("Settings");
+  window_->setLevel(platform::WindowLevel::Floating);
+  window_->setContent(settingsViewController_->view());
+  window_->center();
+}
+
+void SettingsWindowController::showWindow() {
+  settingsViewController_->viewWillAppear();
+  window_->makeKeyAndOrderFront();
+}
+
+}  // namespace wrenlight
