@@ -64,8 +64,6 @@ void DesktopWindow::onRealize(GtkWidget* widget, gpointer self) {
   if (style.titled) {
     gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(decorations));
   }
-=======
->>>>>>> i11-settings
 }
 
 DesktopWindow::~DesktopWindow() {
