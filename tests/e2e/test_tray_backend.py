@@ -544,15 +544,17 @@ def test_menu_only_switch_reaches_the_panel(desktop, run_demo):
     def left_click_opens_the_menu():
         # The panel takes the change once it has read the item again; until then a left
         # click still activates.
+        # Each try gets a while of its own, and there is room for several: a click the
+        # panel still took as an activation must be followed by another.
         start = demo.mark()
         desktop.click(*icon.center, button=1)
         try:
-            wait_until(desktop.popup_menus, 30, "the panel's menu of the item")
+            wait_until(desktop.popup_menus, 10, "the panel's menu of the item")
         except WaitTimeout:
             return None
         return start  # never 0: READY came first
 
-    start = wait_until(left_click_opens_the_menu, 30, "a left click to open the menu")
+    start = wait_until(left_click_opens_the_menu, 120, "a left click to open the menu")
     desktop.key("Escape")
     wait_until(lambda: not desktop.popup_menus(), 30, "the menu to close")
     assert demo.lines_matching(r"EVENT .*", after=start) == []
