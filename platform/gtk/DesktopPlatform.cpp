@@ -20,7 +20,8 @@ DesktopPlatform::DesktopPlatform(const DesktopPlatformFolders& folders)
     : defaults_((folders.userConfig / "settings.ini").string()),
       images_(folders.programData.string()),
       statusBar_(images_.iconThemePath(), TemplateIconFolder::defaultPath()),
-      webEngine_(folders.userData / "WebKit", folders.userCache / "WebKit", log_),
+      webEngine_(LazyWebEngine::defaultModulePaths(),
+                 {folders.userData / "WebKit", folders.userCache / "WebKit", &log_}),
       http_(folders.userCache / "HTTP") {}
 
 std::shared_ptr<platform::Popover> DesktopPlatform::makePopover() {

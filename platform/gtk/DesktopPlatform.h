@@ -11,7 +11,7 @@
 #include "platform/gtk/services/DesktopWorkspace.h"
 #include "platform/gtk/statusbar/DesktopStatusBar.h"
 #include "platform/gtk/web/DesktopHttpClient.h"
-#include "platform/gtk/web/DesktopWebEngine.h"
+#include "platform/gtk/web/LazyWebEngine.h"
 #include "platform/gtk/widgets/DesktopWidgets.h"
 #include "platform/gtk/windows/DesktopDialogs.h"
 
@@ -31,7 +31,8 @@ struct DesktopPlatformFolders {
   static DesktopPlatformFolders forCurrentUser(std::filesystem::path programData);
 };
 
-// The platform users run: GTK 3 and WebKitGTK on an X11 desktop with a tray. GTK must be
+// The platform users run: GTK 3 and WebKitGTK (loaded with the first page) on an X11 desktop
+// with a tray. GTK must be
 // initialised first.
 class DesktopPlatform : public platform::Platform {
  public:
@@ -63,7 +64,7 @@ class DesktopPlatform : public platform::Platform {
   DesktopStatusBar statusBar_;
   DesktopWidgets widgets_;
   DesktopDialogs dialogs_;
-  DesktopWebEngine webEngine_;
+  LazyWebEngine webEngine_;
   DesktopHttpClient http_;
 };
 

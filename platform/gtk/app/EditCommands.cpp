@@ -1,39 +1,11 @@
 #include "platform/gtk/app/EditCommands.h"
 
-#include <webkit2/webkit2.h>
-
 #include "platform/gtk/widgets/EntryUndoStack.h"
 
 namespace wrenlight::gtk {
 namespace {
 
 using Command = platform::EditCommand;
-
-bool sendToWebView(WebKitWebView* view, Command command) {
-  const char* name = nullptr;
-  switch (command) {
-    case Command::Undo:
-      name = WEBKIT_EDITING_COMMAND_UNDO;
-      break;
-    case Command::Redo:
-      name = WEBKIT_EDITING_COMMAND_REDO;
-      break;
-    case Command::Cut:
-      name = WEBKIT_EDITING_COMMAND_CUT;
-      break;
-    case Command::Copy:
-      name = WEBKIT_EDITING_COMMAND_COPY;
-      break;
-    case Command::Paste:
-      name = WEBKIT_EDITING_COMMAND_PASTE;
-      break;
-    case Command::SelectAll:
-      name = WEBKIT_EDITING_COMMAND_SELECT_ALL;
-      break;
-  }
-  webkit_web_view_execute_editing_command(view, name);
-  return true;
-}
 
 bool sendToEntry(GtkWidget* entry, Command command) {
   switch (command) {
@@ -108,9 +80,8 @@ bool sendEditCommand(GtkWidget* focus, Command command) {
   if (!focus) {
     return false;
   }
-  if (WEBKIT_IS_WEB_VIEW(focus)) {
-    return sendToWebView(WEBKIT_WEB_VIEW(focus), command);
-  }
+  // A web page takes its editing keys itself, and its scripts may want them first: its own
+  // undo, its own paste. Anything else (a plugin, a custom widget) keeps the key too.
   if (GTK_IS_ENTRY(focus)) {
     return sendToEntry(focus, command);
   }
