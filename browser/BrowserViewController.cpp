@@ -67,7 +67,7 @@ void BrowserViewController::loadView() {
 }
 
 void BrowserViewController::setupWebView() {
-  webView_ = platform_.webEngine().makeWebView();
+  webView_ = platform_.webEngine().makeWebView(siteURL_);
   webView_->setCustomUserAgent(std::string(defaultUserAgent));
 
   // The observers only queue their work: the controls are updated on a later pass of the
@@ -253,6 +253,11 @@ void BrowserViewController::loadURL(std::string_view text, bool preserveBookmark
 }
 
 void BrowserViewController::loadBookmark(const Bookmark& bookmark) {
+  if (!root_) {
+    // The view is made for the first bookmark it shows, and shares a web process with other
+    // views of that site.
+    siteURL_ = normalizedAddress(bookmark.url);
+  }
   view();
   const std::string normalized = normalizedAddress(bookmark.url);
   originalURL_ = normalized;

@@ -146,6 +146,9 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   std::unique_ptr<platform::Observation> urlObservation_;
   std::unique_ptr<platform::Observation> loadingObservation_;
   std::optional<std::string> originalURL_;
+  // The site the web view is made for: the first bookmark's address, empty for the general
+  // browser.
+  std::string siteURL_;
   std::optional<std::string> lastVisitedURL_;
   std::unique_ptr<ResizeArea> leftResizeArea_;
   std::unique_ptr<ResizeArea> rightResizeArea_;

@@ -59,7 +59,10 @@ class WebView : public virtual View {
 class WebEngine {
  public:
   virtual ~WebEngine() = default;
-  virtual std::shared_ptr<WebView> makeWebView() = 0;
+  // A view for pages of the site of `siteURL` (empty for no site in particular). Views made
+  // for one site may share a web process, which a second page of a site then costs little;
+  // views of different sites never do.
+  virtual std::shared_ptr<WebView> makeWebView(const std::string& siteURL) = 0;
   // Removes every kind of website data (cookies, storage, caches) of every site.
   virtual void removeAllWebsiteData(std::function<void()> completion) = 0;
 };

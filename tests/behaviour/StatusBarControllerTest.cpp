@@ -194,6 +194,16 @@ TEST_F(StatusBarControllerTest, PinnedBookmarkOpensItsOwnViewAndReloadsOnlyWhenA
   EXPECT_EQ(controller_->browserViewControllers().size(), 2u);
 }
 
+TEST_F(StatusBarControllerTest, ViewsAreMadeForTheSiteOfTheirFirstBookmark) {
+  // The engine lets views of one site share a web process; the general browser is of none.
+  start({pinned("A", "Plain", "a.example/start"), pinned("B", "Secure", "https://b.example/")});
+  choose({"Plain"});
+  choose({"Secure"});
+  choose({"Open Browser"});
+  EXPECT_THAT(fake.webEngine().siteURLs(),
+              ElementsAre("https://a.example/start", "https://b.example/", ""));
+}
+
 TEST_F(StatusBarControllerTest, SystemBrowserRulePutsHttpsInFrontUnlessExactlyPresent) {
   struct Case {
     const char* stored;

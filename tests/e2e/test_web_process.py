@@ -94,6 +94,11 @@ def new_web_process(app, known):
     return wait_until(one, 20, "a web process of the view")
 
 
+def other_site(url):
+    """The same page under the name localhost: another site than 127.0.0.1 to the engine."""
+    return url.replace("//127.0.0.1:", "//localhost:", 1)
+
+
 def close_popover(app):
     app.desktop.click(*AWAY)
     app.wait_closed()
@@ -101,7 +106,9 @@ def close_popover(app):
 
 def test_spinning_page_is_left_to_the_user_while_shown_and_ended_once_hidden(desktop, wrenlight):
     desktop.reset_fixture()
-    app = wrenlight(bookmarks=[bookmark("plain", "Plain", desktop.url("/page.html")),
+    # Two sites: pages of one site would share a web process, and a hung one would take the
+    # other with it.
+    app = wrenlight(bookmarks=[bookmark("plain", "Plain", other_site(desktop.url("/page.html"))),
                                bookmark("spin", "Spin", desktop.url("/spin.html"))])
 
     # Another view with a page of its own, left open in the background.
@@ -161,6 +168,29 @@ def test_spinning_page_is_left_to_the_user_while_shown_and_ended_once_hidden(des
     app.page_shown("webproc-plain-again", app.popover())
     assert web_processes(app.proc.pid) >= plain
     assert len(desktop.requests_for("/page.html")) == plain_loads
+
+
+def test_pages_of_one_site_share_a_web_process_and_other_sites_have_their_own(desktop, wrenlight):
+    app = wrenlight(bookmarks=[bookmark("one", "One", desktop.url("/page.html?one")),
+                               bookmark("two", "Two", desktop.url("/second.html?two")),
+                               bookmark("elsewhere", "Elsewhere", other_site(desktop.url("/page.html?else")))])
+    processes = []
+    for title in ("One", "Two", "Elsewhere"):
+        known = set().union(*processes) if processes else set()
+        app.choose(title, title)
+        app.page_shown(f"webproc-site-{title.lower()}", app.popover())
+        # Each view, once shown, is in the tree; the second of a site brings no process of its own.
+        processes.append(wait_until(lambda: web_processes(app.proc.pid) if len(web_processes(app.proc.pid)) >= (
+            1 if title != "Elsewhere" else 2) else None, 30, f"the web processes with {title}"))
+        close_popover(app)
+    assert processes[0] == processes[1], processes
+    assert len(processes[2]) == 2 and processes[2] > processes[1], processes
+    # Both pages of the first site are kept, shown again without a load of their own.
+    loads = len(desktop.requests_for("/page.html"))
+    app.choose("One", "One")
+    app.page_shown("webproc-site-one-again", app.popover())
+    assert len(desktop.requests_for("/page.html")) == loads
+    assert web_processes(app.proc.pid) == processes[2]
 
 
 def test_page_that_hangs_again_after_its_reload_waits_for_the_user(desktop, wrenlight):

@@ -4,9 +4,10 @@
 
 namespace wrenlight::fake {
 
-std::shared_ptr<platform::WebView> FakeWebEngine::makeWebView() {
+std::shared_ptr<platform::WebView> FakeWebEngine::makeWebView(const std::string& siteURL) {
   auto view = std::make_shared<FakeWebView>();
   webViews_.push_back(view);
+  siteURLs_.push_back(siteURL);
   if (widgets_) {
     widgets_->remember(view);
   }

@@ -18,10 +18,12 @@ class FakeWebEngine : public platform::WebEngine {
   // Views are also remembered by `widgets`, when given, so that view searches find them.
   explicit FakeWebEngine(FakeWidgets* widgets = nullptr) : widgets_(widgets) {}
 
-  std::shared_ptr<platform::WebView> makeWebView() override;
+  std::shared_ptr<platform::WebView> makeWebView(const std::string& siteURL) override;
   void removeAllWebsiteData(std::function<void()> completion) override;
 
   const std::vector<std::shared_ptr<FakeWebView>>& webViews() const { return webViews_; }
+  // The site each view was made for, in the order of webViews().
+  const std::vector<std::string>& siteURLs() const { return siteURLs_; }
   int websiteDataRemovalCount() const { return removalCount_; }
   // While held, completions wait for completeWebsiteDataRemoval.
   void holdWebsiteDataRemoval(bool hold) { hold_ = hold; }
@@ -31,6 +33,7 @@ class FakeWebEngine : public platform::WebEngine {
  private:
   FakeWidgets* widgets_;
   std::vector<std::shared_ptr<FakeWebView>> webViews_;
+  std::vector<std::string> siteURLs_;
   int removalCount_ = 0;
   bool hold_ = false;
   std::vector<std::function<void()>> held_;

@@ -1,5 +1,6 @@
 #include "platform/gtk/web/DesktopWebEngine.h"
 
+#include <libsoup/soup.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -97,8 +98,46 @@ DesktopWebEngine::~DesktopWebEngine() {
   g_cancellable_cancel(cancellable_.get());
 }
 
-std::shared_ptr<platform::WebView> DesktopWebEngine::makeWebView() {
-  return std::make_shared<DesktopWebView>(context_.get(), userContent_.get());
+std::string DesktopWebEngine::siteOf(const std::string& url) {
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) {
+    return {};
+  }
+  std::string site;
+  const char* scheme = g_uri_get_scheme(uri);
+  const char* host = g_uri_get_host(uri);
+  if (scheme && host && *host &&
+      (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0)) {
+    gchar* lowerScheme = g_ascii_strdown(scheme, -1);
+    gchar* lowerHost = g_ascii_strdown(host, -1);
+    // The public suffix list says where a registrable domain starts; addresses, localhost
+    // and names the list does not know are a site of their own.
+    const char* base = soup_tld_get_base_domain(lowerHost, nullptr);
+    site = std::string(lowerScheme) + "://" + (base ? base : lowerHost);
+    g_free(lowerScheme);
+    g_free(lowerHost);
+  }
+  g_uri_unref(uri);
+  return site;
+}
+
+std::shared_ptr<platform::WebView> DesktopWebEngine::makeWebView(const std::string& siteURL) {
+  const std::string site = siteOf(siteURL);
+  WebKitWebView* related = nullptr;
+  std::vector<std::weak_ptr<DesktopWebView>>* sameSite = nullptr;
+  if (!site.empty()) {
+    sameSite = &viewsBySite_[site];
+    std::erase_if(*sameSite,
+                  [](const std::weak_ptr<DesktopWebView>& view) { return view.expired(); });
+    if (!sameSite->empty()) {
+      related = sameSite->front().lock()->webKitView();
+    }
+  }
+  auto view = std::make_shared<DesktopWebView>(context_.get(), userContent_.get(), related);
+  if (sameSite) {
+    sameSite->push_back(view);
+  }
+  return view;
 }
 
 void DesktopWebEngine::removeAllWebsiteData(std::function<void()> completion) {

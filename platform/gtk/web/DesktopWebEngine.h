@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "model/LogSink.h"
 #include "platform/Web.h"
@@ -13,6 +16,8 @@
 #include "platform/gtk/web/DesktopDownloads.h"
 
 namespace wrenlight::gtk {
+
+class DesktopWebView;
 
 // The one web engine of the program: a single web context whose website data (cookies,
 // storage, caches) lives in the given folders and survives restarts, shared by every web
@@ -28,7 +33,9 @@ class DesktopWebEngine : public platform::WebEngine {
   DesktopWebEngine(const DesktopWebEngine&) = delete;
   DesktopWebEngine& operator=(const DesktopWebEngine&) = delete;
 
-  std::shared_ptr<platform::WebView> makeWebView() override;
+  // Views of one site (scheme and registrable domain, or the host where there is none, as
+  // for addresses and localhost) share the web process of the first of them still alive.
+  std::shared_ptr<platform::WebView> makeWebView(const std::string& siteURL) override;
   void removeAllWebsiteData(std::function<void()> completion) override;
 
   WebKitWebContext* context() const { return context_.get(); }
@@ -36,12 +43,18 @@ class DesktopWebEngine : public platform::WebEngine {
   // The limit for the memory this machine has.
   static platform::WebMemoryLimit memoryLimitForThisMachine();
 
+  // "https://example.co.uk" for "https://www.example.co.uk/page"; empty for an address that
+  // is not http(s) or has no host.
+  static std::string siteOf(const std::string& url);
+
  private:
   GObjectPtr<WebKitWebsiteDataManager> dataManager_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitUserContentManager> userContent_;
   // Goes before the context it listens to.
   std::unique_ptr<DesktopDownloads> downloads_;
+  // The views made for each site, for the next view of that site to share a process with.
+  std::map<std::string, std::vector<std::weak_ptr<DesktopWebView>>> viewsBySite_;
   // Cancelled when the engine goes, so pending removals end early.
   GObjectPtr<GCancellable> cancellable_;
   // Completions hold this weakly and do nothing once the engine is gone.

@@ -10,13 +10,18 @@
 namespace wrenlight::gtk {
 namespace {
 
-GtkWidget* makeWebKitView(WebKitWebContext* context, WebKitUserContentManager* userContent) {
+GtkWidget* makeWebKitView(WebKitWebContext* context, WebKitUserContentManager* userContent,
+                          WebKitWebView* related) {
   // Settings of its own, not the context's shared default, so that the agent set on one view
   // never reaches another.
   WebKitSettings* settings = webkit_settings_new();
-  GtkWidget* view =
-      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                              userContent, "settings", settings, nullptr));
+  // A related view brings its context (and its web process) with it.
+  GtkWidget* view = related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                      "user-content-manager", userContent,
+                                                      "settings", settings, nullptr))
+                            : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                      "user-content-manager", userContent,
+                                                      "settings", settings, nullptr));
   g_object_unref(settings);
   return view;
 }
@@ -71,8 +76,9 @@ void scriptDone(GObject* source, GAsyncResult* result, gpointer) {
 
 }  // namespace
 
-DesktopWebView::DesktopWebView(WebKitWebContext* context, WebKitUserContentManager* userContent)
-    : DesktopView(makeWebKitView(context, userContent)),
+DesktopWebView::DesktopWebView(WebKitWebContext* context, WebKitUserContentManager* userContent,
+                               WebKitWebView* related)
+    : DesktopView(makeWebKitView(context, userContent, related)),
       cancellable_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())),
       processGuard_(webKitView()) {
   WebKitWebView* view = webKitView();

@@ -19,7 +19,9 @@ namespace wrenlight::gtk {
 // or crashes takes no other view with it.
 class DesktopWebView : public platform::WebView, public DesktopView {
  public:
-  DesktopWebView(WebKitWebContext* context, WebKitUserContentManager* userContent);
+  // With `related`, the view shares that view's web process (it keeps it for life).
+  DesktopWebView(WebKitWebContext* context, WebKitUserContentManager* userContent,
+                 WebKitWebView* related = nullptr);
   ~DesktopWebView() override;
   DesktopWebView(const DesktopWebView&) = delete;
   DesktopWebView& operator=(const DesktopWebView&) = delete;

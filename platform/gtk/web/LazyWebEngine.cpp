@@ -47,8 +47,8 @@ platform::WebEngine& LazyWebEngine::engine() {
   g_error("The web module could not be loaded:%s", errors.empty() ? " not found" : errors.c_str());
 }
 
-std::shared_ptr<platform::WebView> LazyWebEngine::makeWebView() {
-  return engine().makeWebView();
+std::shared_ptr<platform::WebView> LazyWebEngine::makeWebView(const std::string& siteURL) {
+  return engine().makeWebView(siteURL);
 }
 
 void LazyWebEngine::removeAllWebsiteData(std::function<void()> completion) {

@@ -24,7 +24,7 @@ class LazyWebEngine : public platform::WebEngine {
   LazyWebEngine(const LazyWebEngine&) = delete;
   LazyWebEngine& operator=(const LazyWebEngine&) = delete;
 
-  std::shared_ptr<platform::WebView> makeWebView() override;
+  std::shared_ptr<platform::WebView> makeWebView(const std::string& siteURL) override;
   void removeAllWebsiteData(std::function<void()> completion) override;
 
   // Whether the engine has been made (for tests of start-up).

@@ -370,7 +370,7 @@ class Probe {
     auto column = widgets.makeStack(platform::Orientation::Vertical);
     column->setSpacing(4);
     column->addArrangedView(widgets.makeLabel("Wrenlight probe"));
-    webView_ = platform_.webEngine().makeWebView();
+    webView_ = platform_.webEngine().makeWebView("");
     platform::StackItem fills;
     fills.expands = true;
     column->addArrangedView(webView_, fills);

@@ -56,7 +56,7 @@ class Demo {
   Demo(const std::filesystem::path& data, const std::filesystem::path& cache,
        const wrenlight::platform::WebMemoryLimit& memoryLimit)
       : engine_(data / "WebKit", cache / "WebKit", log_, memoryLimit), http_(cache / "HTTP") {
-    view_ = engine_.makeWebView();
+    view_ = engine_.makeWebView("");
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), "web_demo");
     gtk_window_set_default_size(GTK_WINDOW(window_), 1024, 700);
