@@ -17,8 +17,8 @@ import pytest
 from gi.repository import Gio, GLib
 
 import test_wrenlight as program
-from test_wrenlight import (CUSTOM_AGENT, DEFAULT_AGENT, MENU_SELECTION, WRENLIGHT,  # noqa: F401 (the fixture)
-                            assert_hangs_below_icon, bookmark, selectable, toolbar_places, wrenlight)
+from test_wrenlight import (CUSTOM_AGENT, DEFAULT_AGENT, WRENLIGHT,  # noqa: F401 (the fixture)
+                            assert_hangs_below_icon, bookmark, selectable, toolbar_places, walk_panel_menu, wrenlight)
 from wl_e2e import WATCHER, WATCHER_PATH, Rect, wait_until
 
 pytestmark = getattr(program, "pytestmark", [])
@@ -243,31 +243,9 @@ def record_of(app, bookmark_id):
 
 
 def highlight_in_panel_menu(desktop, item, icon, path):
-    """Opens the item's menu as a person does, a right click on its icon in the panel, and walks
-    to the entry with the keys (Down to it, Right into a submenu). Returns the menu's own
-    rectangle and that of the selected entry."""
-    desktop.click(*icon.center, button=3)
-    shown = wait_until(desktop.popup_menus, 30, "the panel's menu of the bookmark")
-    top = shown[0].geometry
-    node = item.menu().root()
-    for depth, text in enumerate(path):
-        if depth:
-            before = {w.id for w in shown}
-            desktop.key("Right")
-            shown = wait_until(lambda: [w for w in desktop.popup_menus() if w.id not in before], 30,
-                               f"the submenu of {path[depth - 1]!r}")
-        choices = selectable(node.children)
-        index = [c.text for c in choices].index(text)
-        # Nothing is selected in a menu opened by a click; a submenu opened with Right starts
-        # on its first entry.
-        presses = index + (0 if depth else 1)
-        if presses:
-            desktop.key(*["Down"] * presses)
-        node = choices[index]
-    level = shown[0].geometry
-    selected = wait_until(lambda: desktop.capture("bookmark-icons-menu", level).find_color(MENU_SELECTION), 30,
-                          f"{path[-1]!r} selected in the panel's menu")
-    return top, selected
+    """Opens the item's menu with a right click on its icon in the panel and walks to the
+    entry with the keys. Returns the menu's own rectangle and that of the selected entry."""
+    return walk_panel_menu(desktop, icon, item.menu().root(), path, button=3)
 
 
 def assert_hangs_below(desktop, menu, icon, panel):

@@ -54,6 +54,34 @@ BOOKMARK_KEYS = {"id", "title", "url", "isPinned", "isAddedToMenuBar", "createdA
                  "isAlwaysOnTop", "prefersDetached", "openInSystemBrowser"}
 
 
+def walk_panel_menu(desktop, icon, root, path, button=1):
+    """Opens an item's menu as a person does, a click on its icon in the panel, and walks to
+    the entry at `path` with the keys (Down to it, Right into a submenu); `root` is the menu
+    as exported. Returns the rectangles of the menu and of the selected entry."""
+    desktop.click(*icon.center, button=button)
+    shown = wait_until(desktop.popup_menus, 30, "the panel's menu of the item")
+    top = shown[0].geometry
+    node = root
+    for depth, text in enumerate(path):
+        if depth:
+            before = {w.id for w in shown}
+            desktop.key("Right")
+            shown = wait_until(lambda: [w for w in desktop.popup_menus() if w.id not in before], 30,
+                               f"the submenu of {path[depth - 1]!r}")
+        choices = selectable(node.children)
+        index = [c.text for c in choices].index(text)
+        # A menu opened by a click has nothing selected: the first Down selects the first
+        # entry; a submenu opened with Right starts on its first entry.
+        presses = index + (0 if depth else 1)
+        if presses:
+            desktop.key(*["Down"] * presses)
+        node = choices[index]
+    level = shown[0].geometry
+    selected = wait_until(lambda: desktop.capture("panel-menu", level).find_color(MENU_SELECTION), 30,
+                          f"{path[-1]!r} selected in the panel's menu")
+    return top, selected
+
+
 def bookmark(id_, title, url, **fields):
     """A bookmark record as the program stores it: every required key, changed by `fields`."""
     record = {"id": id_, "title": title, "url": url, "isPinned": True, "isAddedToMenuBar": False,
@@ -185,27 +213,7 @@ class Wrenlight:
     def highlight_in_panel_menu(self, *path):
         """Opens the item's menu with a click on the icon and walks to the entry with the keys
         (Down to it, Right into a submenu). Returns the rectangle of the selected entry."""
-        d = self.desktop
-        d.click(*self.icon.center)
-        shown = wait_until(d.popup_menus, 30, "the panel's menu of the program")
-        node = self.menu().root()
-        for depth, text in enumerate(path):
-            if depth:
-                before = {w.id for w in shown}
-                d.key("Right")
-                shown = wait_until(lambda: [w for w in d.popup_menus() if w.id not in before], 30,
-                                   f"the submenu of {path[depth - 1]!r}")
-            choices = selectable(node.children)
-            index = [c.text for c in choices].index(text)
-            # A menu opened by a click has nothing selected: the first Down selects the first
-            # entry; a submenu opened with Right starts on its first entry.
-            presses = index + (0 if depth else 1)
-            if presses:
-                d.key(*["Down"] * presses)
-            node = choices[index]
-        level = shown[0].geometry
-        return wait_until(lambda: d.capture("wrenlight-panel-menu", level).find_color(MENU_SELECTION), 30,
-                          f"{path[-1]!r} selected in the panel's menu")
+        return walk_panel_menu(self.desktop, self.icon, self.menu().root(), path)[1]
 
     # --- the popover
 
