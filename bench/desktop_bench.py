@@ -372,17 +372,26 @@ class Bench:
         """Seconds from exec until the watcher announced the items `wanted` asks for:
         {"main": s, "all": s} or None for an item that never came."""
         watch = Registrations(self.desktop.bus)
+        ids = []
+
+        def done(seen):
+            # Each announced item is asked for its id once, when as many as wanted are in: a
+            # call in between would hold up the moments taken of the ones after it.
+            if len(seen) < wanted["count"]:
+                return False
+            for at, address in seen[len(ids):]:
+                ids.append((at, item_id(self.desktop.bus, address)))
+            return len(ids) >= wanted["count"] and any(found == wanted["main"] for _, found in ids)
+
         try:
             start = time.monotonic()
             proc = self.desktop.spawn(argv, name=name, env=env)
             pids = [proc.pid]
-            ok = watch.wait(lambda seen: len(seen) >= wanted["count"], proc, TIMEOUT)
-            seen = list(watch.seen)
+            ok = watch.wait(done, proc, TIMEOUT)
         finally:
             watch.close()
         pids = tree_pids(proc.pid) if proc.poll() is None else pids
         result = {"main": None, "all": None}
-        ids = [(at, item_id(self.desktop.bus, address)) for at, address in seen]
         for at, found in ids:
             if found == wanted["main"] and result["main"] is None:
                 result["main"] = at - start
