@@ -178,8 +178,12 @@ class TreeMemory:
         return kinds
 
     def summary(self):
-        parts = ", ".join(f"{k}{' ×' + str(v['count']) if v['count'] > 1 else ''} {mb(v['pss'])} "
-                          f"({mb(v['own'], unit=False)} own)"
+        def own(kind, v):
+            # Each web process apart: which of them (the page shown or a hidden one) holds what.
+            each = [p["own"] for p in self.processes if p["kind"] == kind] if kind == "web" and v["count"] > 1 else []
+            return mb(v["own"], unit=False) + (" = " + " + ".join(mb(o, unit=False) for o in each) if each else "")
+
+        parts = ", ".join(f"{k}{' ×' + str(v['count']) if v['count'] > 1 else ''} {mb(v['pss'])} ({own(k, v)} own)"
                           for k, v in sorted(self.by_kind().items(), key=lambda kv: -kv[1]["pss"]))
         return (f"{mb(self.total())} PSS, of it {mb(self.total('own'))} anon+shmem and "
                 f"{mb(self.total('file'))} files; {parts}")
@@ -558,12 +562,17 @@ class Bench:
         urls = [f"http://{host}:{port}/page.html?settings={n}" for n, host in enumerate(PAGE_HOSTS[:2], 1)]
         count = len(urls)
         self.desktop.reset_fixture()
-        mine, geometry = self.wrenlight_views("settings", urls, {count})
-        rows = [("Wrenlight", mine[count].figures())]
-        for label, options in FLOOR_VARIANTS:
-            floor = self.floor_views("settings", urls, {count}, geometry, options)
-            rows.append((f"floor_webkit: {label}", floor[count].figures()))
-        self.figures["settings"] = {"urls": urls, "rows": rows}
+        runs = {"Wrenlight": []}
+        runs.update({f"floor_webkit: {label}": [] for label, _ in FLOOR_VARIANTS})
+        geometry = None
+        # The variants take turns, so that what the machine does meanwhile falls on all alike.
+        for _ in range(self.args.settings_repeat):
+            mine, geometry = self.wrenlight_views("settings", urls, {count})
+            runs["Wrenlight"].append(mine[count].figures())
+            for label, options in FLOOR_VARIANTS:
+                floor = self.floor_views("settings", urls, {count}, geometry, options)
+                runs[f"floor_webkit: {label}"].append(floor[count].figures())
+        self.figures["settings"] = {"urls": urls, "runs": runs}
 
     # --- popover latency
 
@@ -934,16 +943,23 @@ def table(figures, args):
 
 
 def settings_table(settings):
-    rows = settings["rows"]
-    base = next(f for label, f in rows if label.endswith("the bare floor"))
-    lines = [f"{len(settings['urls'])} kept views ({', '.join(settings['urls'])}), MB:", "",
+    def web_own(f):
+        return f["by_kind"].get("web", {}).get("own", 0)
+
+    runs = settings["runs"]
+    base = statistics.median(web_own(f) for f in runs["floor_webkit: the bare floor"])
+    repeat = len(next(iter(runs.values())))
+    lines = [f"{len(settings['urls'])} kept views ({', '.join(settings['urls'])}); MB, median of {repeat} "
+             "(lowest–highest):", "",
              "| program | web processes' own (anon+shmem) | Δ to the bare floor | the tree's own | the tree's PSS |",
              "|---|---:|---:|---:|---:|"]
-    for label, f in rows:
-        web = f["by_kind"].get("web", {}).get("own", 0)
-        delta = web - base["by_kind"].get("web", {}).get("own", 0)
-        lines.append(f"| {label} | {mb(web, unit=False)} | {delta / 1024:+.1f} | {mb(f['own_kb'], unit=False)} | "
-                     f"{mb(f['pss_kb'], unit=False)} |")
+    for label, figures in runs.items():
+        web = [web_own(f) for f in figures]
+        spread = f" ({mb(min(web), unit=False)}–{mb(max(web), unit=False)})" if len(web) > 1 else ""
+        lines.append(f"| {label} | {mb(statistics.median(web), unit=False)}{spread} | "
+                     f"{(statistics.median(web) - base) / 1024:+.1f} | "
+                     f"{mb(statistics.median(f['own_kb'] for f in figures), unit=False)} | "
+                     f"{mb(statistics.median(f['pss_kb'] for f in figures), unit=False)} |")
     return "\n".join(lines)
 
 
@@ -967,6 +983,7 @@ def main():
     ap.add_argument("--no-soak", action="store_true", help="leave the soak out")
     ap.add_argument("--floor-option", action="append", default=[],
                     help="an option for floor_webkit (e.g. --user-script), to try one of Wrenlight's settings")
+    ap.add_argument("--settings-repeat", type=int, help="runs of each variant in the settings part (3; quick 1)")
     ap.add_argument("--json", help="also write every figure to this file")
     args = ap.parse_args()
     quick = args.quick
@@ -975,6 +992,7 @@ def main():
     args.settle = args.settle if args.settle is not None else (3.0 if quick else 5.0)
     args.trials = args.trials or (5 if quick else 20)
     args.soak_cycles = args.soak_cycles or (100 if quick else GOAL_SOAK_CYCLES)
+    args.settings_repeat = args.settings_repeat or (1 if quick else 3)
     args.build_dir = os.path.abspath(args.build_dir)
     parts = [p for p in args.only.split(",") if p]
     unknown = [p for p in parts if p not in PARTS + EXTRA_PARTS]
