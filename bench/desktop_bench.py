@@ -76,13 +76,15 @@ PARTS = ("start", "idle", "pages", "site", "popover", "soak")
 EXTRA_PARTS = ("settings",)
 # Wrenlight's choices, as floor_webkit options: its memory pressure settings on a machine with
 # 12 GiB or more, its media script in an isolated world, a WebKitSettings of its own per view,
-# its cookie storage; and the engine's other switches that weigh on memory.
+# its cookie storage, its question to hidden pages; and the engine's other switches that weigh
+# on memory.
 FLOOR_VARIANTS = (
     ("the bare floor", []),
     ("Wrenlight's memory pressure settings", ["--memory-limit", "3072", "--kill-fraction", "1", "--memory-poll", "10"]),
     ("a user script in an isolated world", ["--user-script"]),
     ("WebKitSettings of its own per view", ["--own-settings"]),
     ("cookies in SQLite, no third party", ["--cookies"]),
+    ("hidden views asked every 10 s whether they respond", ["--probe-hidden", "10"]),
     ("all four of Wrenlight's choices", ["--memory-limit", "3072", "--kill-fraction", "1", "--memory-poll", "10",
                                          "--user-script", "--own-settings", "--cookies"]),
     ("cache model: document viewer", ["--cache-model", "viewer"]),

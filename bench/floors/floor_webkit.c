@@ -21,6 +21,9 @@
  *   --acceleration NAME   always, never or on-demand (the hardware acceleration policy)
  *   --developer-extras    enable-developer-extras on
  *   --related             a view of a host shown before shares that view's web process
+ *   --probe-hidden S      every S seconds each hidden view is asked whether it could run an
+ *                         editing command, as Wrenlight asks its hidden pages whether they
+ *                         still respond
  */
 
 #include <gio/gio.h>
@@ -43,6 +46,7 @@ typedef struct {
   int acceleration; /* -1: WebKit's default */
   GIOChannel *input;
   guint inputWatch;
+  guint probeTimer;
 } Floor;
 
 static void loadChanged(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
@@ -119,6 +123,23 @@ static void openView(Floor *floor, const char *url) {
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
 }
 
+static void probeDone(GObject *source, GAsyncResult *result, gpointer data) {
+  (void)data;
+  webkit_web_view_can_execute_editing_command_finish(WEBKIT_WEB_VIEW(source), result, NULL);
+}
+
+static gboolean probeHidden(gpointer data) {
+  Floor *floor = data;
+  GtkWidget *shown = gtk_stack_get_visible_child(GTK_STACK(floor->stack));
+  for (guint i = 0; i < floor->views->len; ++i) {
+    WebKitWebView *view = g_ptr_array_index(floor->views, i);
+    if (GTK_WIDGET(view) != shown) {
+      webkit_web_view_can_execute_editing_command(view, "FloorProbe", NULL, probeDone, NULL);
+    }
+  }
+  return G_SOURCE_CONTINUE;
+}
+
 static gboolean readCommand(GIOChannel *channel, GIOCondition condition, gpointer data) {
   Floor *floor = data;
   char *line = NULL;
@@ -171,7 +192,7 @@ int main(int argc, char **argv) {
   const char *dataFolder = NULL;
   int width = 600, height = 700;
   int memoryLimit = 0;
-  double killFraction = 0, memoryPoll = 0;
+  double killFraction = 0, memoryPoll = 0, probeSeconds = 0;
   int cacheModel = -1;
   gboolean userScript = FALSE, cookies = FALSE;
   GPtrArray *urls = g_ptr_array_new();
@@ -212,6 +233,8 @@ int main(int argc, char **argv) {
       floor.acceleration = namedValue(argv[++i], names, values, 3);
     } else if (strcmp(arg, "--developer-extras") == 0) {
       floor.developerExtras = TRUE;
+    } else if (strcmp(arg, "--probe-hidden") == 0 && hasValue) {
+      probeSeconds = g_ascii_strtod(argv[++i], NULL);
     } else if (strcmp(arg, "--related") == 0) {
       floor.related = TRUE;
     } else if (arg[0] != '-') {
@@ -284,6 +307,9 @@ int main(int argc, char **argv) {
   }
   gtk_widget_show_all(floor.window);
 
+  if (probeSeconds > 0) {
+    floor.probeTimer = g_timeout_add((guint)(probeSeconds * 1000), probeHidden, &floor);
+  }
   floor.input = g_io_channel_unix_new(0);
   floor.inputWatch = g_io_add_watch(floor.input, G_IO_IN | G_IO_HUP, readCommand, &floor);
   printf("READY\n");
@@ -293,6 +319,9 @@ int main(int argc, char **argv) {
 
   if (floor.inputWatch) {
     g_source_remove(floor.inputWatch);
+  }
+  if (floor.probeTimer) {
+    g_source_remove(floor.probeTimer);
   }
   g_io_channel_unref(floor.input);
   for (guint i = 0; i < floor.views->len; ++i) {
