@@ -17,6 +17,8 @@ packages=(
   xvfb xauth dbus-x11 dbus xfce4-panel xfwm4 trayer xdotool imagemagick
   python3 at-spi2-core
   python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 gir1.2-webkit2-4.1 python3-pytest x11-utils
+  # the desktop benchmark reads the screen and its windows' events through Xlib
+  python3-xlib
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
 )
 
