@@ -48,7 +48,26 @@ GObjectPtr<GdkPixbuf> tinted(GdkPixbuf* source, const GdkRGBA& color) {
   return result;
 }
 
+std::string& programIconFolder() {
+  static std::string folder;
+  return folder;
+}
+
 }  // namespace
+
+void DesktopImage::setProgramIconFolder(std::string folder) {
+  programIconFolder() = std::move(folder);
+}
+
+GtkIconTheme* DesktopImage::iconTheme() {
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  static bool added = false;
+  if (theme && !added && !programIconFolder().empty()) {
+    added = true;
+    gtk_icon_theme_append_search_path(theme, programIconFolder().c_str());
+  }
+  return theme;
+}
 
 std::shared_ptr<DesktopImage> DesktopImage::fromIconName(std::string iconName, platform::Size size,
                                                          bool isTemplate) {
@@ -81,7 +100,7 @@ GObjectPtr<GdkPixbuf> DesktopImage::render(int width, int height, const GdkRGBA*
     }
     return scaled;
   }
-  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  GtkIconTheme* theme = iconTheme();
   if (!theme) {
     return {};
   }
@@ -108,6 +127,7 @@ GObjectPtr<GdkPixbuf> DesktopImage::render(int width, int height, const GdkRGBA*
 void DesktopImage::applyTo(GtkImage* image, platform::Size size) const {
   if (!pixbuf_) {
     // The theme draws the icon, so a symbolic one follows the widget's colour and state.
+    iconTheme();
     gtk_image_set_from_icon_name(image, iconName_.c_str(), GTK_ICON_SIZE_BUTTON);
     gtk_image_set_pixel_size(image, toPixels(std::max(size.width, size.height)));
     return;

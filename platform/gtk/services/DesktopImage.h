@@ -22,6 +22,14 @@ class DesktopImage : public platform::Image {
   // Takes a reference of its own to `pixbuf`.
   static std::shared_ptr<DesktopImage> fromPixbuf(GdkPixbuf* pixbuf);
 
+  // The folder of the program's own icons (laid out like an icon theme), added to GTK's icon
+  // theme before the first icon is drawn. Not at start: the icon theme comes with GTK's
+  // settings and the theme's style sheet, which take longer to read than the tray icon takes
+  // to appear, and the panel looks the tray icon up itself.
+  static void setProgramIconFolder(std::string folder);
+  // GTK's icon theme with the program's folder in it.
+  static GtkIconTheme* iconTheme();
+
   // The GTK backend's image behind a platform image, or null for anyone else's.
   static const DesktopImage* from(const platform::Image* image);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <utility>
 
 #include "platform/gtk/GObjectPtr.h"
@@ -19,7 +20,9 @@ constexpr char kApplicationIconName[] = "wrenlight";
 
 struct ShippedImage {
   std::string_view name;
+  // The icon and the folder of the theme layout it is in.
   std::string_view iconName;
+  std::string_view context;
   platform::Size size;
   bool isTemplate;
 };
@@ -27,7 +30,7 @@ struct ShippedImage {
 // The images the program refers to by name, and the icons in data/icons that draw them.
 constexpr std::array<ShippedImage, 1> kShippedImages{{
     // Tray icons are drawn at the panel's size; 18 is what a menu bar item would use.
-    {"AppStatusBarIcon", "wrenlight-status-symbolic", {18, 18}, true},
+    {"AppStatusBarIcon", "wrenlight-status-symbolic", "apps", {18, 18}, true},
 }};
 
 // No picture the program shows needs more, and a file may declare any size it likes: the
@@ -62,19 +65,21 @@ void onSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
 
 DesktopImages::DesktopImages(std::string dataDirectory)
     : iconThemePath_(std::move(dataDirectory) + "/icons") {
-  if (GtkIconTheme* theme = gtk_icon_theme_get_default()) {
-    gtk_icon_theme_append_search_path(theme, iconThemePath_.c_str());
-  }
+  DesktopImage::setProgramIconFolder(iconThemePath_);
   gtk_window_set_default_icon_name(kApplicationIconName);
 }
 
 std::shared_ptr<platform::Image> DesktopImages::named(std::string_view name) {
-  GtkIconTheme* theme = gtk_icon_theme_get_default();
   for (const ShippedImage& image : kShippedImages) {
     if (image.name == name) {
       const std::string iconName(image.iconName);
-      // A broken installation without the icon behaves as if there were no such image.
-      if (!theme || !gtk_icon_theme_has_icon(theme, iconName.c_str())) {
+      // A broken installation without the icon behaves as if there were no such image. The
+      // shipped icons are files of ours; asking the icon theme would load it.
+      std::error_code error;
+      if (!std::filesystem::is_regular_file(iconThemePath_ + "/hicolor/scalable/" +
+                                                std::string(image.context) + "/" + iconName +
+                                                ".svg",
+                                            error)) {
         return nullptr;
       }
       return DesktopImage::fromIconName(iconName, image.size, image.isTemplate);

@@ -151,16 +151,23 @@ struct DesktopHttpClient::Pending {
   }
 };
 
-DesktopHttpClient::DesktopHttpClient(const std::filesystem::path& cacheFolder)
-    : session_(GObjectPtr<SoupSession>::adopt(soup_session_new())),
-      registry_(std::make_shared<Registry>()) {
-  std::error_code ignored;
-  std::filesystem::create_directories(cacheFolder, ignored);
-  // A cache for this user alone may keep private responses too.
-  cache_ =
-      GObjectPtr<SoupCache>::adopt(soup_cache_new(cacheFolder.c_str(), SOUP_CACHE_SINGLE_USER));
-  soup_cache_load(cache_.get());
-  soup_session_add_feature(session_.get(), SOUP_SESSION_FEATURE(cache_.get()));
+DesktopHttpClient::DesktopHttpClient(std::filesystem::path cacheFolder)
+    : cacheFolder_(std::move(cacheFolder)), registry_(std::make_shared<Registry>()) {}
+
+SoupSession* DesktopHttpClient::session() {
+  // Made with the first request: a session loads GIO's proxy and TLS modules, and its cache
+  // reads its index, which a program that starts without any download has no need to wait for.
+  if (!session_) {
+    session_ = GObjectPtr<SoupSession>::adopt(soup_session_new());
+    std::error_code ignored;
+    std::filesystem::create_directories(cacheFolder_, ignored);
+    // A cache for this user alone may keep private responses too.
+    cache_ =
+        GObjectPtr<SoupCache>::adopt(soup_cache_new(cacheFolder_.c_str(), SOUP_CACHE_SINGLE_USER));
+    soup_cache_load(cache_.get());
+    soup_session_add_feature(session_.get(), SOUP_SESSION_FEATURE(cache_.get()));
+  }
+  return session_.get();
 }
 
 DesktopHttpClient::~DesktopHttpClient() {
@@ -173,6 +180,9 @@ DesktopHttpClient::~DesktopHttpClient() {
     if (registry_->live.count(pending) != 0) {
       g_cancellable_cancel(pending->cancellable.get());
     }
+  }
+  if (!session_) {
+    return;
   }
   soup_session_abort(session_.get());
   // What was fetched this run is there for the next one.
@@ -212,11 +222,12 @@ void DesktopHttpClient::fetch(
         g_timeout_add(static_cast<guint>(std::lround(milliseconds)), onTimeout, pending);
   }
 
-  soup_session_send_async(session_.get(), pending->message.get(), G_PRIORITY_DEFAULT,
+  soup_session_send_async(session(), pending->message.get(), G_PRIORITY_DEFAULT,
                           pending->cancellable.get(), onSent, pending);
 }
 
 void DesktopHttpClient::clearCache() {
+  session();
   soup_cache_clear(cache_.get());
   // The index on disk would otherwise still list the removed files until the program ends.
   soup_cache_dump(cache_.get());

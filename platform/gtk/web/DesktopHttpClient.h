@@ -20,7 +20,7 @@ namespace wrenlight::gtk {
 // whole exchange, so a response that never ends is cut off. Nothing ever blocks the main loop.
 class DesktopHttpClient : public platform::HttpClient {
  public:
-  explicit DesktopHttpClient(const std::filesystem::path& cacheFolder);
+  explicit DesktopHttpClient(std::filesystem::path cacheFolder);
   // Cancels every request still running; their completions never run.
   ~DesktopHttpClient() override;
   DesktopHttpClient(const DesktopHttpClient&) = delete;
@@ -41,6 +41,10 @@ class DesktopHttpClient : public platform::HttpClient {
   static gboolean onTimeout(gpointer data);
   static gboolean onRejected(gpointer data);
 
+  // The session, made on first use.
+  SoupSession* session();
+
+  std::filesystem::path cacheFolder_;
   GObjectPtr<SoupSession> session_;
   GObjectPtr<SoupCache> cache_;
   // Requests hold this weakly; once it is closed or gone their completions are dropped.

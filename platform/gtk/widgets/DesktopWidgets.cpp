@@ -40,8 +40,22 @@ std::string styleSheet() {
 
 }  // namespace
 
-DesktopWidgets::DesktopWidgets()
-    : styles_(GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new())) {
+DesktopWidgets::DesktopWidgets() = default;
+
+DesktopWidgets::~DesktopWidgets() {
+  GdkScreen* screen = gdk_screen_get_default();
+  if (styles_ && screen) {
+    gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(styles_.get()));
+  }
+}
+
+void DesktopWidgets::useStyles() {
+  // With the first widget, not at start: adding a style sheet for the screen loads the
+  // desktop theme's own, which takes longer than the tray icon takes to appear.
+  if (styles_) {
+    return;
+  }
+  styles_ = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
   const std::string css = styleSheet();
   gtk_css_provider_load_from_data(styles_.get(), css.c_str(), -1, nullptr);
   if (GdkScreen* screen = gdk_screen_get_default()) {
@@ -50,13 +64,8 @@ DesktopWidgets::DesktopWidgets()
   }
 }
 
-DesktopWidgets::~DesktopWidgets() {
-  if (GdkScreen* screen = gdk_screen_get_default()) {
-    gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(styles_.get()));
-  }
-}
-
 double DesktopWidgets::regularControlHeight() {
+  useStyles();
   if (controlHeight_ == 0) {
     for (GtkWidget* made : {gtk_button_new_with_label("Ag"), gtk_entry_new()}) {
       auto control = GObjectPtr<GtkWidget>::retain(made);
@@ -72,58 +81,72 @@ double DesktopWidgets::regularControlHeight() {
 }
 
 std::shared_ptr<platform::Label> DesktopWidgets::makeLabel(std::string text) {
+  useStyles();
   return std::make_shared<DesktopLabel>(std::move(text));
 }
 
 std::shared_ptr<platform::TextField> DesktopWidgets::makeTextField() {
+  useStyles();
   return std::make_shared<DesktopTextField>(DesktopTextField::Kind::Plain);
 }
 
 std::shared_ptr<platform::TextField> DesktopWidgets::makeSearchField() {
+  useStyles();
   return std::make_shared<DesktopTextField>(DesktopTextField::Kind::Search);
 }
 
 std::shared_ptr<platform::Button> DesktopWidgets::makeButton(std::string title) {
+  useStyles();
   return std::make_shared<DesktopButton>(std::move(title));
 }
 
 std::shared_ptr<platform::CheckBox> DesktopWidgets::makeCheckBox(std::string title) {
+  useStyles();
   return std::make_shared<DesktopCheckBox>(std::move(title));
 }
 
 std::shared_ptr<platform::PopUpButton> DesktopWidgets::makePopUpButton() {
+  useStyles();
   return std::make_shared<DesktopPopUpButton>();
 }
 
 std::shared_ptr<platform::Spinner> DesktopWidgets::makeSpinner() {
+  useStyles();
   return std::make_shared<DesktopSpinner>();
 }
 
 std::shared_ptr<platform::ImageView> DesktopWidgets::makeImageView() {
+  useStyles();
   return std::make_shared<DesktopImageView>();
 }
 
 std::shared_ptr<platform::Separator> DesktopWidgets::makeSeparator() {
+  useStyles();
   return std::make_shared<DesktopSeparator>();
 }
 
 std::shared_ptr<platform::DragStrip> DesktopWidgets::makeDragStrip(platform::Cursor cursor) {
+  useStyles();
   return std::make_shared<DesktopDragStrip>(cursor);
 }
 
 std::shared_ptr<platform::Stack> DesktopWidgets::makeStack(platform::Orientation orientation) {
+  useStyles();
   return std::make_shared<DesktopStack>(orientation);
 }
 
 std::shared_ptr<platform::Grid> DesktopWidgets::makeGrid() {
+  useStyles();
   return std::make_shared<DesktopGrid>();
 }
 
 std::shared_ptr<platform::Overlay> DesktopWidgets::makeOverlay() {
+  useStyles();
   return std::make_shared<DesktopOverlay>();
 }
 
 std::shared_ptr<platform::Table> DesktopWidgets::makeTable() {
+  useStyles();
   return std::make_shared<DesktopTable>();
 }
 

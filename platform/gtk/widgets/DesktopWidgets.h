@@ -39,6 +39,9 @@ class DesktopWidgets : public platform::Widgets {
   double regularControlHeight() override;
 
  private:
+  void useStyles();
+
+  // The program's style sheet, added with the first widget.
   GObjectPtr<GtkCssProvider> styles_;
   int controlHeight_ = 0;
 };

@@ -18,10 +18,17 @@ constexpr guint kGrabRetryMilliseconds = 100;
 
 }  // namespace
 
-DesktopPopover::DesktopPopover()
-    : window_(GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
-      holder_(gtk_frame_new(nullptr)),
-      column_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)) {
+DesktopPopover::DesktopPopover() = default;
+
+void DesktopPopover::build() {
+  // With the first content or showing, not when the program starts: the first GTK window
+  // loads the desktop theme, which takes longer than the tray icon takes to appear.
+  if (window_) {
+    return;
+  }
+  window_ = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  holder_ = gtk_frame_new(nullptr);
+  column_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   GtkWindow* window = gtkWindow();
   gtk_window_set_decorated(window, FALSE);
   gtk_window_set_skip_taskbar_hint(window, TRUE);
@@ -46,6 +53,9 @@ DesktopPopover::DesktopPopover()
 }
 
 DesktopPopover::~DesktopPopover() {
+  if (!window_) {
+    return;
+  }
   map_.disconnect();
   keyPress_.disconnect();
   grabBroken_.disconnect();
@@ -60,6 +70,7 @@ DesktopPopover::~DesktopPopover() {
 }
 
 void DesktopPopover::setContent(std::shared_ptr<platform::View> content) {
+  build();
   content_ = std::move(content);
   GtkWidget* widget = content_ ? DesktopView::widgetOf(*content_) : nullptr;
   if (!widget) {
@@ -102,6 +113,7 @@ void DesktopPopover::setContent(std::shared_ptr<platform::View> content) {
 }
 
 void DesktopPopover::setContentSize(platform::Size size) {
+  build();
   contentSize_ = size;
   gtk_window_resize(gtkWindow(), std::max(1, toPixels(size.width)),
                     std::max(1, toPixels(size.height)));
@@ -138,6 +150,7 @@ void DesktopPopover::place() {
 }
 
 void DesktopPopover::show(const platform::Anchor& anchor) {
+  build();
   anchor_ = anchor;
   place();
   if (shown_) {

@@ -56,9 +56,12 @@ class DesktopPopover : public platform::Popover {
   void retryGrabLater();
   void releaseGrab();
 
+  // Makes the window the first time it is needed.
+  void build();
+
   GObjectPtr<GtkWidget> window_;
-  GtkWidget* holder_;  // owned by the window
-  GtkWidget* column_;  // owned by the holder: a slot for each view shown in the popover
+  GtkWidget* holder_ = nullptr;  // owned by the window
+  GtkWidget* column_ = nullptr;  // owned by the holder: a slot for each view shown in the popover
   std::shared_ptr<platform::View> content_;
   platform::Size contentSize_;
   platform::Anchor anchor_;
