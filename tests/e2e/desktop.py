@@ -98,7 +98,8 @@ def closed_proxy_environment(fixture_port=None):
     where nothing answers them either.
     """
     proxy = f"http://127.0.0.1:{fixture_port or 9}"
-    local = "127.0.0.1,localhost,::1"
+    # *.localhost names are loopback too (the desktop benchmark gives each page a site of its own).
+    local = "127.0.0.1,localhost,.localhost,*.localhost,::1"
     return {"http_proxy": proxy, "https_proxy": proxy, "no_proxy": local,
             "HTTP_PROXY": proxy, "HTTPS_PROXY": proxy, "NO_PROXY": local}
 

@@ -252,7 +252,7 @@ def test_item_methods_over_dbus_answer_and_reach_the_click_handler(desktop, star
     probe.wait_line(rf"CLICK {BOOKMARK} {expect}", after=start)
 
 
-@pytest.mark.parametrize("method", ["activate", "context_menu"])
+@pytest.mark.parametrize("method", ["activate", "secondary_activate", "context_menu"])
 def test_host_clicks_on_a_menu_item_open_its_menu_at_the_point(desktop, start_probe, method):
     probe = start_probe()
     item = main_item(probe)

@@ -122,8 +122,11 @@ DesktopStatusItem::DesktopStatusItem(std::string stableId, std::string iconTheme
       onClick_(platform::MouseButton::Left);
     }
   });
-  tray_->setSecondaryActivateHandler([this](platform::Point) {
-    if (onClick_) {
+  tray_->setSecondaryActivateHandler([this](platform::Point point) {
+    // An item with a menu shows it on any click, the middle one too.
+    if (attachedMenu_) {
+      tray_->popUpMenu(point);
+    } else if (onClick_) {
       onClick_(platform::MouseButton::Middle);
     }
   });
