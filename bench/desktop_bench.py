@@ -129,23 +129,8 @@ def kind_of(name):
     return name
 
 
-def memory_kb(pid):
-    """{"pss", "own", "file", "rss": kB} from smaps_rollup, or None when the process is gone.
-    "own" is the anonymous and shared-memory part of PSS, what the process made itself; "file"
-    is its share of mapped files (libraries, fonts), which moves whenever other processes on
-    the machine that map the same files start or end."""
-    text = soak_popover.read_text(f"/proc/{pid}/smaps_rollup")
-    if not text:
-        return None
-    fields = {}
-    for line in text.splitlines():
-        key, _, rest = line.partition(":")
-        if rest.strip().endswith("kB"):
-            fields[key] = int(rest.split()[0])
-    if "Pss" not in fields:
-        return None
-    return {"pss": fields["Pss"], "own": fields.get("Pss_Anon", 0) + fields.get("Pss_Shmem", 0),
-            "file": fields.get("Pss_File", 0), "rss": fields["Rss"]}
+# The soak's reading: "own" is what a process made itself, "file" its share of mapped files.
+memory_kb = soak_popover.memory_kb
 
 
 KEYS = ("pss", "own", "file", "rss")
@@ -632,8 +617,8 @@ class Bench:
         return result, geometry
 
     def popover_floor(self, probe, geometry):
-        spec = f"{geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}"
-        proc = self.desktop.spawn([self.floor("floor_tray"), "--id", "floor_window", "--window", spec],
+        window_geometry = f"{geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}"
+        proc = self.desktop.spawn([self.floor("floor_tray"), "--id", "floor_window", "--window", window_geometry],
                                   name="bench-popover-floor", env=program_env(self.scratch("popover-floor")))
         try:
             item = self.desktop.wait_for_item("floor_window", timeout=TIMEOUT)

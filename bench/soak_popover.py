@@ -91,7 +91,7 @@ def descendants(pid, table):
 
 
 def memory_kb(pid):
-    """{"pss", "own", "rss": kB} from smaps_rollup, or None when the process is gone.
+    """{"pss", "own", "file", "rss": kB} from smaps_rollup, or None when the process is gone.
 
     "own" is the PSS of anonymous and shared memory, without the file pages (libraries) in
     PSS: their share moves with every other program on the machine that maps the same
@@ -108,7 +108,7 @@ def memory_kb(pid):
     if "Pss" not in fields:
         return None
     return {"pss": fields["Pss"], "own": fields.get("Pss_Anon", 0) + fields.get("Pss_Shmem", 0),
-            "rss": fields["Rss"]}
+            "file": fields.get("Pss_File", 0), "rss": fields["Rss"]}
 
 
 def find_program(launcher_pid, executable):
