@@ -66,6 +66,7 @@ sys.path.insert(0, HERE)
 import desktop as e2e_desktop  # noqa: E402
 import soak_popover  # noqa: E402
 import wl_e2e  # noqa: E402
+from watcher_registrations import Registrations  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
 from wl_e2e import wait_until  # noqa: E402
 
@@ -246,40 +247,6 @@ def wait_tree_gone(pids, timeout=TIMEOUT):
 
 
 # ---------------------------------------------------------------- the tray
-
-
-class Registrations:
-    """Every item the watcher announces, with the moment its signal arrived."""
-
-    def __init__(self, bus):
-        self.bus = bus
-        self.seen = []
-        self.subscription = bus.signal_subscribe(
-            wl_e2e.WATCHER, wl_e2e.WATCHER, "StatusNotifierItemRegistered", wl_e2e.WATCHER_PATH, None,
-            Gio.DBusSignalFlags.NONE, lambda *args: self.seen.append((time.monotonic(), args[5].unpack()[0])))
-        # The match rule goes to the bus without waiting; a call answered after it means the bus has it.
-        bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", None,
-                      None, Gio.DBusCallFlags.NONE, 5000, None)
-
-    def wait(self, done, proc, timeout):
-        """Runs the main context (where the signals are delivered) until done(seen) is true."""
-        context = GLib.MainContext.default()
-        deadline = time.monotonic() + timeout
-        # The iteration below blocks until a signal comes or this timer fires.
-        tick = GLib.timeout_add(20, lambda: True)
-        try:
-            while not done(self.seen):
-                if proc.poll() is not None:
-                    raise RuntimeError(f"{proc.args[0]} exited with {proc.returncode} before its items registered")
-                if time.monotonic() > deadline:
-                    return False
-                context.iteration(True)
-            return True
-        finally:
-            GLib.source_remove(tick)
-
-    def close(self):
-        self.bus.signal_unsubscribe(self.subscription)
 
 
 def item_id(bus, address):

@@ -37,8 +37,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_ROOT = os.path.dirname(HERE)
 E2E = os.path.join(SOURCE_ROOT, "tests", "e2e")
 sys.path.insert(0, E2E)
+sys.path.insert(0, HERE)
 
 import wl_e2e  # noqa: E402
+from watcher_registrations import Registrations  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
 
 
@@ -52,34 +54,6 @@ def write_bookmarks(data_home, count):
                 "openInSystemBrowser": False, "createdAt": 788918400.0 + i} for i in range(count)]
     with open(os.path.join(folder, "bookmarks.json"), "w", encoding="utf-8") as f:
         json.dump({"bookmarks": records}, f, separators=(",", ":"))
-
-
-class Registrations:
-    """The item paths the watcher announces, with the moment each arrived."""
-
-    def __init__(self, bus):
-        self.bus = bus
-        self.seen = []
-        self.subscription = bus.signal_subscribe(
-            wl_e2e.WATCHER, wl_e2e.WATCHER, "StatusNotifierItemRegistered", wl_e2e.WATCHER_PATH, None,
-            Gio.DBusSignalFlags.NONE, lambda *args: self.seen.append((time.monotonic(), args[5].unpack()[0])))
-        # The match rule goes to the bus without waiting; a call answered after it means the bus has it.
-        bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", None,
-                      None, Gio.DBusCallFlags.NONE, 5000, None)
-
-    def wait(self, proc, timeout):
-        context = GLib.MainContext.default()
-        deadline = time.monotonic() + timeout
-        while not self.seen:
-            if proc.poll() is not None:
-                raise RuntimeError(f"wrenlight exited with {proc.returncode} before its item registered")
-            if time.monotonic() > deadline:
-                return None
-            context.iteration(False) or time.sleep(0.002)
-        return self.seen[0]
-
-    def close(self):
-        self.bus.signal_unsubscribe(self.subscription)
 
 
 def time_layout(menu):
@@ -123,7 +97,7 @@ def measure(desktop, program, count, layouts, timeout):
             proc = desktop.spawn([program], name=f"wrenlight-bench-{count}",
                                  env={"XDG_DATA_HOME": homes["data"], "XDG_CONFIG_HOME": homes["config"],
                                       "XDG_CACHE_HOME": homes["cache"]})
-            registered = watch.wait(proc, timeout)
+            registered = watch.seen[0] if watch.wait(lambda seen: seen, proc, timeout) else None
         finally:
             watch.close()
         if registered is None:
