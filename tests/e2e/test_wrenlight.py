@@ -590,6 +590,30 @@ def test_a_page_asking_for_a_new_window_opens_only_web_addresses_in_place(deskto
     assert [b["url"] for b in stored] == [desktop.url("/second.html") if opens else address]
 
 
+def test_a_form_posted_into_a_new_window_arrives_with_its_body(desktop, wrenlight):
+    """A click posts a form with target _blank; the view loads the page's own request, so
+    the server gets the post with its body, and the page shown is its answer. The page shown
+    is read back through the pin button, whose bookmark takes the page's title."""
+    desktop.reset_fixture()
+    app = wrenlight(bookmarks=[], home_page=desktop.url("/post-window.html"))
+    app.choose("Open Browser")
+    popover = app.popover()
+    before = app.page_shown("wrenlight-post-window-page", popover)
+    area = web_area(popover)
+    desktop.click(area.x + area.width // 2, area.y + area.height // 2)
+    posts = wait_until(lambda: desktop.requests_for("/echo"), 30, "the form to reach the server")
+    app.page_shown("wrenlight-posted-window-page", popover, unlike=before, timeout=30)
+    desktop.screenshot("wrenlight-posted-window-page")
+    assert [(r.get("method"), r.get("body")) for r in posts] == [("POST", "note=posted+into+a+new+window")]
+    desktop.click(*toolbar_places(desktop, popover)["pin"])
+    stored = wait_until(lambda: os.path.exists(app.bookmarks_file) and app.read_bookmarks(), 30,
+                        "a bookmark in the file")
+    assert [(b["title"], b["url"]) for b in stored] == [
+        ("POST note=posted+into+a+new+window", desktop.url("/echo"))]
+    # Only the one request: the address was not fetched again on its own.
+    assert len(desktop.requests_for("/echo")) == 1
+
+
 def test_bookmarks_opened_in_turn_each_show_their_own_kept_page(desktop, wrenlight):
     desktop.reset_fixture()
     app = wrenlight(bookmarks=[bookmark("first", "First", desktop.url("/page.html")),

@@ -61,6 +61,18 @@ void deleteObserver(gpointer data, GClosure*) {
   delete static_cast<Observer*>(data);
 }
 
+// The request of a navigation action, kept after the action is gone.
+class DesktopPageRequest : public platform::PageRequest {
+ public:
+  explicit DesktopPageRequest(WebKitURIRequest* request)
+      : request_(GObjectPtr<WebKitURIRequest>::retain(request)) {}
+
+  WebKitURIRequest* get() const { return request_.get(); }
+
+ private:
+  GObjectPtr<WebKitURIRequest> request_;
+};
+
 void scriptDone(GObject* source, GAsyncResult* result, gpointer) {
   // Nothing is waited for; finishing just frees the result. A page that is gone or a script
   // that threw changes nothing for the caller.
@@ -107,12 +119,30 @@ std::string DesktopWebView::customUserAgent() const {
   return customUserAgent_;
 }
 
-void DesktopWebView::load(const std::string& url, double timeoutSeconds) {
+void DesktopWebView::beginLoad() {
   cancelLoadTimeout();
   processGuard_.loadRequested();
   awaitingLoadStart_ = true;
+}
+
+void DesktopWebView::load(const std::string& url, double timeoutSeconds) {
+  beginLoad();
   webkit_web_view_load_uri(webKitView(), url.c_str());
   // WebKit has no time-out of its own for a load, so a timer stops one that hangs.
+  startLoadTimeout(timeoutSeconds);
+}
+
+void DesktopWebView::loadPageRequest(const platform::NewWindowRequest& request,
+                                     double timeoutSeconds) {
+  const auto* own = dynamic_cast<const DesktopPageRequest*>(request.request.get());
+  if (!own || !own->get()) {
+    load(request.url, timeoutSeconds);
+    return;
+  }
+  beginLoad();
+  // WebKit sends the request as the page made it: a form posted into a new window keeps its
+  // method and body.
+  webkit_web_view_load_request(webKitView(), own->get());
   startLoadTimeout(timeoutSeconds);
 }
 
@@ -277,7 +307,11 @@ GtkWidget* DesktopWebView::onCreate(WebKitWebView*, WebKitNavigationAction* acti
     // view only when no frame of that name exists (a "_blank" link, window.open with a new
     // name), so a request that reaches us never has a frame to load into.
     // The handler may load the page into this very view, and even replace itself meanwhile.
-    platform::callHandler(self->newWindow_, platform::NewWindowRequest{uri ? uri : ""});
+    platform::NewWindowRequest handed{uri ? uri : "", nullptr};
+    if (request) {
+      handed.request = std::make_shared<DesktopPageRequest>(request);
+    }
+    platform::callHandler(self->newWindow_, handed);
   }
   // No new view: the page gets no window back.
   return nullptr;

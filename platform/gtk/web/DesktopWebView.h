@@ -32,6 +32,7 @@ class DesktopWebView : public platform::WebView, public DesktopView {
   std::string customUserAgent() const override;
 
   void load(const std::string& url, double timeoutSeconds) override;
+  void loadPageRequest(const platform::NewWindowRequest& request, double timeoutSeconds) override;
   void goBack() override;
   void goForward() override;
   void reload() override;
@@ -59,6 +60,8 @@ class DesktopWebView : public platform::WebView, public DesktopView {
   static gboolean onLoadTimeout(gpointer self);
 
   std::unique_ptr<platform::Observation> observe(const char* signal, std::function<void()> changed);
+  // Everything a load the program starts does before and after WebKit is asked.
+  void beginLoad();
   void startLoadTimeout(double seconds);
   void cancelLoadTimeout();
 
