@@ -220,7 +220,8 @@ class Handler(BaseHTTPRequestHandler):
         self.head_only = head
         route = {
             "/": self.page, "/page.html": self.page, "/second.html": self.page, "/open-window.html": self.page,
-            "/post-window.html": self.page, "/echo": lambda path, query: self.echo(),
+            "/post-window.html": self.page,
+            "/empty-title.html": self.page, "/untitled.html": self.page, "/echo": lambda path, query: self.echo(),
             "/ua.html": self.ua, "/set-cookie.html": self.set_cookie, "/cookies.html": self.cookies,
             "/media.html": self.media, "/frame-media.html": self.frame_media, "/media-report.js": self.script,
             "/slow.html": self.slow, "/spin.html": self.spin, "/hog.html": self.hog,

@@ -19,7 +19,7 @@ import uuid
 import pytest
 from gi.repository import GLib
 
-from wl_e2e import SOURCE_ROOT, Rect, wait_until
+from wl_e2e import SOURCE_ROOT, ProgramWindow, Rect, wait_until
 
 
 def _wrenlight_path():
@@ -643,6 +643,33 @@ def test_bookmarks_opened_in_turn_each_show_their_own_kept_page(desktop, wrenlig
     desktop.screenshot("wrenlight-popover-first-again")
     # Both pages were kept: neither was asked for again.
     assert [len(desktop.requests_for(path)) for path in ("/page.html", "/second.html")] == [1, 1]
+
+
+@pytest.mark.parametrize("path, title", [
+    ("/page.html", "Wrenlight Fixture Page"),
+    ("/empty-title.html", ""),
+    ("/untitled.html", None),
+], ids=["titled", "empty-title", "no-title-element"])
+def test_star_button_names_the_bookmark_after_the_page_title_even_an_empty_one(desktop, wrenlight, path, title):
+    """The star stores the page's title as the page has it, an empty one included, and the
+    address only for a page without a title element; the alert says what was saved."""
+    address = desktop.url(path)
+    saved = address if title is None else title
+    app = wrenlight(bookmarks=[], home_page=address)
+    app.choose("Open Browser")
+    popover = app.popover()
+    app.page_shown(f"wrenlight-star-{path.strip('/')}", popover)
+    desktop.click(*toolbar_places(desktop, popover)["star"])
+    alert = ProgramWindow(desktop, app.proc.pid, "Bookmark Added")
+    texts = alert.message("Bookmark Added")
+    desktop.screenshot(f"wrenlight-star-alert-{path.strip('/')}")
+    assert texts == ["Bookmark Added", f"Saved: {saved}"], texts
+    stored = wait_until(lambda: os.path.exists(app.bookmarks_file) and app.read_bookmarks(), 30,
+                        "a bookmark in the file")
+    assert [(b["title"], b["url"]) for b in stored] == [(saved, address)]
+    ok = next(n for n in alert.tree() if n["role"] == "push button" and n["name"] == "OK" and n["showing"])
+    alert.click(ok)
+    wait_until(lambda: not alert.alerts(), 30, "the alert to close")
 
 
 def test_pin_button_adds_a_pinned_bookmark_that_the_menu_lists(desktop, wrenlight):
