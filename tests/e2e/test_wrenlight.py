@@ -133,7 +133,7 @@ class Wrenlight:
     """One run of the program, with folders of its own, and its tray icon in the panel."""
 
     def __init__(self, desktop, folder, bookmarks=None, home_page=None, prepare=None,
-                 download_folder=None):
+                 download_folder=None, settings_text=None):
         self.desktop = desktop
         self.data_home = os.path.join(folder, "data")
         self.config_home = os.path.join(folder, "config")
@@ -146,9 +146,11 @@ class Wrenlight:
             with open(self.bookmarks_file, "w", encoding="utf-8") as f:
                 json.dump({"bookmarks": bookmarks}, f)
         if home_page is not None:
+            settings_text = f"[Defaults]\nHomePageURL={home_page}\n"
+        if settings_text is not None:
             os.makedirs(os.path.join(self.config_home, "Wrenlight"))
             with open(os.path.join(self.config_home, "Wrenlight", "settings.ini"), "w", encoding="utf-8") as f:
-                f.write(f"[Defaults]\nHomePageURL={home_page}\n")
+                f.write(settings_text)
         if prepare is not None:
             os.makedirs(os.path.dirname(self.bookmarks_file), exist_ok=True)
             prepare(self.bookmarks_file)
