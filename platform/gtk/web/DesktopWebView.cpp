@@ -227,9 +227,11 @@ void DesktopWebView::onTitleElementAnswered(GObject* source, GAsyncResult* resul
   GError* error = nullptr;
   JSCValue* value =
       webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  if (error) {
+  if (error || !value) {
     // A view that is gone, or a page that went before answering: nothing to keep.
-    g_error_free(error);
+    if (error) {
+      g_error_free(error);
+    }
     return;
   }
   const bool found = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
