@@ -89,8 +89,10 @@ void BrowserViewController::setupWebView() {
         // No pop-up windows: the page the script or link asked for opens right here, but only
         // where the page could have navigated itself. Loading it the way a typed address is
         // loaded would let any page open local files (file:///etc/passwd) in the popover.
+        // The request itself is loaded, not its address again: a form posted into a new
+        // window keeps its body.
         if (isOpenableFromPage(request.url)) {
-          self.loadRequest(request.url);
+          self.webView_->loadPageRequest(request, kRequestTimeout);
         }
       }));
 }

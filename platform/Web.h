@@ -18,10 +18,20 @@ class Observation {
   virtual ~Observation() = default;
 };
 
+// The engine's own form of a request a page made, with its method, headers and body; only
+// the engine that made it can load it.
+class PageRequest {
+ public:
+  virtual ~PageRequest() = default;
+};
+
 // A page's request for a new window or tab. A request that names an existing frame never
 // comes here: the engine loads it into that frame itself.
 struct NewWindowRequest {
   std::string url;
+  // Loading this sends what the page asked for (a form's posted body included), where
+  // loading `url` would only fetch the address.
+  std::shared_ptr<const PageRequest> request;
 };
 
 // A web page view. Every web view shares the one persistent website data store.
@@ -33,6 +43,9 @@ class WebView : public virtual View {
 
   // Starts loading `url`; a load still running after `timeoutSeconds` is stopped.
   virtual void load(const std::string& url, double timeoutSeconds) = 0;
+  // Starts loading a request a page made, as the page made it; one without a request of this
+  // view's engine is loaded by its address.
+  virtual void loadPageRequest(const NewWindowRequest& request, double timeoutSeconds) = 0;
   virtual void goBack() = 0;
   virtual void goForward() = 0;
   virtual void reload() = 0;

@@ -265,9 +265,14 @@ TEST_F(BrowserViewControllerTest, QueuedStepsOfAControllerThatIsGoneDoNothing) {
 
 TEST_F(BrowserViewControllerTest, PagesAskingForANewWindowOpenInTheSameView) {
   auto controller = make();
-  web(*controller).requestNewWindow("https://popup.example/");
+  const auto request = web(*controller).requestNewWindow("https://popup.example/");
   EXPECT_THAT(loadedURLs(*controller), ElementsAre("https://popup.example/"));
   EXPECT_EQ(fake.webViews().size(), 1u);
+  // The page's own request is loaded, not a fresh one for its address, which would drop
+  // what a form posted.
+  ASSERT_EQ(web(*controller).loads().size(), 1u);
+  EXPECT_EQ(web(*controller).loads()[0].request, request);
+  EXPECT_EQ(web(*controller).loads()[0].timeoutSeconds, BrowserViewController::kRequestTimeout);
 }
 
 TEST_F(BrowserViewControllerTest, PagesCannotOpenLocalFilesOrOtherSchemesThroughANewWindow) {

@@ -220,6 +220,8 @@ class Handler(BaseHTTPRequestHandler):
         self.head_only = head
         route = {
             "/": self.page, "/page.html": self.page, "/second.html": self.page, "/open-window.html": self.page,
+            "/post-window.html": self.page,
+            "/empty-title.html": self.page, "/untitled.html": self.page, "/echo": lambda path, query: self.echo(),
             "/ua.html": self.ua, "/set-cookie.html": self.set_cookie, "/cookies.html": self.cookies,
             "/media.html": self.media, "/frame-media.html": self.frame_media, "/media-report.js": self.script,
             "/slow.html": self.slow, "/spin.html": self.spin, "/hog.html": self.hog,
@@ -236,6 +238,22 @@ class Handler(BaseHTTPRequestHandler):
             route(path, query)
         elif path.startswith("/media/"):
             self.media_file(path[len("/media/"):])
+        else:
+            self.send_body(404, "text/plain", b"not found\n")
+
+    def do_POST(self):
+        url = urllib.parse.urlsplit(self.path)
+        length = _number(self.headers, "Content-Length", 0, 0, 1024 * 1024)
+        body = self.rfile.read(length).decode("utf-8", "replace")
+        self.state.log_request({
+            "path": url.path, "query": url.query, "port": self.server.server_address[1],
+            "method": "POST", "body": body,
+            "user_agent": self.headers.get("User-Agent", ""), "cookie": self.headers.get("Cookie", ""),
+            "if_none_match": "", "time": time.time(),
+        })
+        self.head_only = False
+        if url.path == "/echo":
+            self.echo(body)
         else:
             self.send_body(404, "text/plain", b"not found\n")
 
@@ -265,6 +283,14 @@ class Handler(BaseHTTPRequestHandler):
 
     def page(self, path, query):
         self.send_page("page.html" if path == "/" else path.lstrip("/"))
+
+    def echo(self, body=None):
+        """What was sent, in the title and the page: "POST <body>" for a post, "GET" for a
+        plain fetch of the address."""
+        said = html.escape(self.command if body is None else f"{self.command} {body}")
+        page = (f'<!DOCTYPE html><html><head><meta charset="utf-8"><title>{said}</title></head>'
+                f'<body><h1>Echo</h1><pre id="echo">{said}</pre></body></html>')
+        self.send_body(200, "text/html; charset=utf-8", page.encode(), [("Cache-Control", "no-store")])
 
     def ua(self, path, query):
         self.send_page("ua.html", UA=html.escape(self.headers.get("User-Agent", "")))
@@ -566,6 +592,7 @@ def _serve_or_refuse(route):
 
 Handler.do_GET = _serve_or_refuse(Handler.do_GET)
 Handler.do_HEAD = _serve_or_refuse(Handler.do_HEAD)
+Handler.do_POST = _serve_or_refuse(Handler.do_POST)
 Handler.do_CONNECT = _refuse_proxy_request
 
 

@@ -239,6 +239,38 @@ def test_reset_all_data_restores_the_default_bookmarks_and_forgets_the_home_page
 # ---------------------------------------------------------------- Launch at login
 
 
+def test_an_unreadable_settings_file_is_logged_like_every_line_of_the_program_and_set_aside(
+        desktop, wrenlight):
+    """The backend's own lines carry the "DEBUG: " prefix of the program's other lines, and
+    none goes out as a bare GLib warning or message."""
+    log_file = os.path.join(desktop.env["WL_E2E_LOGS"], "wrenlight.log")
+    start = os.path.getsize(log_file) if os.path.exists(log_file) else 0
+    app = wrenlight(bookmarks=[], settings_text="this is no settings file\n")
+    path = os.path.join(app.config_home, "Wrenlight", "settings.ini")
+
+    def written():
+        with open(log_file, encoding="utf-8", errors="replace") as f:
+            f.seek(start)
+            return f.read().splitlines()
+
+    said = f"Cannot read the settings in {path}: "
+    lines = wait_until(lambda: [line for line in written() if said in line], 30, "the unreadable settings logged")
+    assert len(lines) == 1 and re.match(r"Wrenlight-Message: [\d:.]+: DEBUG: " + re.escape(said), lines[0]), lines
+    assert not [line for line in written() if re.match(r"(\*\* )?(\(wrenlight:\d+\): )?(WARNING|Message)\b", line)]
+
+    # Saving a setting sets the unreadable file aside, for the user to look at, and writes a
+    # fresh one.
+    settings = Settings(desktop, app)
+    home = desktop.url("/page.html")
+    settings.click(settings.field())
+    desktop.type_text(home)
+    settings.press("Save URL")
+    settings.answer("Saved", "Return")
+    with open(path + ".unreadable", encoding="utf-8") as f:
+        assert f.read() == "this is no settings file\n"
+    assert f"HomePageURL={home}\n" in settings_file(app)
+
+
 def test_launch_at_login_writes_and_removes_the_autostart_entry_and_shows_it(desktop, wrenlight):
     app = wrenlight(bookmarks=[])
     entry = autostart_entry(app)

@@ -12,7 +12,7 @@ import subprocess
 
 import pytest
 
-from wl_e2e import SOURCE_ROOT, DriverProcess, Rect, WaitTimeout, wait_until
+from wl_e2e import SOURCE_ROOT, DriverProcess, ProgramWindow, Rect, WaitTimeout, wait_until
 
 # Colours of the generated item pictures: the right half of each is opaque, so it shows in
 # the panel exactly as given.
@@ -636,6 +636,69 @@ def test_clicks_on_the_xembed_icon_are_anchored_below_it(xembed_desktop, xembed_
     d.click(*icon.center, button=button)
     # The point is the middle of the icon's bottom edge, where a popup would hang.
     demo.wait_line(rf"EVENT {expect} legacy {int(x) + int(w) // 2} {int(y) + int(h)}", after=start)
+
+
+def ink_runs(values):
+    """The (first, last) index of each run of true values."""
+    runs, start = [], None
+    for i, value in enumerate(list(values) + [False]):
+        if value and start is None:
+            start = i
+        elif not value and start is not None:
+            runs.append((start, i - 1))
+            start = None
+    return runs
+
+
+def test_the_xembed_menu_draws_each_entry_symbol_before_its_label(xembed_desktop, xembed_demo):
+    """The menu this process draws itself shows the symbol the exported menu names ("Open
+    Browser" has one in the demo menu), before the label, with every label of the menu in one
+    column. Read from a picture of the menu: each entry is a band of rows with something
+    drawn on it."""
+    d, demo = xembed_desktop, xembed_demo
+    icon = locate_icon(d, CYAN, d.wait_for_window(class_="trayer").geometry)
+    d.click(*icon.center, button=3)
+    menu = wait_until(lambda: our_popup_menus(d, demo), 30, "tray_demo's menu")[0].geometry
+    inner = Rect(menu.x + 2, menu.y + 2, menu.width - 4, menu.height - 4)
+
+    def bands():
+        shot = d.capture("tray-xembed-menu-symbols", inner)
+        counts = {}
+        for i in range(0, len(shot.rgb), 3):
+            counts[shot.rgb[i:i + 3]] = counts.get(shot.rgb[i:i + 3], 0) + 1
+        background = max(counts, key=counts.get)
+
+        def inked(x, y):
+            return max(abs(a - b) for a, b in zip(shot.pixel(x, y), background)) > 64
+
+        rows = ink_runs(any(inked(x, y) for x in range(inner.x, inner.x + inner.width))
+                        for y in range(inner.y, inner.y + inner.height))
+        found = []
+        for top, bottom in rows:
+            if bottom - top < 6:
+                continue  # the separator
+            columns = ink_runs(any(inked(inner.x + x, inner.y + y) for y in range(top, bottom + 1))
+                               for x in range(inner.width))
+            found.append([(inner.x + a, inner.x + b) for a, b in columns])
+        # Drawn, and the same twice: the menu has settled.
+        return found if len(found) == 7 and found == bands.last else setattr(bands, "last", found)
+
+    bands.last = None
+    entries = wait_until(bands, 30, "the menu drawn")
+    d.screenshot("tray-xembed-menu-symbols")
+    label_starts = [columns[0][0] for columns in entries[1:]]
+    symbol, after = entries[0][0], entries[0][1]
+    # The others' labels start together, where the first entry's label starts after its
+    # symbol; the symbol is about the size of a menu icon, and stands clear of the label.
+    assert max(label_starts) - min(label_starts) <= 3, entries
+    assert abs(after[0] - min(label_starts)) <= 3, entries
+    assert 8 <= symbol[1] - symbol[0] + 1 <= 20 and after[0] - symbol[1] >= 3, entries
+    # A screen reader still reads each entry by its label.
+    tree = ProgramWindow(d, demo.proc.pid, "").tree()
+    names = [n["name"] for n in tree if n["role"] in ("menu item", "check menu item") and n["showing"]]
+    assert names[:2] == ["Open Browser", "Bookmarks"], names
+    d.key("Escape")
+    wait_until(lambda: not d.popup_menus(), 30, "the menu to close")
 
 
 def test_xembed_right_click_without_a_handler_opens_the_menu(xembed_desktop, xembed_demo):

@@ -19,7 +19,7 @@ import uuid
 import pytest
 from gi.repository import GLib
 
-from wl_e2e import SOURCE_ROOT, Rect, wait_until
+from wl_e2e import SOURCE_ROOT, ProgramWindow, Rect, wait_until
 
 
 def _wrenlight_path():
@@ -133,7 +133,7 @@ class Wrenlight:
     """One run of the program, with folders of its own, and its tray icon in the panel."""
 
     def __init__(self, desktop, folder, bookmarks=None, home_page=None, prepare=None,
-                 download_folder=None):
+                 download_folder=None, settings_text=None):
         self.desktop = desktop
         self.data_home = os.path.join(folder, "data")
         self.config_home = os.path.join(folder, "config")
@@ -146,9 +146,11 @@ class Wrenlight:
             with open(self.bookmarks_file, "w", encoding="utf-8") as f:
                 json.dump({"bookmarks": bookmarks}, f)
         if home_page is not None:
+            settings_text = f"[Defaults]\nHomePageURL={home_page}\n"
+        if settings_text is not None:
             os.makedirs(os.path.join(self.config_home, "Wrenlight"))
             with open(os.path.join(self.config_home, "Wrenlight", "settings.ini"), "w", encoding="utf-8") as f:
-                f.write(f"[Defaults]\nHomePageURL={home_page}\n")
+                f.write(settings_text)
         if prepare is not None:
             os.makedirs(os.path.dirname(self.bookmarks_file), exist_ok=True)
             prepare(self.bookmarks_file)
@@ -590,6 +592,30 @@ def test_a_page_asking_for_a_new_window_opens_only_web_addresses_in_place(deskto
     assert [b["url"] for b in stored] == [desktop.url("/second.html") if opens else address]
 
 
+def test_a_form_posted_into_a_new_window_arrives_with_its_body(desktop, wrenlight):
+    """A click posts a form with target _blank; the view loads the page's own request, so
+    the server gets the post with its body, and the page shown is its answer. The page shown
+    is read back through the pin button, whose bookmark takes the page's title."""
+    desktop.reset_fixture()
+    app = wrenlight(bookmarks=[], home_page=desktop.url("/post-window.html"))
+    app.choose("Open Browser")
+    popover = app.popover()
+    before = app.page_shown("wrenlight-post-window-page", popover)
+    area = web_area(popover)
+    desktop.click(area.x + area.width // 2, area.y + area.height // 2)
+    posts = wait_until(lambda: desktop.requests_for("/echo"), 30, "the form to reach the server")
+    app.page_shown("wrenlight-posted-window-page", popover, unlike=before, timeout=30)
+    desktop.screenshot("wrenlight-posted-window-page")
+    assert [(r.get("method"), r.get("body")) for r in posts] == [("POST", "note=posted+into+a+new+window")]
+    desktop.click(*toolbar_places(desktop, popover)["pin"])
+    stored = wait_until(lambda: os.path.exists(app.bookmarks_file) and app.read_bookmarks(), 30,
+                        "a bookmark in the file")
+    assert [(b["title"], b["url"]) for b in stored] == [
+        ("POST note=posted+into+a+new+window", desktop.url("/echo"))]
+    # Only the one request: the address was not fetched again on its own.
+    assert len(desktop.requests_for("/echo")) == 1
+
+
 def test_bookmarks_opened_in_turn_each_show_their_own_kept_page(desktop, wrenlight):
     desktop.reset_fixture()
     app = wrenlight(bookmarks=[bookmark("first", "First", desktop.url("/page.html")),
@@ -619,6 +645,33 @@ def test_bookmarks_opened_in_turn_each_show_their_own_kept_page(desktop, wrenlig
     desktop.screenshot("wrenlight-popover-first-again")
     # Both pages were kept: neither was asked for again.
     assert [len(desktop.requests_for(path)) for path in ("/page.html", "/second.html")] == [1, 1]
+
+
+@pytest.mark.parametrize("path, title", [
+    ("/page.html", "Wrenlight Fixture Page"),
+    ("/empty-title.html", ""),
+    ("/untitled.html", None),
+], ids=["titled", "empty-title", "no-title-element"])
+def test_star_button_names_the_bookmark_after_the_page_title_even_an_empty_one(desktop, wrenlight, path, title):
+    """The star stores the page's title as the page has it, an empty one included, and the
+    address only for a page without a title element; the alert says what was saved."""
+    address = desktop.url(path)
+    saved = address if title is None else title
+    app = wrenlight(bookmarks=[], home_page=address)
+    app.choose("Open Browser")
+    popover = app.popover()
+    app.page_shown(f"wrenlight-star-{path.strip('/')}", popover)
+    desktop.click(*toolbar_places(desktop, popover)["star"])
+    alert = ProgramWindow(desktop, app.proc.pid, "Bookmark Added")
+    texts = alert.message("Bookmark Added")
+    desktop.screenshot(f"wrenlight-star-alert-{path.strip('/')}")
+    assert texts == ["Bookmark Added", f"Saved: {saved}"], texts
+    stored = wait_until(lambda: os.path.exists(app.bookmarks_file) and app.read_bookmarks(), 30,
+                        "a bookmark in the file")
+    assert [(b["title"], b["url"]) for b in stored] == [(saved, address)]
+    ok = next(n for n in alert.tree() if n["role"] == "push button" and n["name"] == "OK" and n["showing"])
+    alert.click(ok)
+    wait_until(lambda: not alert.alerts(), 30, "the alert to close")
 
 
 def test_pin_button_adds_a_pinned_bookmark_that_the_menu_lists(desktop, wrenlight):

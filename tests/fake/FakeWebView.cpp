@@ -53,10 +53,16 @@ FakeWebView::FakeWebView()
       loadingObservers_(std::make_shared<Observers>()) {}
 
 void FakeWebView::load(const std::string& url, double timeoutSeconds) {
-  loads_.push_back({url, timeoutSeconds});
+  loads_.push_back({url, timeoutSeconds, nullptr});
   // Like the real engine, the view reports the requested address as soon as it is asked to
   // load it, long before the page arrives.
   reportURL(url);
+}
+
+void FakeWebView::loadPageRequest(const platform::NewWindowRequest& request,
+                                  double timeoutSeconds) {
+  loads_.push_back({request.url, timeoutSeconds, request.request});
+  reportURL(request.url);
 }
 
 void FakeWebView::goBack() {
@@ -134,8 +140,10 @@ void FakeWebView::completeLastLoad() {
   simulateNavigation(loads_.back().url);
 }
 
-void FakeWebView::requestNewWindow(std::string url) {
-  platform::callHandler(newWindow_, platform::NewWindowRequest{std::move(url)});
+std::shared_ptr<const platform::PageRequest> FakeWebView::requestNewWindow(std::string url) {
+  auto request = std::make_shared<const platform::PageRequest>();
+  platform::callHandler(newWindow_, platform::NewWindowRequest{std::move(url), request});
+  return request;
 }
 
 void FakeWebView::navigateInHistory(size_t index) {

@@ -21,6 +21,8 @@ class FakeWebView : public platform::WebView, public FakeView {
   struct Load {
     std::string url;
     double timeoutSeconds = 0;
+    // The page's request that was loaded; none for a load of an address.
+    std::shared_ptr<const platform::PageRequest> request;
   };
 
   FakeWebView();
@@ -28,6 +30,8 @@ class FakeWebView : public platform::WebView, public FakeView {
   void setCustomUserAgent(std::string agent) override { agent_ = std::move(agent); }
   std::string customUserAgent() const override { return agent_; }
   void load(const std::string& url, double timeoutSeconds) override;
+  // Recorded with its request; reports the request's address at once.
+  void loadPageRequest(const platform::NewWindowRequest& request, double timeoutSeconds) override;
   // Counted; with history to go to, navigate there (see simulateNavigation).
   void goBack() override;
   void goForward() override;
@@ -78,7 +82,8 @@ class FakeWebView : public platform::WebView, public FakeView {
   void simulateNavigation(const std::string& url);
   // The navigation the last load asked for; fails the test when nothing was loaded.
   void completeLastLoad();
-  void requestNewWindow(std::string url);
+  // Hands the new-window handler a request for `url` and returns that request's handle.
+  std::shared_ptr<const platform::PageRequest> requestNewWindow(std::string url);
   const std::vector<std::string>& history() const { return history_; }
 
   // The observers of one value, shared with the observations handed out for them.

@@ -2,6 +2,8 @@
 
 #include <glib/gstdio.h>
 
+#include "platform/gtk/services/DesktopLogSink.h"
+
 namespace wrenlight::gtk {
 namespace {
 
@@ -15,7 +17,7 @@ DesktopDefaults::DesktopDefaults(std::string path)
   if (!g_key_file_load_from_file(file_, path_.c_str(), G_KEY_FILE_KEEP_COMMENTS, &error)) {
     // No file yet is the usual first start; anything else is kept for the user to look at.
     if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
-      g_warning("Cannot read the settings in %s: %s", path_.c_str(), error->message);
+      logDebug("Cannot read the settings in " + path_ + ": " + error->message);
       setAside_ = g_file_test(path_.c_str(), G_FILE_TEST_EXISTS);
     }
     g_error_free(error);
@@ -65,7 +67,7 @@ void DesktopDefaults::save() {
   if (setAside_) {
     const std::string aside = path_ + ".unreadable";
     if (g_rename(path_.c_str(), aside.c_str()) != 0) {
-      g_warning("Cannot set the unreadable settings file %s aside", path_.c_str());
+      logDebug("Cannot set the unreadable settings file " + path_ + " aside");
     }
     setAside_ = false;
   }
@@ -79,7 +81,7 @@ void DesktopDefaults::save() {
                                 static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
                                                                    G_FILE_SET_CONTENTS_DURABLE),
                                 0600, &error)) {
-    g_warning("Cannot save the settings to %s: %s", path_.c_str(), error->message);
+    logDebug("Cannot save the settings to " + path_ + ": " + error->message);
     g_error_free(error);
   }
   g_free(data);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gtk/services/DesktopLogSink.h"
+
 namespace wrenlight::gtk {
 namespace {
 
@@ -118,7 +120,7 @@ GObjectPtr<GdkPixbuf> DesktopImage::render(int width, int height, const GdkRGBA*
     loaded = gtk_icon_info_load_icon(info.get(), &error);
   }
   if (error) {
-    g_warning("Cannot draw the icon %s: %s", iconName_.c_str(), error->message);
+    logDebug("Cannot draw the icon " + iconName_ + ": " + error->message);
     g_error_free(error);
   }
   return GObjectPtr<GdkPixbuf>::adopt(loaded);

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <array>
+#include <string>
 
 namespace wrenlight::gtk {
 
@@ -20,6 +21,12 @@ void DesktopLogSink::log(std::string_view line) {
       G_LOG_WRITER_HANDLED) {
     g_log_writer_standard_streams(G_LOG_LEVEL_MESSAGE, fields.data(), fields.size(), nullptr);
   }
+}
+
+void logDebug(std::string_view text) {
+  std::string line = "DEBUG: ";
+  line += text;
+  DesktopLogSink().log(line);
 }
 
 }  // namespace wrenlight::gtk

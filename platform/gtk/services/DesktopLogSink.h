@@ -13,4 +13,8 @@ class DesktopLogSink : public LogSink {
   void log(std::string_view line) override;
 };
 
+// Writes a line of the desktop backend's own with the "DEBUG: " prefix every line of the
+// program carries but the one it starts with.
+void logDebug(std::string_view text);
+
 }  // namespace wrenlight::gtk

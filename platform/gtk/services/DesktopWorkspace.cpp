@@ -3,7 +3,10 @@
 #include <gdk/gdk.h>
 #include <gio/gio.h>
 
+#include <string>
+
 #include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/services/DesktopLogSink.h"
 
 namespace wrenlight::gtk {
 
@@ -22,7 +25,7 @@ void DesktopWorkspace::openURL(const std::string& url) {
         auto* address = static_cast<gchar*>(data);
         GError* error = nullptr;
         if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
-          g_warning("Cannot open %s: %s", address, error->message);
+          logDebug(std::string("Cannot open ") + address + ": " + error->message);
           g_error_free(error);
         }
         g_free(address);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/MenuLooks.h"
+#include "platform/gtk/services/DesktopLogSink.h"
 #include "platform/gtk/tray/MenuLayout.h"
 #include "platform/gtk/tray/SessionBus.h"
 
@@ -144,7 +145,7 @@ MenuExporter::MenuExporter(GDBusConnection* connection, std::string objectPath)
   registrationId_ = g_dbus_connection_register_object(
       connection_, objectPath_.c_str(), interfaceInfo(), &vtable, this, nullptr, &error);
   if (registrationId_ == 0) {
-    g_warning("Cannot export the tray menu at %s: %s", objectPath_.c_str(), error->message);
+    logDebug("Cannot export the tray menu at " + objectPath_ + ": " + error->message);
     g_error_free(error);
   }
 }

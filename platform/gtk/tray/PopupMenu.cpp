@@ -1,10 +1,19 @@
 #include "platform/gtk/tray/PopupMenu.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
 #include "platform/MenuLabels.h"
+#include "platform/gtk/Symbols.h"
 #include "platform/gtk/tray/MenuText.h"
 
 namespace wrenlight::gtk {
 namespace {
+
+// Many entries share a symbol (every pinned bookmark's "Open in System Browser"), and
+// looking one up may ask the icon theme: each is looked up once per menu.
+using IconNames = std::unordered_map<std::string, std::string>;
 
 struct Activation {
   std::shared_ptr<const platform::Menu> menu;
@@ -20,29 +29,68 @@ void onActivate(GtkMenuItem*, gpointer data) {
   }
 }
 
+const std::string& iconNameFor(IconNames& known, const std::string& symbolName) {
+  auto [found, added] = known.try_emplace(symbolName);
+  if (added) {
+    found->second = iconNameForSymbol(symbolName);
+  }
+  return found->second;
+}
+
 GtkWidget* buildMenu(const std::shared_ptr<const platform::Menu>& keep,
-                     const platform::Menu& entries);
+                     const platform::Menu& entries, IconNames& icons);
+
+// The icon an entry shows, or empty.
+const std::string& iconOf(IconNames& icons, const platform::MenuItem& entry) {
+  static const std::string none;
+  return entry.isSeparator() || entry.symbolName.empty() ? none
+                                                         : iconNameFor(icons, entry.symbolName);
+}
+
+// `icon` (empty for a blank of its size, which keeps the labels of a menu with symbols in
+// one column) before `label`.
+GtkWidget* iconRow(const std::string& icon, GtkWidget* label) {
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  GtkWidget* image = gtk_image_new();
+  if (icon.empty()) {
+    int width = 16;
+    int height = 16;
+    gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &width, &height);
+    gtk_widget_set_size_request(image, width, height);
+  } else {
+    gtk_image_set_from_icon_name(GTK_IMAGE(image), icon.c_str(), GTK_ICON_SIZE_MENU);
+  }
+  gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+  return row;
+}
 
 GtkWidget* buildItem(const std::shared_ptr<const platform::Menu>& keep,
-                     const platform::MenuItem& entry) {
+                     const platform::MenuItem& entry, IconNames& icons, bool iconColumn) {
   if (entry.isSeparator()) {
     return gtk_separator_menu_item_new();
   }
   const std::string title = platform::shownTitle(entry.title);
-  GtkWidget* item = entry.checked ? gtk_check_menu_item_new_with_label(title.c_str())
-                                  : gtk_menu_item_new_with_label(title.c_str());
+  GtkWidget* item = entry.checked ? gtk_check_menu_item_new() : gtk_menu_item_new();
   if (entry.checked) {
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
   }
+  // The label GTK's own "_with_label" constructors make, so that a shortcut can be shown in
+  // it.
+  GtkWidget* label = gtk_accel_label_new(title.c_str());
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), item);
   if (auto shortcut = shortcutForKeyEquivalent(entry.keyEquivalent)) {
     // Shown as a hint only: a tray menu has no window whose keys it could take.
-    if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(item)); GTK_IS_ACCEL_LABEL(label)) {
-      gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), shortcut->keyval, shortcut->modifiers());
-    }
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), shortcut->keyval, shortcut->modifiers());
   }
+  // The symbol the exported menu names for hosts to draw, drawn here before the label: an
+  // image of the item's own, not GTK's image menu item, which shows its image only where the
+  // desktop's settings ask for menu images.
+  gtk_container_add(GTK_CONTAINER(item), iconColumn ? iconRow(iconOf(icons, entry), label) : label);
   gtk_widget_set_sensitive(item, entry.isEffectivelyEnabled());
   if (!entry.submenu.empty()) {
-    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(keep, entry.submenu));
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(keep, entry.submenu, icons));
   } else if (entry.action) {
     // The handler's data goes with the widget.
     g_signal_connect_data(
@@ -53,14 +101,17 @@ GtkWidget* buildItem(const std::shared_ptr<const platform::Menu>& keep,
 }
 
 GtkWidget* buildMenu(const std::shared_ptr<const platform::Menu>& keep,
-                     const platform::Menu& entries) {
+                     const platform::Menu& entries, IconNames& icons) {
   GtkWidget* menu = gtk_menu_new();
   // Two of GTK's habits made a long menu take time growing with the square of its length:
   // it keeps a menu's items in a list that it walks to the end for every item appended, and
   // for every item added it looks back past the hidden items before it for a shown one. So
   // the items go in from the last to the first, each put in front, and each shown already.
+  const bool iconColumn = std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
+    return !iconOf(icons, entry).empty();
+  });
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    GtkWidget* item = buildItem(keep, *entry);
+    GtkWidget* item = buildItem(keep, *entry, icons, iconColumn);
     gtk_widget_show_all(item);
     gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), item);
   }
@@ -71,7 +122,8 @@ GtkWidget* buildMenu(const std::shared_ptr<const platform::Menu>& keep,
 }  // namespace
 
 GObjectPtr<GtkWidget> PopupMenu::buildWidget(const std::shared_ptr<const platform::Menu>& menu) {
-  return GObjectPtr<GtkWidget>::retain(buildMenu(menu, *menu));
+  IconNames icons;
+  return GObjectPtr<GtkWidget>::retain(buildMenu(menu, *menu, icons));
 }
 
 PopupMenu::~PopupMenu() {

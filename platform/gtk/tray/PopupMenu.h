@@ -13,7 +13,8 @@ namespace wrenlight::gtk {
 
 // The tray menu as this process shows it itself, as a GtkMenu: for the XEmbed tray, and
 // for hosts that leave a click to the item. It reads like the exported menu: the same
-// labels, check marks, disabled entries, shortcuts and submenus, and the same actions.
+// labels, check marks, symbols, disabled entries, shortcuts and submenus, and the same
+// actions.
 class PopupMenu {
  public:
   PopupMenu() = default;

@@ -1,6 +1,9 @@
 #include "platform/gtk/tray/SessionBus.h"
 
 #include <atomic>
+#include <string>
+
+#include "platform/gtk/services/DesktopLogSink.h"
 
 namespace wrenlight::gtk {
 
@@ -12,7 +15,7 @@ GDBusConnection* SessionBus::shared() {
     GError* error = nullptr;
     GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!connection) {
-      g_warning("No session bus, so no StatusNotifierItem: %s", error->message);
+      logDebug(std::string("No session bus, so no StatusNotifierItem: ") + error->message);
       g_error_free(error);
     }
     return connection;
@@ -36,7 +39,7 @@ GObjectPtr<GDBusConnection> SessionBus::openPrivate() {
           : nullptr;
   g_free(address);
   if (!connection) {
-    g_warning("Cannot connect a tray item to the session bus: %s", error->message);
+    logDebug(std::string("Cannot connect a tray item to the session bus: ") + error->message);
     g_error_free(error);
   }
   return GObjectPtr<GDBusConnection>::adopt(connection);

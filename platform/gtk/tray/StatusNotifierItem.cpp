@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/gtk/services/DesktopLogSink.h"
 #include "platform/gtk/tray/SessionBus.h"
 
 namespace wrenlight::gtk {
@@ -95,8 +96,7 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string 
   registrationId_ = g_dbus_connection_register_object(
       connection_, objectPath_.c_str(), interfaceInfo(), &vtable, this, nullptr, &error);
   if (registrationId_ == 0) {
-    g_warning("Cannot export the tray item %s at %s: %s", id_.c_str(), objectPath_.c_str(),
-              error->message);
+    logDebug("Cannot export the tray item " + id_ + " at " + objectPath_ + ": " + error->message);
     g_error_free(error);
   }
 }

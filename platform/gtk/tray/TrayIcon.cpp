@@ -197,7 +197,7 @@ void TrayIcon::sendRegistration() {
       }
       return;
     }
-    g_warning("The tray did not take the item %s: %s", id_.c_str(), error.c_str());
+    logDebug("The tray did not take the item " + id_ + ": " + error);
     showXEmbed();
     finishRegistrationTurn();
   });

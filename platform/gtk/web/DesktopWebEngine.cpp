@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/gtk/services/DesktopLogSink.h"
 #include "platform/gtk/web/DesktopWebView.h"
 #include "platform/gtk/web/MediaPauseScript.h"
 
@@ -24,7 +25,7 @@ void removalDone(GObject* source, GAsyncResult* result, gpointer data) {
   webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
   if (error) {
     if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-      g_warning("Removing website data failed: %s", error->message);
+      logDebug(std::string("Removing website data failed: ") + error->message);
     }
     g_error_free(error);
   }

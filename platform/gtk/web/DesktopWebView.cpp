@@ -61,6 +61,30 @@ void deleteObserver(gpointer data, GClosure*) {
   delete static_cast<Observer*>(data);
 }
 
+// The request of a navigation action, kept after the action is gone.
+class DesktopPageRequest : public platform::PageRequest {
+ public:
+  explicit DesktopPageRequest(WebKitURIRequest* request)
+      : request_(GObjectPtr<WebKitURIRequest>::retain(request)) {}
+
+  WebKitURIRequest* get() const { return request_.get(); }
+
+ private:
+  GObjectPtr<WebKitURIRequest> request_;
+};
+
+// Whether the document has an HTML title element; the first one is its title, even when
+// empty.
+constexpr char kTitleElementQuery[] =
+    "document.getElementsByTagNameNS('http://www.w3.org/1999/xhtml', 'title').length > 0";
+
+// An answer to kTitleElementQuery on its way, for the view's document of that count.
+struct TitleElementQuery {
+  std::weak_ptr<int> view;
+  DesktopWebView* self;
+  unsigned document;
+};
+
 void scriptDone(GObject* source, GAsyncResult* result, gpointer) {
   // Nothing is waited for; finishing just frees the result. A page that is gone or a script
   // that threw changes nothing for the caller.
@@ -87,6 +111,8 @@ DesktopWebView::DesktopWebView(WebKitWebContext* context, WebKitUserContentManag
   loadFailedConnection_ =
       SignalConnection(view, g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this));
   create_ = SignalConnection(view, g_signal_connect(view, "create", G_CALLBACK(onCreate), this));
+  titleChanged_ = SignalConnection(
+      view, g_signal_connect(view, "notify::title", G_CALLBACK(onTitleChanged), this));
 }
 
 DesktopWebView::~DesktopWebView() {
@@ -107,12 +133,30 @@ std::string DesktopWebView::customUserAgent() const {
   return customUserAgent_;
 }
 
-void DesktopWebView::load(const std::string& url, double timeoutSeconds) {
+void DesktopWebView::beginLoad() {
   cancelLoadTimeout();
   processGuard_.loadRequested();
   awaitingLoadStart_ = true;
+}
+
+void DesktopWebView::load(const std::string& url, double timeoutSeconds) {
+  beginLoad();
   webkit_web_view_load_uri(webKitView(), url.c_str());
   // WebKit has no time-out of its own for a load, so a timer stops one that hangs.
+  startLoadTimeout(timeoutSeconds);
+}
+
+void DesktopWebView::loadPageRequest(const platform::NewWindowRequest& request,
+                                     double timeoutSeconds) {
+  const auto* own = dynamic_cast<const DesktopPageRequest*>(request.request.get());
+  if (!own || !own->get()) {
+    load(request.url, timeoutSeconds);
+    return;
+  }
+  beginLoad();
+  // WebKit sends the request as the page made it: a form posted into a new window keeps its
+  // method and body.
+  webkit_web_view_load_request(webKitView(), own->get());
   startLoadTimeout(timeoutSeconds);
 }
 
@@ -161,7 +205,45 @@ std::optional<std::string> DesktopWebView::title() const {
   if (std::optional<std::string> title = optionalText(webkit_web_view_get_title(webKitView()))) {
     return title;
   }
+  if (hasTitleElement_) {
+    return std::string();
+  }
   return processGuard_.endedPageTitle();
+}
+
+void DesktopWebView::askForTitleElement() {
+  if (const gchar* title = webkit_web_view_get_title(webKitView()); title && *title) {
+    return;
+  }
+  // Asked without waiting: the answer is there long before anyone could ask for the title,
+  // and until it comes the page counts as having no title, as WebKit says.
+  auto* query = new TitleElementQuery{lifetime_, this, documentCount_};
+  webkit_web_view_evaluate_javascript(webKitView(), kTitleElementQuery, -1, nullptr, nullptr,
+                                      cancellable_.get(), onTitleElementAnswered, query);
+}
+
+void DesktopWebView::onTitleElementAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<TitleElementQuery> query(static_cast<TitleElementQuery*>(data));
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (error || !value) {
+    // A view that is gone, or a page that went before answering: nothing to keep.
+    if (error) {
+      g_error_free(error);
+    }
+    return;
+  }
+  const bool found = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  g_object_unref(value);
+  if (!query->view.expired() && query->self->documentCount_ == query->document) {
+    query->self->hasTitleElement_ = found;
+  }
+}
+
+void DesktopWebView::onTitleChanged(GObject*, GParamSpec*, gpointer data) {
+  // A script may take the title away or empty it; the page is asked again then.
+  static_cast<DesktopWebView*>(data)->askForTitleElement();
 }
 
 bool DesktopWebView::isLoading() const {
@@ -241,6 +323,8 @@ void DesktopWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoint
       }
       break;
     case WEBKIT_LOAD_FINISHED:
+      // The whole document is there now, its head included.
+      self->askForTitleElement();
       if (self->awaitingLoadStart_) {
         // The end of the load that load() just replaced.
         break;
@@ -252,8 +336,12 @@ void DesktopWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoint
         platform::callHandler(self->navigationFinished_);
       }
       break;
-    case WEBKIT_LOAD_REDIRECTED:
     case WEBKIT_LOAD_COMMITTED:
+      // Another document: what was found about the one before is not about this one.
+      ++self->documentCount_;
+      self->hasTitleElement_ = false;
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
       break;
   }
 }
@@ -277,7 +365,11 @@ GtkWidget* DesktopWebView::onCreate(WebKitWebView*, WebKitNavigationAction* acti
     // view only when no frame of that name exists (a "_blank" link, window.open with a new
     // name), so a request that reaches us never has a frame to load into.
     // The handler may load the page into this very view, and even replace itself meanwhile.
-    platform::callHandler(self->newWindow_, platform::NewWindowRequest{uri ? uri : ""});
+    platform::NewWindowRequest handed{uri ? uri : "", nullptr};
+    if (request) {
+      handed.request = std::make_shared<DesktopPageRequest>(request);
+    }
+    platform::callHandler(self->newWindow_, handed);
   }
   // No new view: the page gets no window back.
   return nullptr;

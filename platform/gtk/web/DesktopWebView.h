@@ -32,6 +32,7 @@ class DesktopWebView : public platform::WebView, public DesktopView {
   std::string customUserAgent() const override;
 
   void load(const std::string& url, double timeoutSeconds) override;
+  void loadPageRequest(const platform::NewWindowRequest& request, double timeoutSeconds) override;
   void goBack() override;
   void goForward() override;
   void reload() override;
@@ -57,8 +58,15 @@ class DesktopWebView : public platform::WebView, public DesktopView {
                                GError* error, gpointer self);
   static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static gboolean onLoadTimeout(gpointer self);
+  static void onTitleChanged(GObject* view, GParamSpec* property, gpointer self);
+  static void onTitleElementAnswered(GObject* view, GAsyncResult* result, gpointer query);
 
   std::unique_ptr<platform::Observation> observe(const char* signal, std::function<void()> changed);
+  // Everything a load the program starts does before and after WebKit is asked.
+  void beginLoad();
+  // WebKit reports an empty title element as no title at all; when it reports none, the page
+  // is asked whether it has one, and the answer kept for the page shown.
+  void askForTitleElement();
   void startLoadTimeout(double seconds);
   void cancelLoadTimeout();
 
@@ -71,6 +79,11 @@ class DesktopWebView : public platform::WebView, public DesktopView {
   // load it replaced and must not cancel its time-out.
   bool awaitingLoadStart_ = false;
   bool loadFailed_ = false;
+  // The page shown has a title element, so a title WebKit reports as none is an empty one.
+  bool hasTitleElement_ = false;
+  // Counts the documents the view has shown, so that an answer about one that is gone is
+  // dropped.
+  unsigned documentCount_ = 0;
   // Observations hold this weakly: their handlers stop with the view even if they outlive it.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
   // Stops scripts the view runs from finishing into a view that is gone.
@@ -78,6 +91,7 @@ class DesktopWebView : public platform::WebView, public DesktopView {
   SignalConnection loadChanged_;
   SignalConnection loadFailedConnection_;
   SignalConnection create_;
+  SignalConnection titleChanged_;
   // Ends the page's process when it hangs while hidden, and brings the view back after any
   // ending.
   WebProcessGuard processGuard_;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/StoppedPage.h"
+#include "platform/gtk/services/DesktopLogSink.h"
 
 namespace wrenlight::gtk {
 namespace {
@@ -214,8 +215,9 @@ void WebProcessGuard::onTerminated(WebKitWebView*, WebKitWebProcessTerminationRe
   auto* self = static_cast<WebProcessGuard*>(data);
   const WebProcessEnd end = endFor(reason);
   self->ended_ = true;
-  g_message("The web process of %s ended: %s",
-            self->pageURL_.empty() ? "a page" : self->pageURL_.c_str(), describe(end));
+  logDebug("The web process of " +
+           (self->pageURL_.empty() ? std::string("a page") : self->pageURL_) +
+           " ended: " + describe(end));
   const PageRecovery recovery = self->watch_.processEnded(end);
   if (recovery != PageRecovery::None) {
     self->recoverLater(recovery, end);

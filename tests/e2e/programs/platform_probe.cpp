@@ -382,7 +382,7 @@ class Probe {
         [this] { say("FINISHED " + webView_->url().value_or("-")); });
     webView_->setNewWindowHandler([this](const platform::NewWindowRequest& request) {
       say("NEW-WINDOW " + request.url);
-      webView_->load(request.url, kLoadTimeout);
+      webView_->loadPageRequest(request, kLoadTimeout);
     });
 
     popover_ = platform_.makePopover();

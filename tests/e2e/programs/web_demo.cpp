@@ -69,7 +69,7 @@ class Demo {
     view_->setNavigationFinishedHandler([this] { emit("FINISHED " + view_->url().value_or("-")); });
     view_->setNewWindowHandler([this](const NewWindowRequest& request) {
       emit("NEW-WINDOW " + request.url);
-      view_->load(request.url, kLoadTimeout);
+      view_->loadPageRequest(request, kLoadTimeout);
     });
   }
 
