@@ -68,6 +68,9 @@ void StatusBarController::setupStatusItem() {
   } else {
     statusItem_->setTitle("\xF0\x9F\x8C\x90");  // 🌐
   }
+  // Whichever picture it shows (the program's own, the globe, the emoji), the item stands for
+  // the browser, and a screen reader has nothing else to read for it.
+  statusItem_->setAccessibleName("Browser");
   statusItem_->setClickHandler(weakly(
       weak_from_this(),
       [](StatusBarController& self, platform::MouseButton) { self.statusBarButtonClicked(); }));

@@ -97,20 +97,24 @@ TEST_F(StatusBarControllerTest, EveryBookmarkChangeRebuildsTheMenu) {
 }
 
 TEST_F(StatusBarControllerTest, IconFallsBackFromTheAssetToTheGlobeToText) {
+  // Whatever it shows, a screen reader reads the item as "Browser".
   start({});
   EXPECT_EQ(mainItem().imageDescription(), "asset AppStatusBarIcon");
   EXPECT_TRUE(mainItem().image()->isTemplate());
+  EXPECT_EQ(mainItem().accessibleName(), "Browser");
 
   fake.images().removeAsset("AppStatusBarIcon");
   auto globe = StatusBarController::create(fake, store(), notifications);
   EXPECT_EQ(fake::describe(globe->statusItem()->image()), "symbol globe");
   EXPECT_TRUE(globe->statusItem()->image()->isTemplate());
   EXPECT_EQ(globe->statusItem()->title(), "");
+  EXPECT_EQ(globe->statusItem()->accessibleName(), "Browser");
 
   fake.images().removeSymbol("globe");
   auto text = StatusBarController::create(fake, store(), notifications);
   EXPECT_EQ(text->statusItem()->image(), nullptr);
   EXPECT_EQ(text->statusItem()->title(), "\xF0\x9F\x8C\x90");
+  EXPECT_EQ(text->statusItem()->accessibleName(), "Browser");
 }
 
 TEST_F(StatusBarControllerTest, AnItemWithoutButtonStaysInert) {
