@@ -110,11 +110,16 @@ Menu StatusBarController::buildMenu() {
         entry(bookmark.title, "", weakly(weak_from_this(), [bookmark](StatusBarController& self) {
                 self.pinnedBookmarkClicked(bookmark);
               }));
+    if (bookmark.title.empty()) {
+      // An entry without a title shows nothing to read; its address says which it is.
+      pinned.accessibleDescription = bookmark.url;
+    }
     MenuItem system = entry("Open in System Browser", "",
                             weakly(weak_from_this(), [bookmark](StatusBarController& self) {
                               self.openInSystemBrowserClicked(bookmark);
                             }));
     system.symbolName = "safari";
+    system.accessibleDescription = "Open in System Browser";
     pinned.submenu.push_back(std::move(system));
     menu.push_back(std::move(pinned));
   }

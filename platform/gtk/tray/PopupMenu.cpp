@@ -34,6 +34,10 @@ GtkWidget* buildItem(const std::shared_ptr<const platform::Menu>& keep,
   if (entry.checked) {
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
   }
+  if (!entry.accessibleDescription.empty()) {
+    const std::string name = platform::shownTitle(entry.accessibleDescription);
+    atk_object_set_name(gtk_widget_get_accessible(item), name.c_str());
+  }
   if (auto shortcut = shortcutForKeyEquivalent(entry.keyEquivalent)) {
     // Shown as a hint only: a tray menu has no window whose keys it could take.
     if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(item)); GTK_IS_ACCEL_LABEL(label)) {
