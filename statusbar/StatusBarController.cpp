@@ -110,7 +110,7 @@ Menu StatusBarController::buildMenu() {
         entry(bookmark.title, "", weakly(weak_from_this(), [bookmark](StatusBarController& self) {
                 self.pinnedBookmarkClicked(bookmark);
               }));
-    if (bookmark.title.empty()) {
+    if (trimWhitespaceAndNewlines(bookmark.title).empty()) {
       // An entry without a title shows nothing to read; its address says which it is.
       pinned.accessibleDescription = bookmark.url;
     }
@@ -119,6 +119,7 @@ Menu StatusBarController::buildMenu() {
                               self.openInSystemBrowserClicked(bookmark);
                             }));
     system.symbolName = "safari";
+    // What the symbol stands for, though the title says it too.
     system.accessibleDescription = "Open in System Browser";
     pinned.submenu.push_back(std::move(system));
     menu.push_back(std::move(pinned));

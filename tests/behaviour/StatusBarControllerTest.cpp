@@ -88,21 +88,24 @@ TEST_F(StatusBarControllerTest, PinnedSectionListsPinnedBookmarksInStoredOrder) 
 
 TEST_F(StatusBarControllerTest, EntriesATitleDoesNotNameCarryADescriptionForScreenReaders) {
   std::vector<Bookmark> bookmarks{bookmark("t", "Titled", "https://titled.example/"),
-                                  bookmark("u", "", "https://untitled.example/")};
-  bookmarks[0].isPinned = bookmarks[1].isPinned = true;
+                                  bookmark("u", "", "https://untitled.example/"),
+                                  bookmark("s", " \n", "https://spaces.example/")};
+  bookmarks[0].isPinned = bookmarks[1].isPinned = bookmarks[2].isPinned = true;
   start(bookmarks);
   ASSERT_THAT(fake::titles(menu()), ElementsAre("Open Browser", "Bookmarks Manager", "---",
-                                                "Pinned Quick Access:", "Titled", "", "---",
+                                                "Pinned Quick Access:", "Titled", "", " \n", "---",
                                                 "Settings...", "About", "---", "Quit"));
-  // A pinned bookmark without a title is read by its address; its title stays empty.
+  // A pinned bookmark without a title (or with blanks only) is read by its address; its
+  // title stays as it is.
   EXPECT_EQ(menu()[5].accessibleDescription, "https://untitled.example/");
+  EXPECT_EQ(menu()[6].accessibleDescription, "https://spaces.example/");
   // The system browser entry's symbol has a meaning of its own.
-  for (const std::size_t pinned : {4u, 5u}) {
+  for (const std::size_t pinned : {4u, 5u, 6u}) {
     ASSERT_EQ(menu()[pinned].submenu.size(), 1u);
     EXPECT_EQ(menu()[pinned].submenu[0].accessibleDescription, "Open in System Browser");
   }
   // Every other entry says what it is by its title.
-  for (const std::size_t plain : {0u, 1u, 3u, 4u, 7u, 8u, 10u}) {
+  for (const std::size_t plain : {0u, 1u, 3u, 4u, 8u, 9u, 11u}) {
     EXPECT_EQ(menu()[plain].accessibleDescription, "") << menu()[plain].title;
   }
 }

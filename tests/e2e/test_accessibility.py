@@ -200,11 +200,11 @@ def test_the_tray_item_and_its_menus_read_as_they_show(desktop, wrenlight):
         ("Alpha", None), ("", untitled), ("Read_me", "Read_me")], root.outline()
     assert pinned[2].label == "Read__me"
     for parent in pinned:
-        # The entry that opens the bookmark reads as its parent; the system browser entry
-        # says what its symbol means.
+        # The entry that opens the bookmark reads as its parent; the system browser entry's
+        # title says what its symbol means, and no description repeats it.
         first, _, system = parent.children
         assert (first.text, first.props.get("accessible-desc")) == (parent.text, parent.props.get("accessible-desc"))
-        assert (system.text, system.props.get("accessible-desc")) == ("Open in System Browser",) * 2
+        assert (system.text, system.props.get("accessible-desc")) == ("Open in System Browser", None)
         assert system.icon_name
 
     # A bookmark's own item names its menu's entries by their labels.

@@ -189,7 +189,8 @@ MenuLayout::MenuLayout(std::shared_ptr<const platform::Menu> menu, std::int32_t 
             node.accessibleDescription = std::move(plain);
           }
         }
-        if (!entry.accessibleDescription.empty()) {
+        // A description that says what the title says adds nothing but bytes to every layout.
+        if (!entry.accessibleDescription.empty() && entry.accessibleDescription != title) {
           node.accessibleDescription = platform::shownTitle(validText(entry.accessibleDescription));
         }
         if (!entry.symbolName.empty()) {

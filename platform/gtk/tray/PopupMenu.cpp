@@ -34,7 +34,9 @@ GtkWidget* buildItem(const std::shared_ptr<const platform::Menu>& keep,
   if (entry.checked) {
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
   }
-  if (!entry.accessibleDescription.empty()) {
+  // The entry is named by its title unless it has something else to say (making its
+  // accessible costs time in a menu of thousands of entries).
+  if (!entry.accessibleDescription.empty() && entry.accessibleDescription != entry.title) {
     const std::string name = platform::shownTitle(entry.accessibleDescription);
     atk_object_set_name(gtk_widget_get_accessible(item), name.c_str());
   }
