@@ -52,6 +52,7 @@ Menu mainMenu(std::size_t pinned) {
     bookmark.isPinned = true;
     MenuItem system = entry("Open in System Browser");
     system.symbolName = "safari";
+    system.accessibleDescription = "Open in System Browser";
     system.action = [bookmark] {};
     MenuItem item = entry(bookmark.title);
     item.action = [bookmark = std::move(bookmark)] {};

@@ -29,6 +29,8 @@ constexpr double kAddressFieldHeight = 24;
 constexpr double kSpinnerSize = 16;
 constexpr double kSpinnerInset = 4;
 
+constexpr std::string_view kAddressPlaceholder = "Enter URL or select a bookmark";
+
 }  // namespace
 
 std::shared_ptr<BrowserViewController> BrowserViewController::create(
@@ -98,12 +100,15 @@ void BrowserViewController::setupWebView() {
 }
 
 std::shared_ptr<platform::Button> BrowserViewController::makeToolbarButton(
-    std::string_view symbolName, std::string_view toolTip,
+    std::string_view symbolName, std::string_view name, std::string_view toolTip,
     void (BrowserViewController::*action)()) {
   auto button = platform_.widgets().makeButton();
   button->setImage(symbol(symbolName));
   button->setStyle(platform::ButtonStyle::Toolbar);
   button->setFixedSize(kButtonWidth, std::nullopt);
+  // The button shows only a symbol, so a screen reader needs its name. The name stays when
+  // the pin and menu-bar symbols change with the page: the button still does the same.
+  button->setAccessibleName(std::string(name));
   if (!toolTip.empty()) {
     button->setToolTip(std::string(toolTip));
   }
@@ -116,21 +121,27 @@ void BrowserViewController::setupToolbar() {
   platform::Widgets& widgets = platform_.widgets();
 
   urlTextField_ = widgets.makeTextField();
-  urlTextField_->setPlaceholder("Enter URL or select a bookmark");
+  urlTextField_->setPlaceholder(std::string(kAddressPlaceholder));
+  // No label names the field; its placeholder says what it is for, and a screen reader does
+  // not read a GTK entry's placeholder by itself.
+  urlTextField_->setAccessibleName(std::string(kAddressPlaceholder));
   urlTextField_->setFixedSize(std::nullopt, kAddressFieldHeight);
   // Return submits the address; leaving the field loads nothing.
   urlTextField_->setSubmitHandler(
       weakly(weak_from_this(), [](BrowserViewController& self) { self.urlTextFieldAction(); }));
 
-  backButton_ = makeToolbarButton("chevron.left", "", &BrowserViewController::goBack);
-  forwardButton_ = makeToolbarButton("chevron.right", "", &BrowserViewController::goForward);
-  homeButton_ = makeToolbarButton("house", "Go to Bookmark Home", &BrowserViewController::goHome);
-  reloadButton_ = makeToolbarButton("arrow.clockwise", "", &BrowserViewController::reload);
-  pinButton_ =
-      makeToolbarButton("pin", "Pin to Quick Access", &BrowserViewController::toggleCurrentPagePin);
-  menuButton_ = makeToolbarButton("plus.circle", "Add to Menubar",
+  backButton_ = makeToolbarButton("chevron.left", "Back", "", &BrowserViewController::goBack);
+  forwardButton_ =
+      makeToolbarButton("chevron.right", "Forward", "", &BrowserViewController::goForward);
+  homeButton_ =
+      makeToolbarButton("house", "Home", "Go to Bookmark Home", &BrowserViewController::goHome);
+  reloadButton_ =
+      makeToolbarButton("arrow.clockwise", "Reload", "", &BrowserViewController::reload);
+  pinButton_ = makeToolbarButton("pin", "Pin to Quick Access", "Pin to Quick Access",
+                                 &BrowserViewController::toggleCurrentPagePin);
+  menuButton_ = makeToolbarButton("plus.circle", "Add to Menubar", "Add to Menubar",
                                   &BrowserViewController::toggleCurrentPageMenuBar);
-  addBookmarkButton_ = makeToolbarButton("star", "Bookmark current page",
+  addBookmarkButton_ = makeToolbarButton("star", "Add Bookmark", "Bookmark current page",
                                          &BrowserViewController::addCurrentPageToBookmarks);
 
   progressIndicator_ = widgets.makeSpinner();

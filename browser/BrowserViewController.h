@@ -107,6 +107,7 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   void setupToolbar();
   void setupResizeAreas();
   std::shared_ptr<platform::Button> makeToolbarButton(std::string_view symbol,
+                                                      std::string_view name,
                                                       std::string_view toolTip,
                                                       void (BrowserViewController::*action)());
 

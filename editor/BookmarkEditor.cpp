@@ -84,10 +84,13 @@ class EditorDialog {
   }
 
  private:
-  std::shared_ptr<platform::Label> rowLabel(std::string_view text) {
+  // The label above `control`, which it names for a screen reader too.
+  std::shared_ptr<platform::Label> rowLabel(std::string_view text,
+                                            const std::shared_ptr<platform::View>& control) {
     auto label = platform_.widgets().makeLabel(std::string(text));
     label->setFont({11, platform::FontWeight::Medium});
     label->setTextColor(platform::TextColor::SecondaryLabel);
+    label->setLabelFor(control);
     return label;
   }
 
@@ -95,7 +98,7 @@ class EditorDialog {
     auto textField = platform_.widgets().makeTextField();
     textField->setPlaceholder(std::move(placeholder));
     textField->setFixedSize(kFieldWidth, kFieldHeight);
-    // The label above names the field for a screen reader too.
+    // The field's own name as well as its label's, for readers that go by the name alone.
     textField->setAccessibleName(std::string(name));
     return textField;
   }
@@ -133,17 +136,17 @@ class EditorDialog {
     stack_->setSpacing(kRowSpacing);
     stack_->setAlignment(platform::Alignment::Leading);
     stack_->setInsets(platform::Insets{kInset, kInset, kInset, kInset});
-    const std::vector<std::shared_ptr<platform::View>> rows{rowLabel(kTitleLabel),
+    const std::vector<std::shared_ptr<platform::View>> rows{rowLabel(kTitleLabel, title_),
                                                             title_,
-                                                            rowLabel(kURLLabel),
+                                                            rowLabel(kURLLabel, url_),
                                                             url_,
-                                                            rowLabel(kIconTextLabel),
+                                                            rowLabel(kIconTextLabel, iconText_),
                                                             iconText_,
-                                                            rowLabel(kIconURLLabel),
+                                                            rowLabel(kIconURLLabel, iconURL_),
                                                             iconURL_,
-                                                            rowLabel(kSizeLabel),
+                                                            rowLabel(kSizeLabel, size_),
                                                             size_,
-                                                            rowLabel(kAgentLabel),
+                                                            rowLabel(kAgentLabel, agent_),
                                                             agent_,
                                                             customAgent_,
                                                             systemBrowser_};

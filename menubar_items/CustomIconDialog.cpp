@@ -1,6 +1,7 @@
 #include "menubar_items/CustomIconDialog.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/Presets.h"
@@ -37,27 +38,28 @@ std::shared_ptr<platform::View> CustomIconDialog::makeAccessoryView(platform::Wi
   stack->setInsets(platform::Insets{5, 5, 5, 5});
   stack->setFrameSize(kAccessorySize);
 
-  const auto addLabel = [&](std::string text) {
-    auto label = widgets.makeLabel(std::move(text));
+  // Each label sits above the control it names, for a screen reader too.
+  const auto addRow = [&](std::string_view text, const std::shared_ptr<platform::View>& control) {
+    auto label = widgets.makeLabel(std::string(text));
     label->setFont(kLabelFont);
+    label->setLabelFor(control);
+    // The control's own name as well, for readers that go by the name alone.
+    control->setAccessibleName(std::string(text));
+    control->setFixedSize(kControlSize.width, kControlSize.height);
     stack->addArrangedView(label);
+    stack->addArrangedView(control);
   };
 
-  addLabel("Emoji or SF Symbol (e.g. \xF0\x9F\x9A\x80, safari):");  // 🚀
   iconTextField_ = widgets.makeTextField();
   iconTextField_->setPlaceholder("Leave empty to use URL or Favicon");
   iconTextField_->setText(bookmark.sfSymbolName.value_or(""));
-  iconTextField_->setFixedSize(kControlSize.width, kControlSize.height);
-  stack->addArrangedView(iconTextField_);
+  addRow("Emoji or SF Symbol (e.g. \xF0\x9F\x9A\x80, safari):", iconTextField_);  // 🚀
 
-  addLabel("OR Icon URL (PNG/SVG):");
   iconAddressField_ = widgets.makeTextField();
   iconAddressField_->setPlaceholder("https://example.com/icon.svg");
   iconAddressField_->setText(bookmark.iconURL.value_or(""));
-  iconAddressField_->setFixedSize(kControlSize.width, kControlSize.height);
-  stack->addArrangedView(iconAddressField_);
+  addRow("OR Icon URL (PNG/SVG):", iconAddressField_);
 
-  addLabel("Icon Size:");
   sizeButton_ = widgets.makePopUpButton();
   std::vector<std::string> sizes;
   for (const IconSizePreset& preset : kEditorIconSizePresets) {
@@ -67,8 +69,7 @@ std::shared_ptr<platform::View> CustomIconDialog::makeAccessoryView(platform::Wi
   // A size that is none of the rows leaves the list on its first row, "Small (13)".
   sizeButton_->selectItem(
       static_cast<int>(iconDialogSizeRow(bookmark.menubarIconSize).value_or(0)));
-  sizeButton_->setFixedSize(kControlSize.width, kControlSize.height);
-  stack->addArrangedView(sizeButton_);
+  addRow("Icon Size:", sizeButton_);
   return stack;
 }
 

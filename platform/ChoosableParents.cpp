@@ -14,6 +14,7 @@ MenuItem shownPart(const MenuItem& entry) {
   shown.enabled = entry.enabled;
   shown.checked = entry.checked;
   shown.symbolName = entry.symbolName;
+  shown.accessibleDescription = entry.accessibleDescription;
   shown.command = entry.command;
   return shown;
 }

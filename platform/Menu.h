@@ -26,6 +26,10 @@ struct MenuItem {
   bool checked = false;
   // A symbol name in the program's own vocabulary ("safari", "pin"...); empty: no image.
   std::string symbolName;
+  // What a screen reader reads for the entry, where its title alone may not say it (an
+  // empty title, the meaning of its symbol); empty: the title. Desktops skip one that is
+  // the title itself.
+  std::string accessibleDescription;
   Menu submenu;
   // Sent to whichever control has the keyboard focus, for entries that have no action.
   std::optional<EditCommand> command;

@@ -33,6 +33,10 @@ class StatusItem {
   virtual void setImagePosition(ImagePosition position) = 0;
   virtual void setToolTip(std::string toolTip) = 0;
   virtual std::string toolTip() const = 0;
+  // What a screen reader announces for the item, where its title does not say it (an item
+  // that shows only a picture). Empty: the item goes by its title, or else its tool tip.
+  virtual void setAccessibleName(std::string name) = 0;
+  virtual std::string accessibleName() const = 0;
   virtual void setTag(std::int64_t tag) = 0;
   virtual std::int64_t tag() const = 0;
 

@@ -15,7 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests on a virtual display
   xvfb xauth dbus-x11 dbus xfce4-panel xfwm4 trayer xdotool imagemagick
-  python3 at-spi2-core
+  python3 at-spi2-core gir1.2-atspi-2.0
   python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 gir1.2-webkit2-4.1 python3-pytest x11-utils
   # the desktop benchmark reads the screen and its windows' events through Xlib
   python3-xlib

@@ -68,6 +68,9 @@ void StatusBarController::setupStatusItem() {
   } else {
     statusItem_->setTitle("\xF0\x9F\x8C\x90");  // 🌐
   }
+  // Whichever picture it shows (the program's own, the globe, the emoji), the item stands for
+  // the browser, and a screen reader has nothing else to read for it.
+  statusItem_->setAccessibleName("Browser");
   statusItem_->setClickHandler(weakly(
       weak_from_this(),
       [](StatusBarController& self, platform::MouseButton) { self.statusBarButtonClicked(); }));
@@ -107,11 +110,17 @@ Menu StatusBarController::buildMenu() {
         entry(bookmark.title, "", weakly(weak_from_this(), [bookmark](StatusBarController& self) {
                 self.pinnedBookmarkClicked(bookmark);
               }));
+    if (trimWhitespaceAndNewlines(bookmark.title).empty()) {
+      // An entry without a title shows nothing to read; its address says which it is.
+      pinned.accessibleDescription = bookmark.url;
+    }
     MenuItem system = entry("Open in System Browser", "",
                             weakly(weak_from_this(), [bookmark](StatusBarController& self) {
                               self.openInSystemBrowserClicked(bookmark);
                             }));
     system.symbolName = "safari";
+    // What the symbol stands for, though the title says it too.
+    system.accessibleDescription = "Open in System Browser";
     pinned.submenu.push_back(std::move(system));
     menu.push_back(std::move(pinned));
   }

@@ -126,6 +126,7 @@ TEST_F(BookmarkEditorTest, TheDialogHasItsTextsAndFourteenRowsInOrder) {
     EXPECT_EQ(control.fixedWidth(), 330) << labels[i];
     EXPECT_EQ(control.fixedHeight(), 24) << labels[i];
     EXPECT_EQ(control.accessibleName(), labels[i]);
+    EXPECT_EQ(label->labelFor(), rows[2 * i + 1]) << labels[i];
   }
   Editor editor(shown.alert);
   EXPECT_EQ(rows[12].get(), editor.customAgent);

@@ -61,20 +61,30 @@ TEST_F(BrowserViewControllerTest, BuildsItsViewOnceInTheInitialState) {
   EXPECT_EQ(field(*controller).text(), "");
   EXPECT_TRUE(web(*controller).loads().empty());
 
-  // Toolbar order and texts.
-  const std::vector<std::pair<platform::Button*, std::pair<const char*, const char*>>> buttons{
-      {controller->backButton(), {"symbol chevron.left", ""}},
-      {controller->forwardButton(), {"symbol chevron.right", ""}},
-      {controller->homeButton(), {"symbol house", "Go to Bookmark Home"}},
-      {controller->addBookmarkButton(), {"symbol star", "Bookmark current page"}},
-      {controller->reloadButton(), {"symbol arrow.clockwise", ""}},
-      {controller->pinButton(), {"symbol pin", "Pin to Quick Access"}},
-      {controller->menuButton(), {"symbol plus.circle", "Add to Menubar"}},
+  // Every toolbar button shows only a symbol: each has a name a screen reader reads out, and
+  // some a tool tip as well.
+  struct ToolbarButton {
+    platform::Button* button;
+    const char* symbol;
+    const char* name;
+    const char* toolTip;
   };
-  for (const auto& [b, expected] : buttons) {
-    EXPECT_EQ(button(b).imageDescription(), expected.first);
-    EXPECT_EQ(b->toolTip(), expected.second);
+  const ToolbarButton buttons[] = {
+      {controller->backButton(), "symbol chevron.left", "Back", ""},
+      {controller->forwardButton(), "symbol chevron.right", "Forward", ""},
+      {controller->homeButton(), "symbol house", "Home", "Go to Bookmark Home"},
+      {controller->addBookmarkButton(), "symbol star", "Add Bookmark", "Bookmark current page"},
+      {controller->reloadButton(), "symbol arrow.clockwise", "Reload", ""},
+      {controller->pinButton(), "symbol pin", "Pin to Quick Access", "Pin to Quick Access"},
+      {controller->menuButton(), "symbol plus.circle", "Add to Menubar", "Add to Menubar"},
+  };
+  for (const ToolbarButton& expected : buttons) {
+    EXPECT_EQ(button(expected.button).imageDescription(), expected.symbol) << expected.name;
+    EXPECT_EQ(expected.button->accessibleName(), expected.name);
+    EXPECT_EQ(expected.button->toolTip(), expected.toolTip) << expected.name;
+    EXPECT_EQ(button(expected.button).title(), "") << expected.name;
   }
+  EXPECT_EQ(field(*controller).accessibleName(), "Enter URL or select a bookmark");
   EXPECT_EQ(controller->leftResizeArea()->cursor(), platform::Cursor::ResizeLeftRight);
   EXPECT_EQ(controller->bottomResizeArea()->cursor(), platform::Cursor::ResizeUpDown);
 }
@@ -321,7 +331,11 @@ TEST_F(BrowserViewControllerTest, PinCreatesAPinnedBookmarkThenFlipsIt) {
   EXPECT_TRUE(store().bookmarks()[0].isAddedToMenuBar);
   EXPECT_EQ(button(controller->menuButton()).imageDescription(), "symbol minus.circle");
   EXPECT_EQ(posts, 3);
+  // A new symbol, the same tool tip and the same name for a screen reader.
   EXPECT_EQ(controller->pinButton()->toolTip(), "Pin to Quick Access");
+  EXPECT_EQ(controller->pinButton()->accessibleName(), "Pin to Quick Access");
+  EXPECT_EQ(controller->menuButton()->toolTip(), "Add to Menubar");
+  EXPECT_EQ(controller->menuButton()->accessibleName(), "Add to Menubar");
 }
 
 TEST_F(BrowserViewControllerTest, MatchingIsExactAndTheFirstMatchWins) {

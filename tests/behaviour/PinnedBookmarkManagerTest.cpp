@@ -995,6 +995,9 @@ TEST_F(PinnedBookmarkManagerTest, TheDialogShowsTheIconFieldsOfTheBookmark) {
     auto* control = fake::FakeView::from(children[2 * i + 1]);
     EXPECT_EQ(control->fixedWidth(), 290) << i;
     EXPECT_EQ(control->fixedHeight(), 24) << i;
+    // Each label names the control under it, for a screen reader too.
+    EXPECT_EQ(label->labelFor(), children[2 * i + 1]) << i;
+    EXPECT_EQ(control->accessibleName(), labels[i]);
   }
   auto* iconText = dynamic_cast<fake::FakeTextField*>(children[1].get());
   ASSERT_NE(iconText, nullptr);

@@ -86,6 +86,30 @@ TEST_F(StatusBarControllerTest, PinnedSectionListsPinnedBookmarksInStoredOrder) 
   }
 }
 
+TEST_F(StatusBarControllerTest, EntriesATitleDoesNotNameCarryADescriptionForScreenReaders) {
+  std::vector<Bookmark> bookmarks{bookmark("t", "Titled", "https://titled.example/"),
+                                  bookmark("u", "", "https://untitled.example/"),
+                                  bookmark("s", " \n", "https://spaces.example/")};
+  bookmarks[0].isPinned = bookmarks[1].isPinned = bookmarks[2].isPinned = true;
+  start(bookmarks);
+  ASSERT_THAT(fake::titles(menu()), ElementsAre("Open Browser", "Bookmarks Manager", "---",
+                                                "Pinned Quick Access:", "Titled", "", " \n", "---",
+                                                "Settings...", "About", "---", "Quit"));
+  // A pinned bookmark without a title (or with blanks only) is read by its address; its
+  // title stays as it is.
+  EXPECT_EQ(menu()[5].accessibleDescription, "https://untitled.example/");
+  EXPECT_EQ(menu()[6].accessibleDescription, "https://spaces.example/");
+  // The system browser entry's symbol has a meaning of its own.
+  for (const std::size_t pinned : {4u, 5u, 6u}) {
+    ASSERT_EQ(menu()[pinned].submenu.size(), 1u);
+    EXPECT_EQ(menu()[pinned].submenu[0].accessibleDescription, "Open in System Browser");
+  }
+  // Every other entry says what it is by its title.
+  for (const std::size_t plain : {0u, 1u, 3u, 4u, 8u, 9u, 11u}) {
+    EXPECT_EQ(menu()[plain].accessibleDescription, "") << menu()[plain].title;
+  }
+}
+
 TEST_F(StatusBarControllerTest, EveryBookmarkChangeRebuildsTheMenu) {
   start({bookmark("A", "Later pinned", "https://a.example/")});
   const int builds = mainItem().setMenuCount();
@@ -97,20 +121,24 @@ TEST_F(StatusBarControllerTest, EveryBookmarkChangeRebuildsTheMenu) {
 }
 
 TEST_F(StatusBarControllerTest, IconFallsBackFromTheAssetToTheGlobeToText) {
+  // Whatever it shows, a screen reader reads the item as "Browser".
   start({});
   EXPECT_EQ(mainItem().imageDescription(), "asset AppStatusBarIcon");
   EXPECT_TRUE(mainItem().image()->isTemplate());
+  EXPECT_EQ(mainItem().accessibleName(), "Browser");
 
   fake.images().removeAsset("AppStatusBarIcon");
   auto globe = StatusBarController::create(fake, store(), notifications);
   EXPECT_EQ(fake::describe(globe->statusItem()->image()), "symbol globe");
   EXPECT_TRUE(globe->statusItem()->image()->isTemplate());
   EXPECT_EQ(globe->statusItem()->title(), "");
+  EXPECT_EQ(globe->statusItem()->accessibleName(), "Browser");
 
   fake.images().removeSymbol("globe");
   auto text = StatusBarController::create(fake, store(), notifications);
   EXPECT_EQ(text->statusItem()->image(), nullptr);
   EXPECT_EQ(text->statusItem()->title(), "\xF0\x9F\x8C\x90");
+  EXPECT_EQ(text->statusItem()->accessibleName(), "Browser");
 }
 
 TEST_F(StatusBarControllerTest, AnItemWithoutButtonStaysInert) {

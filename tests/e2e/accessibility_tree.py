@@ -5,7 +5,8 @@
 Only the top-level windows named WINDOW, and alerts, when any are named. Run with the desktop's environment (Desktop.run): it reads the accessibility bus of that
 session over AT-SPI. Prints one object per accessible of the program's windows, depth first:
 {"window", "role", "name", "text", "rect" ([x, y, width, height] on the screen), "showing",
-"focused", "checked", "labelled_by" (the names of the labels that name a control), "depth"}.
+"focused", "checked", "labelled_by" (the names of the labels that name a control),
+"description" (a control's; GTK gives its tool tip where it has no other), "depth"}.
 "window" is the name of the top-level window it is in.
 """
 
@@ -24,6 +25,15 @@ warnings.simplefilter("ignore", DeprecationWarning)
 # Only controls are asked for their labels: one more call for each of the many panels and
 # labels of a table would slow every reading down.
 CONTROLS = {"check box", "combo box", "push button", "radio button", "spin button", "text", "toggle button"}
+
+
+def description_of(node, role):
+    if role not in CONTROLS:
+        return None
+    try:
+        return node.get_description() or ""
+    except gi.repository.GLib.Error:
+        return None  # gone while it was read
 
 
 def labels_of(node, role):
@@ -50,6 +60,7 @@ def describe(node, window, depth, out):
              "showing": states.contains(Atspi.StateType.SHOWING),
              "focused": states.contains(Atspi.StateType.FOCUSED),
              "checked": states.contains(Atspi.StateType.CHECKED), "labelled_by": labels_of(node, role),
+             "description": description_of(node, role),
              "text": None, "rect": None}
     component = node.get_component_iface()
     if component is not None:

@@ -220,6 +220,10 @@ def test_exported_menu_reads_as_the_menu_given(desktop, run_demo):
             (text, "standard", True, "") for text in rest], parent.outline()
     assert [c.shortcut for c in entry_at(root, "Example").children] == [[["Control", "1"]], [], []]
     assert root.find("Save_as_draft").text == "Save_as_draft"
+    # A screen reader gets the title as shown where the label has its underscores doubled;
+    # an entry whose label is its title needs no description.
+    assert root.find("Save_as_draft").props.get("accessible-desc") == "Save_as_draft"
+    assert [n.props.get("accessible-desc") for n in root.children if n.text != "Save_as_draft"] == [None] * 7
     # The rest of the interface answers as libdbusmenu does, on the item's connection.
     assert menu.about_to_show(0) is False
     assert menu.property("Version") == 3
@@ -288,6 +292,7 @@ def test_long_titles_are_shown_cut_and_kept_whole(desktop, run_demo):
     shown = long_text(SHOWN_TITLE_CHARACTERS) + "..."
     first = menu.root().children[0]
     assert (first.label, first.text) == (shown.replace("_", "__"), shown)
+    assert first.props["accessible-desc"] == shown
     start = demo.mark()
     menu.event(first.id, "clicked")
     # The entry's action gets the whole title.

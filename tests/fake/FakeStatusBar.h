@@ -27,6 +27,8 @@ class FakeStatusItem : public platform::StatusItem {
   void setImagePosition(platform::ImagePosition position) override { imagePosition_ = position; }
   void setToolTip(std::string toolTip) override { toolTip_ = std::move(toolTip); }
   std::string toolTip() const override { return toolTip_; }
+  void setAccessibleName(std::string name) override { accessibleName_ = std::move(name); }
+  std::string accessibleName() const override { return accessibleName_; }
   void setTag(std::int64_t tag) override { tag_ = tag; }
   std::int64_t tag() const override { return tag_; }
   void setClickHandler(std::function<void(platform::MouseButton)> handler) override {
@@ -76,6 +78,7 @@ class FakeStatusItem : public platform::StatusItem {
   std::optional<platform::Font> font_;
   std::optional<platform::ImagePosition> imagePosition_;
   std::string toolTip_;
+  std::string accessibleName_;
   std::int64_t tag_ = 0;
   std::function<void(platform::MouseButton)> clickHandler_;
   std::optional<platform::Menu> menu_;

@@ -220,7 +220,19 @@ void DesktopStatusItem::setToolTip(std::string toolTip) {
   }
 }
 
+void DesktopStatusItem::setAccessibleName(std::string name) {
+  accessibleName_ = std::move(name);
+  if (tray_) {
+    tray_->setTitle(shownTitle());
+  }
+}
+
 std::string DesktopStatusItem::shownTitle() const {
+  // A host names the item by its title (the XEmbed icon's title is its name over ATK), and a
+  // picture alone says nothing to a screen reader.
+  if (!accessibleName_.empty()) {
+    return accessibleName_;
+  }
   return title_.empty() ? toolTip_ : title_;
 }
 

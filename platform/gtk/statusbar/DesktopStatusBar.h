@@ -34,6 +34,8 @@ class DesktopStatusItem : public platform::StatusItem {
   void setImagePosition(platform::ImagePosition position) override;
   void setToolTip(std::string toolTip) override;
   std::string toolTip() const override { return toolTip_; }
+  void setAccessibleName(std::string name) override;
+  std::string accessibleName() const override { return accessibleName_; }
   void setTag(std::int64_t tag) override { tag_ = tag; }
   std::int64_t tag() const override { return tag_; }
   void setClickHandler(std::function<void(platform::MouseButton)> handler) override;
@@ -51,7 +53,8 @@ class DesktopStatusItem : public platform::StatusItem {
  private:
   void scheduleRedraw();
   void redraw();
-  // The item's title on the desktop: its text, or else its tool tip.
+  // The item's title on the desktop, which is also what a screen reader reads for it: its
+  // accessible name, else its text, else its tool tip.
   std::string shownTitle() const;
   void exportMenu();
 
@@ -68,6 +71,7 @@ class DesktopStatusItem : public platform::StatusItem {
   platform::Font font_;
   platform::ImagePosition position_ = platform::ImagePosition::ImageOnly;
   std::string toolTip_;
+  std::string accessibleName_;
   std::int64_t tag_ = 0;
   std::function<void(platform::MouseButton)> onClick_;
   std::optional<platform::Menu> attachedMenu_;

@@ -21,6 +21,17 @@ std::size_t countEntries(const platform::Menu& menu) {
 
 constexpr const char* kLayoutType = "(ia{sv}av)";
 
+// `text` with every byte that is not part of UTF-8 replaced, and no zero byte.
+std::string validText(const std::string& text) {
+  if (g_utf8_validate_len(text.data(), text.size(), nullptr)) {
+    return text;
+  }
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string result = valid;
+  g_free(valid);
+  return result;
+}
+
 }  // namespace
 
 // Writes values in GVariant's serialised form (as GLib documents and reads it) into one
@@ -95,8 +106,8 @@ GVariant* defaultProperty(std::string_view name) {
   if (name == "type") {
     return g_variant_new_string("standard");
   }
-  if (name == "label" || name == "icon-name" || name == "toggle-type" ||
-      name == "children-display") {
+  if (name == "label" || name == "accessible-desc" || name == "icon-name" ||
+      name == "toggle-type" || name == "children-display") {
     return g_variant_new_string("");
   }
   if (name == "enabled" || name == "visible") {
@@ -163,17 +174,24 @@ MenuLayout::MenuLayout(std::shared_ptr<const platform::Menu> menu, std::int32_t 
       if (!entry.isSeparator()) {
         // Most titles are their own label: short, and without an underscore to escape.
         const std::string& title = entry.title;
-        if (!g_utf8_validate_len(title.data(), title.size(), nullptr)) {
-          // The layout's bytes are handed on as they are written, and the bus drops a
-          // connection that sends text that is not UTF-8 (or holds a zero byte).
-          gchar* valid = g_utf8_make_valid(title.data(), static_cast<gssize>(title.size()));
-          node.label = platform::dbusmenuLabel(valid);
-          g_free(valid);
+        const bool valid = g_utf8_validate_len(title.data(), title.size(), nullptr);
+        // The layout's bytes are handed on as they are written, and the bus drops a
+        // connection that sends text that is not UTF-8 (or holds a zero byte).
+        if (!valid || title.size() > platform::kShownTitleCharacters ||
+            title.find('_') != std::string::npos) {
+          const std::string repaired = valid ? std::string() : validText(title);
+          const std::string& text = valid ? title : repaired;
+          node.label = platform::dbusmenuLabel(text);
           node.ownLabel = true;
-        } else if (title.size() > platform::kShownTitleCharacters ||
-                   title.find('_') != std::string::npos) {
-          node.label = platform::dbusmenuLabel(title);
-          node.ownLabel = true;
+          // Where the label has its underscores doubled, the title as shown too, for hosts
+          // that hand the label to a screen reader as it came.
+          if (std::string plain = platform::shownTitle(text); plain != node.label) {
+            node.accessibleDescription = std::move(plain);
+          }
+        }
+        // A description that says what the title says adds nothing but bytes to every layout.
+        if (!entry.accessibleDescription.empty() && entry.accessibleDescription != title) {
+          node.accessibleDescription = platform::shownTitle(validText(entry.accessibleDescription));
         }
         if (!entry.symbolName.empty()) {
           auto [found, added] = iconForSymbol.try_emplace(entry.symbolName, kNoIcon);
@@ -215,6 +233,7 @@ void MenuLayout::writeProperties(VariantWriter& out, const Node& node,
   // a{sv}: each entry at a multiple of 8, the name, then the value as a variant at the next
   // multiple of 8, the end of the name framed; the entries' ends framed after them.
   const std::size_t start = out.position();
+  // One for each property below that an entry can have at once.
   std::size_t ends[8];
   std::size_t count = 0;
   const auto property = [&](const char* name, const char* type, const auto& writeValue) {
@@ -268,6 +287,9 @@ void MenuLayout::writeProperties(VariantWriter& out, const Node& node,
           out.frame(combinations, &combinationEnd, 1);
         });
       }
+    }
+    if (!node.accessibleDescription.empty()) {
+      property("accessible-desc", "s", text(node.accessibleDescription));
     }
     if (node.icon != kNoIcon) {
       property("icon-name", "s", text(icons_[node.icon]));

@@ -74,6 +74,10 @@ class MenuLayout {
     std::string label;
     bool ownLabel = false;
     std::uint32_t icon = kNoIcon;
+    // What a screen reader is to read, where the label does not say it plainly: the entry's
+    // own description, or the title as shown where the label differs from it; empty for
+    // the rest.
+    std::string accessibleDescription;
 
     std::string_view shownLabel() const { return ownLabel ? label : entry->title; }
   };

@@ -80,6 +80,12 @@ GtkWidget* buildItem(const std::shared_ptr<const platform::Menu>& keep,
   GtkWidget* label = gtk_accel_label_new(title.c_str());
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), item);
+  // The entry is named by its title unless it has something else to say (making its
+  // accessible costs time in a menu of thousands of entries).
+  if (!entry.accessibleDescription.empty() && entry.accessibleDescription != entry.title) {
+    const std::string name = platform::shownTitle(entry.accessibleDescription);
+    atk_object_set_name(gtk_widget_get_accessible(item), name.c_str());
+  }
   if (auto shortcut = shortcutForKeyEquivalent(entry.keyEquivalent)) {
     // Shown as a hint only: a tray menu has no window whose keys it could take.
     gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), shortcut->keyval, shortcut->modifiers());

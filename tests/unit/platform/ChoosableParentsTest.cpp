@@ -108,5 +108,23 @@ TEST(ChoosableParents, TheAddedEntryRunsTheParentsActionAndTheChildrenTheirOwn) 
   EXPECT_THAT(chosen, ::testing::ElementsAre("Example", "Open in System Browser"));
 }
 
+TEST(ChoosableParents, TheParentAndItsAddedEntryShowWhatTheParentShows) {
+  MenuItem parent = entry("", &ignored, {entry("Child", &ignored)});
+  parent.checked = true;
+  parent.symbolName = "pin";
+  parent.accessibleDescription = "https://untitled.example/";
+  parent.command = EditCommand::Copy;
+  const Menu shown = withChoosableParents({parent});
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown[0].submenu.size(), 3u);
+  for (const MenuItem* copy : {&shown[0], &shown[0].submenu[0]}) {
+    EXPECT_EQ(copy->title, "");
+    EXPECT_TRUE(copy->checked);
+    EXPECT_EQ(copy->symbolName, "pin");
+    EXPECT_EQ(copy->accessibleDescription, "https://untitled.example/");
+    EXPECT_EQ(copy->command, EditCommand::Copy);
+  }
+}
+
 }  // namespace
 }  // namespace wrenlight::platform

@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         Difference{"disabled", [](Menu& m) { m[3].enabled = false; }},
         Difference{"no_action", [](Menu& m) { m[3].action = nullptr; }},
         Difference{"an_edit_command", [](Menu& m) { m[3].command = EditCommand::Copy; }},
+        Difference{"an_accessible_description",
+                   [](Menu& m) { m[2].submenu[1].accessibleDescription = "Medium icons"; }},
         Difference{"a_separator_for_an_entry", [](Menu& m) { m[1] = m[3]; }},
         Difference{"an_entry_more", [](Menu& m) { m.push_back(MenuItem::separator()); }},
         Difference{"an_entry_less_in_a_submenu", [](Menu& m) { m[2].submenu.pop_back(); }},
