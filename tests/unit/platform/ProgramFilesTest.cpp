@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ProgramFiles.h"
+#include "tests/support/TestSupport.h"
 
 namespace wrenlight::platform {
 namespace {
@@ -48,11 +49,16 @@ TEST(ProgramFilesTest, InstalledFilesAreFoundFromTheProgramsOwnFolder) {
       "/opt/w/lib/x86_64-linux-gnu/wrenlight");
 }
 
-TEST(ProgramFilesTest, TheRunningTestProgramIsInItsBuildTree) {
-  // This test binary runs from the build tree it was built in, through whatever link leads
-  // there, and from nowhere else.
+TEST(ProgramFilesTest, TheRunningTestProgramIsInItsBuildTreeReachedThroughALinkToo) {
+  // This test binary runs from the build tree it was built in, and from nowhere else.
   EXPECT_TRUE(ProgramFiles::forRunningProgram(WRENLIGHT_TEST_BUILD_DIR).runsFromBuildTree());
   EXPECT_FALSE(ProgramFiles::forRunningProgram("/nonexistent/build").runsFromBuildTree());
+  // The kernel names the program with every link resolved; a build folder named through a
+  // link is the same folder.
+  testing::TemporaryFolder folder;
+  const std::filesystem::path link = folder.path() / "build-link";
+  std::filesystem::create_directory_symlink(WRENLIGHT_TEST_BUILD_DIR, link);
+  EXPECT_TRUE(ProgramFiles::forRunningProgram(link).runsFromBuildTree());
 }
 
 }  // namespace
