@@ -5,19 +5,20 @@
 #include "app/AppDelegate.h"
 #include "model/BookmarkFactory.h"
 #include "model/FileSystem.h"
+#include "platform/ProgramFiles.h"
 #include "platform/gtk/DesktopPlatform.h"
 
 namespace {
 
-// The program's icons: installed next to the program's prefix, or, for a build that was
-// never installed, in the source tree.
+// The folder holding the program's icon theme folders ("icons/hicolor/..."): the installed
+// data folder beside an installed program, the source tree's for one run from the build tree.
 std::filesystem::path programDataFolder() {
-  const std::filesystem::path installed(WRENLIGHT_INSTALLED_DATA_DIR);
-  std::error_code ignored;
-  if (std::filesystem::exists(installed / "icons", ignored)) {
-    return installed;
+  const wrenlight::platform::ProgramFiles files =
+      wrenlight::platform::ProgramFiles::forRunningProgram(WRENLIGHT_BUILD_DIR);
+  if (files.runsFromBuildTree()) {
+    return WRENLIGHT_SOURCE_DATA_DIR;
   }
-  return WRENLIGHT_SOURCE_DATA_DIR;
+  return files.installed(WRENLIGHT_DATA_FROM_BIN_DIR);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libx11-dev
   libsimdjson-dev librsvg2-common librsvg2-dev libgdk-pixbuf2.0-bin
   adwaita-icon-theme fonts-noto-color-emoji fonts-dejavu-core
+  # installing: the application icon drawn at the usual sizes, the Debian package (its
+  # dependencies read by dpkg-shlibdeps), and the checks of the desktop entry and metainfo
+  librsvg2-bin dpkg-dev desktop-file-utils appstream
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests on a virtual display

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Wrenlight and runs every test: the unit and behaviour tests
-# with warnings as errors, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the end-to-end tests on a virtual desktop, and a short fuzzing run of the file decoder.
+# with warnings as errors, the end-to-end tests on a virtual desktop, the Debian package and
+# the installed tree with a smoke test of the installed program, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run of the file decoder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -16,6 +17,9 @@ cmake --build "$root/build-test" -j "$jobs"
 
 echo "== tests"
 ctest --test-dir "$root/build-test" -j "$jobs" --output-on-failure
+
+echo "== the Debian package and the installed tree"
+"$root/scripts/check-install.sh" "$root/build-test"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/gtk/services/DesktopLogSink.h"
 
@@ -66,7 +67,20 @@ GtkIconTheme* DesktopImage::iconTheme() {
   static bool added = false;
   if (theme && !added && !programIconFolder().empty()) {
     added = true;
-    gtk_icon_theme_append_search_path(theme, programIconFolder().c_str());
+    // Installed under /usr or /usr/local, the folder is one the theme searches already; a
+    // second entry would only have every theme in it read twice.
+    gchar** folders = nullptr;
+    gint count = 0;
+    gtk_icon_theme_get_search_path(theme, &folders, &count);
+    bool searched = false;
+    for (gint i = 0; i < count && !searched; ++i) {
+      searched = std::filesystem::path(folders[i]).lexically_normal() ==
+                 std::filesystem::path(programIconFolder()).lexically_normal();
+    }
+    g_strfreev(folders);
+    if (!searched) {
+      gtk_icon_theme_append_search_path(theme, programIconFolder().c_str());
+    }
   }
   return theme;
 }

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "platform/ProgramFiles.h"
+
 namespace wrenlight::gtk {
 
 LazyWebEngine::LazyWebEngine(std::vector<std::filesystem::path> modulePaths,
@@ -13,12 +15,13 @@ LazyWebEngine::LazyWebEngine(std::vector<std::filesystem::path> modulePaths,
 LazyWebEngine::~LazyWebEngine() = default;
 
 std::vector<std::filesystem::path> LazyWebEngine::defaultModulePaths() {
-  // The module built with this very program: an installed program takes the installed one,
-  // one run from the build tree the build's, even when another version is installed too.
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && program.parent_path() == std::filesystem::path(WRENLIGHT_INSTALLED_BIN_DIR)) {
-    return {WRENLIGHT_WEB_MODULE_INSTALLED_PATH};
+  // The module built with this very program: an installed program takes the one installed
+  // with it, wherever that tree was put; one run from the build tree the build's, even when
+  // another version is installed too.
+  const platform::ProgramFiles files =
+      platform::ProgramFiles::forRunningProgram(WRENLIGHT_BUILD_DIR);
+  if (!files.runsFromBuildTree()) {
+    return {files.installed(WRENLIGHT_WEB_MODULE_FROM_BIN_DIR)};
   }
   return {WRENLIGHT_WEB_MODULE_BUILD_PATH, WRENLIGHT_WEB_MODULE_INSTALLED_PATH};
 }
