@@ -1,12 +1,13 @@
 """The editing keys (Ctrl+Z, Shift+Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+A) in the real program.
 
 Whatever has the keyboard gets each key first and only once: a web page's own script (its
-undo, its paste, its select-all), the browser's editing in a plain text area, GTK's in a
-text field; the program adds only what GTK's text fields lack, undo and redo. The page tells
-the fixture server what it met (fixtures/edit-keys.html); the program's fields are read over
-AT-SPI, as a screen reader reads them. The main menu's entries that run an action keep
-their keys before anything else; that is seen with programs/platform_probe, whose main menu
-has such entries besides the editing ones.
+undo, its paste, its select-all), in the popover or in a window of its own; the browser's
+editing in a plain text area; GTK's in a text field. The program adds only what nothing
+took and GTK or WebKit binds to no key: undo and redo, from its text fields' own history or
+the page's. The page tells the fixture server what it met (fixtures/edit-keys.html); the
+program's fields are read over AT-SPI, as a screen reader reads them. The main menu's
+entries that run an action keep their keys before anything else; that is seen with
+programs/platform_probe, whose main menu has such entries besides the editing ones.
 """
 
 import os
@@ -44,19 +45,28 @@ def focus(desktop, x, y, element):
     wait_page(desktop, f"the focus in the {element}", lambda r: r.get("focus") == element)
 
 
-def open_page(desktop, app):
-    app.choose("Edit Keys", "Edit Keys")
-    popover = app.popover()
+def open_page(desktop, app, where):
+    """Shows the page's bookmark in the popover (from the tray menu) or in a window of its own
+    (from its own tray item, as it prefers); where it shows."""
+    if where == "popover":
+        app.choose("Edit Keys", "Edit Keys")
+        shown = app.popover()
+    else:
+        desktop.wait_for_item("wrenlight-keys").activate(*app.icon.center)
+        shown = wait_until(lambda: [w for w in app.windows() if w.name == "Edit Keys"], 30,
+                           "the page's window")[0].geometry
     wait_page(desktop, "the page loaded", lambda r: r.get("editor") == "Editor text")
-    app.page_shown("edit-keys-page", popover)
-    return popover
+    app.page_shown(f"edit-keys-page-{where}", shown)
+    return shown
 
 
-def test_a_page_gets_each_editing_key_once_and_its_own_handling_wins(desktop, wrenlight):
+@pytest.mark.parametrize("where", ["popover", "window"])
+def test_a_page_gets_each_editing_key_once_and_its_own_handling_wins(desktop, wrenlight, where):
     desktop.reset_fixture()
-    app = wrenlight(bookmarks=[bookmark("keys", "Edit Keys", desktop.url("/edit-keys.html"))])
-    popover = open_page(desktop, app)
-    area = web_area(popover)
+    app = wrenlight(bookmarks=[bookmark("keys", "Edit Keys", desktop.url("/edit-keys.html"),
+                                        isAddedToMenuBar=where == "window", prefersDetached=where == "window",
+                                        isAlwaysOnTop=where == "popover")])
+    area = web_area(open_page(desktop, app, where))
 
     # The editor: copy puts its own text on the clipboard, and its paste handler gets that.
     focus(desktop, area.x + area.width // 2, area.y + 120, "editor")
@@ -65,7 +75,7 @@ def test_a_page_gets_each_editing_key_once_and_its_own_handling_wins(desktop, wr
     report = wait_page(desktop, "the editor's own handling of every key",
                        lambda r: all(r.get(f"own:{k}") == "1"
                                      for k in ["undo", "redo", "selectall", "cut", "copy", "paste"]))
-    desktop.screenshot("edit-keys-editor")
+    desktop.screenshot(f"edit-keys-editor-{where}")
     assert key_counts(report, "editor") == {k: 1 for k in KEYS}, report
     # Nothing of the browser's own: the text stays, no selection, the paste came once.
     assert (report["editor"], report["pasted"], report["selection"]) == (
@@ -82,7 +92,7 @@ def test_a_page_gets_each_editing_key_once_and_its_own_handling_wins(desktop, wr
         desktop.key(*keys)
         wait_page(desktop, f"{text!r} after {keys}", lambda r, text=text: r.get("plain") == text)
     report = page_report(desktop)
-    desktop.screenshot("edit-keys-text-area")
+    desktop.screenshot(f"edit-keys-text-area-{where}")
     assert key_counts(report, "plain") == {"ctrl+z": 2, "ctrl+shift+z": 1, "ctrl+x": 1, "ctrl+c": 1,
                                            "ctrl+v": 2, "ctrl+a": 2}, report
     # The editor met none of them.
