@@ -11,6 +11,7 @@ programs/platform_probe, whose main menu has such entries besides the editing on
 """
 
 import os
+import time
 
 import pytest
 
@@ -23,6 +24,8 @@ if not os.access(WRENLIGHT, os.X_OK):
 
 FRAME = "edit-keys"
 KEYS = ["ctrl+z", "ctrl+shift+z", "ctrl+x", "ctrl+c", "ctrl+v", "ctrl+a"]
+# What the page's editor does itself, one for each key.
+OWN = ["undo", "redo", "selectall", "cut", "copy", "paste"]
 
 
 def page_report(desktop):
@@ -32,6 +35,13 @@ def page_report(desktop):
 def wait_page(desktop, what, check):
     """The page's report once `check` holds for it."""
     return wait_until(lambda: (lambda r: check(r) and r)(page_report(desktop)), 30, what)
+
+
+def latest_report(desktop, what, check):
+    """A report the page made after all it has met so far (it reports every 300 ms), once
+    `check` holds for it: one that overtook an earlier one on its way does not count."""
+    moment = time.time()
+    return wait_page(desktop, what, lambda r: r["at"] > moment + 0.5 and check(r))
 
 
 def key_counts(report, where):
@@ -72,11 +82,12 @@ def test_a_page_gets_each_editing_key_once_and_its_own_handling_wins(desktop, wr
     focus(desktop, area.x + area.width // 2, area.y + 120, "editor")
     for key in ["ctrl+c", "ctrl+v", "ctrl+x", "ctrl+a", "ctrl+z", "ctrl+shift+z"]:
         desktop.key(key)
-    report = wait_page(desktop, "the editor's own handling of every key",
-                       lambda r: all(r.get(f"own:{k}") == "1"
-                                     for k in ["undo", "redo", "selectall", "cut", "copy", "paste"]))
+    wait_page(desktop, "the editor's own handling of every key",
+              lambda r: all(int(r.get(f"own:{k}", 0)) for k in OWN))
+    report = latest_report(desktop, "the editor's last report", lambda r: True)
     desktop.screenshot(f"edit-keys-editor-{where}")
     assert key_counts(report, "editor") == {k: 1 for k in KEYS}, report
+    assert all(report[f"own:{k}"] == "1" for k in OWN), report
     # Nothing of the browser's own: the text stays, no selection, the paste came once.
     assert (report["editor"], report["pasted"], report["selection"]) == (
         "Editor text", "copied by the editor|", ""), report
@@ -91,7 +102,7 @@ def test_a_page_gets_each_editing_key_once_and_its_own_handling_wins(desktop, wr
     for keys, text in steps:
         desktop.key(*keys)
         wait_page(desktop, f"{text!r} after {keys}", lambda r, text=text: r.get("plain") == text)
-    report = page_report(desktop)
+    report = latest_report(desktop, "the last report", lambda r: r.get("plain") == "hello world")
     desktop.screenshot(f"edit-keys-text-area-{where}")
     assert key_counts(report, "plain") == {"ctrl+z": 2, "ctrl+shift+z": 1, "ctrl+x": 1, "ctrl+c": 1,
                                            "ctrl+v": 2, "ctrl+a": 2}, report
@@ -219,7 +230,8 @@ def test_main_menu_entries_with_an_action_keep_their_keys_and_editing_keys_still
     focus(desktop, popover.x + popover.width // 2, popover.y + 150, "editor")
     start = probe.mark()
     desktop.key("ctrl+o", "ctrl+shift+r", "ctrl+z")
-    report = wait_page(desktop, "the editor's own undo", lambda r: r.get("own:undo") == "1")
+    wait_page(desktop, "the editor's own undo", lambda r: r.get("own:undo") == "1")
+    report = latest_report(desktop, "the editor's last report", lambda r: True)
     assert probe.lines_matching(r"MENU main .*", after=start) == ["MENU main Open Page", "MENU main Reload All"]
     # The page never met the keys the menu took.
     assert {k: v for k, v in report.items() if k.startswith("editor:")} == {"editor:ctrl+z": "1"}, report
