@@ -38,6 +38,7 @@ DesktopApplication::~DesktopApplication() {
     g_source_remove(source);
   }
   rememberWindow(nullptr);
+  unhandledKeys_.clear();
 }
 
 int DesktopApplication::run(std::function<void()> didFinishLaunching) {
@@ -196,26 +197,53 @@ bool DesktopApplication::handleKeyEquivalent(const GdkEventKey& event) {
   }
   GtkWindow* window = windowOfEvent(event.window);
   // While a dialog waits for its answer (or a menu is open), GTK lets no other window have
-  // input; nor does the main menu.
+  // input, and gives the key to the dialog (or menu) instead; nor does the main menu.
   GtkWidget* grab = gtk_grab_get_current();
   const bool blocked = grab && gtk_widget_get_toplevel(grab) != GTK_WIDGET(window);
-  if (blocked) {
+  if (match->command) {
+    // An editing key goes its usual way: whatever has the focus gets it first (a text field,
+    // a page and its scripts), and the program adds its part only where nothing took it.
+    GtkWidget* receiver = blocked ? gtk_widget_get_toplevel(grab) : GTK_WIDGET(window);
+    if (receiver && GTK_IS_WINDOW(receiver)) {
+      watchForUnhandledKeys(GTK_WINDOW(receiver));
+    }
     return false;
   }
-  if (match->action) {
-    // A dialog's keys are its own; the menu's commands wait until it has been answered.
-    if (window && gtk_window_get_modal(window)) {
-      return false;
-    }
-    // A copy: the action may set a new menu, which replaces the entry.
-    const platform::MenuItem item = *match;
-    item.action();
-    return true;
+  if (blocked || !match->action) {
+    return false;
   }
-  if (match->command) {
-    return sendEditCommand(window ? gtk_window_get_focus(window) : nullptr, *match->command);
+  // A dialog's keys are its own; the menu's actions wait until it has been answered.
+  if (window && gtk_window_get_modal(window)) {
+    return false;
   }
-  return false;
+  // A copy: the action may set a new menu, which replaces the entry.
+  const platform::MenuItem item = *match;
+  item.action();
+  return true;
+}
+
+void DesktopApplication::watchForUnhandledKeys(GtkWindow* window) {
+  // Connections of windows that have gone are empty; their places may be taken by new ones.
+  std::erase_if(unhandledKeys_, [](const auto& entry) { return !entry.second; });
+  if (unhandledKeys_.contains(window)) {
+    return;
+  }
+  // After GTK's own handler, which has run the window's accelerators, the focus widget and
+  // its parents, and the window's bindings: so this runs only when none of them took the
+  // key. It stays, since a web view answers a key press later: WebKit hands a key its page
+  // did not use to the window once more.
+  unhandledKeys_.emplace(
+      window, SignalConnection(window, g_signal_connect_after(window, "key-press-event",
+                                                              G_CALLBACK(onUnhandledKey), this)));
+}
+
+gboolean DesktopApplication::onUnhandledKey(GtkWidget* widget, GdkEventKey* event, gpointer self) {
+  auto* application = static_cast<DesktopApplication*>(self);
+  const platform::MenuItem* match = application->keyEquivalents_.match(*event);
+  if (!match || !match->command) {
+    return FALSE;
+  }
+  return sendEditCommand(gtk_window_get_focus(GTK_WINDOW(widget)), *match->command);
 }
 
 void DesktopApplication::rememberWindow(GtkWindow* window) {

@@ -4,9 +4,11 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/Application.h"
+#include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/app/EventFilter.h"
 #include "platform/gtk/app/KeyEquivalents.h"
 
@@ -15,8 +17,10 @@ namespace wrenlight::gtk {
 // The process as a GTK application: the GTK main loop, idle tasks and timeouts on the
 // GLib main context, and the main menu's key equivalents, which work in every window of
 // the program (the popover, dialogs and GTK's own file chooser included) because they are
-// looked at before GTK hands the key press to a window. GTK must be initialised (gtk_init)
-// before this is made.
+// looked at before GTK hands the key press to a window. Entries that run an action take
+// their keys there; the editing commands let the focused widget have the key first and are
+// sent to it only when nothing in its window took the key. GTK must be initialised
+// (gtk_init) before this is made.
 class DesktopApplication : public platform::Application {
  public:
   DesktopApplication();
@@ -49,10 +53,15 @@ class DesktopApplication : public platform::Application {
   static void freePostedTask(gpointer task);
   bool filterEvent(GdkEvent* event);
   bool handleKeyEquivalent(const GdkEventKey& event);
+  void watchForUnhandledKeys(GtkWindow* window);
+  static gboolean onUnhandledKey(GtkWidget* window, GdkEventKey* event, gpointer self);
   void rememberWindow(GtkWindow* window);
 
   KeyEquivalents keyEquivalents_;
   EventFilter filter_;
+  // The windows an editing key has come to, each with its handler for the keys nothing in it
+  // took.
+  std::unordered_map<GtkWindow*, SignalConnection> unhandledKeys_;
   std::unordered_set<guint> postedSources_;
   guint launchSource_ = 0;
   std::function<void()> didFinishLaunching_;

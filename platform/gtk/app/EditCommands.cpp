@@ -1,6 +1,6 @@
 #include "platform/gtk/app/EditCommands.h"
 
-#include "platform/gtk/widgets/EntryUndoStack.h"
+#include "platform/gtk/widgets/EditTarget.h"
 
 namespace wrenlight::gtk {
 namespace {
@@ -10,18 +10,8 @@ using Command = platform::EditCommand;
 bool sendToEntry(GtkWidget* entry, Command command) {
   switch (command) {
     case Command::Undo:
-    case Command::Redo: {
-      EntryUndoStack* stack = EntryUndoStack::forEntry(entry);
-      if (!stack) {
-        return false;
-      }
-      if (command == Command::Undo) {
-        stack->undo();
-      } else {
-        stack->redo();
-      }
-      return true;
-    }
+    case Command::Redo:
+      break;
     case Command::Cut:
       g_signal_emit_by_name(entry, "cut-clipboard");
       return true;
@@ -80,8 +70,13 @@ bool sendEditCommand(GtkWidget* focus, Command command) {
   if (!focus) {
     return false;
   }
-  // A web page takes its editing keys itself, and its scripts may want them first: its own
-  // undo, its own paste. Anything else (a plugin, a custom widget) keeps the key too.
+  // What the program adds to the widget: the undo history of its text fields, a page's undo.
+  EditTarget* target = EditTarget::of(focus);
+  if (target && target->performEditCommand(command)) {
+    return true;
+  }
+  // GTK's own key bindings know the rest, but only in the layouts they match: the program's
+  // key equivalents also take a letter from its place on the first layout.
   if (GTK_IS_ENTRY(focus)) {
     return sendToEntry(focus, command);
   }

@@ -113,13 +113,34 @@ DesktopWebView::DesktopWebView(WebKitWebContext* context, WebKitUserContentManag
   create_ = SignalConnection(view, g_signal_connect(view, "create", G_CALLBACK(onCreate), this));
   titleChanged_ = SignalConnection(
       view, g_signal_connect(view, "notify::title", G_CALLBACK(onTitleChanged), this));
+  attachTo(widget());
 }
 
 DesktopWebView::~DesktopWebView() {
+  detachFrom(widget());
   lifetime_.reset();
   cancelLoadTimeout();
   g_cancellable_cancel(cancellable_.get());
   // The signal connections go with the members, before the base lets go of the widget.
+}
+
+bool DesktopWebView::performEditCommand(platform::EditCommand command) {
+  // Only what WebKit has no key for: the page has had the key, and cut, copy, paste and
+  // select-all were its to do or to leave.
+  switch (command) {
+    case platform::EditCommand::Undo:
+      webkit_web_view_execute_editing_command(webKitView(), WEBKIT_EDITING_COMMAND_UNDO);
+      return true;
+    case platform::EditCommand::Redo:
+      webkit_web_view_execute_editing_command(webKitView(), WEBKIT_EDITING_COMMAND_REDO);
+      return true;
+    case platform::EditCommand::Cut:
+    case platform::EditCommand::Copy:
+    case platform::EditCommand::Paste:
+    case platform::EditCommand::SelectAll:
+      break;
+  }
+  return false;
 }
 
 void DesktopWebView::setCustomUserAgent(std::string agent) {

@@ -11,13 +11,15 @@
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/web/WebProcessGuard.h"
 #include "platform/gtk/widgets/DesktopView.h"
+#include "platform/gtk/widgets/EditTarget.h"
 
 namespace wrenlight::gtk {
 
 // A WebKit web view in the engine's shared context. Each view has settings of its own, so
 // each can send its own browser agent, and a web process of its own, so that a page that hangs
-// or crashes takes no other view with it.
-class DesktopWebView : public platform::WebView, public DesktopView {
+// or crashes takes no other view with it. The page's undo and redo, which WebKit keeps but
+// binds to no key, answer the main menu's keys when the page has not used them.
+class DesktopWebView : public platform::WebView, public DesktopView, public EditTarget {
  public:
   // With `related`, the view shares that view's web process (it keeps it for life).
   DesktopWebView(WebKitWebContext* context, WebKitUserContentManager* userContent,
@@ -51,6 +53,8 @@ class DesktopWebView : public platform::WebView, public DesktopView {
       std::function<void()> changed) override;
   void setNavigationFinishedHandler(std::function<void()> handler) override;
   void setNewWindowHandler(std::function<void(const platform::NewWindowRequest&)> handler) override;
+
+  bool performEditCommand(platform::EditCommand command) override;
 
  private:
   static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);

@@ -12,8 +12,6 @@ DesktopTextField::DesktopTextField(Kind kind)
                                g_signal_connect(entry(), "activate", G_CALLBACK(onActivate), this));
   changed_ =
       SignalConnection(entry(), g_signal_connect(entry(), "changed", G_CALLBACK(onChanged), this));
-  keyPress_ = SignalConnection(
-      entry(), g_signal_connect(entry(), "key-press-event", G_CALLBACK(onKeyPress), this));
   undo_->setAppliedHandler([this] { userChanged(); });
   // No minimum width of GTK's own (150 pixels): a field in a row shrinks with the row, as
   // far as its border and padding allow. Its natural width stays as it was.
@@ -33,7 +31,6 @@ void DesktopTextField::setFixedSize(std::optional<double> width, std::optional<d
 DesktopTextField::~DesktopTextField() {
   activate_.disconnect();
   changed_.disconnect();
-  keyPress_.disconnect();
 }
 
 void DesktopTextField::setText(std::string text) {
@@ -94,25 +91,6 @@ void DesktopTextField::onChanged(GtkEditable*, gpointer self) {
 
 void DesktopTextField::userChanged() {
   platform::callHandler(onChange_);
-}
-
-gboolean DesktopTextField::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
-  auto* field = static_cast<DesktopTextField*>(self);
-  const guint modifiers =
-      event->state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK);
-  const guint key = gdk_keyval_to_lower(event->keyval);
-  if (key != GDK_KEY_z || !gtk_editable_get_editable(GTK_EDITABLE(field->entry()))) {
-    return FALSE;
-  }
-  if (modifiers == GDK_CONTROL_MASK) {
-    field->undo_->undo();
-    return TRUE;
-  }
-  if (modifiers == (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) {
-    field->undo_->redo();
-    return TRUE;
-  }
-  return FALSE;
 }
 
 }  // namespace wrenlight::gtk

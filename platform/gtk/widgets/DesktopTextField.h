@@ -12,9 +12,10 @@
 namespace wrenlight::gtk {
 
 // A single-line text field over GtkEntry, or a search field over GtkSearchEntry. Besides
-// GTK's own cut, copy, paste and select-all keys it has undo (Ctrl+Z) and redo
-// (Shift+Ctrl+Z), which the application's menu commands reach too. Text set by the program
-// is not an edit: it fires no change handler and clears the undo history.
+// GTK's own cut, copy, paste and select-all keys it has an undo history, which the main
+// menu's undo (Ctrl+Z) and redo (Shift+Ctrl+Z) keys reach when the entry itself has not
+// used them. Text set by the program is not an edit: it fires no change handler and clears
+// the undo history.
 class DesktopTextField : public platform::TextField, public DesktopView {
  public:
   // A field given a fixed height: the theme's minimum height and vertical padding give way,
@@ -43,13 +44,11 @@ class DesktopTextField : public platform::TextField, public DesktopView {
   GtkEntry* entry() const { return GTK_ENTRY(widget()); }
   static void onActivate(GtkEntry* entry, gpointer self);
   static void onChanged(GtkEditable* editable, gpointer self);
-  static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
   void userChanged();
 
   std::unique_ptr<EntryUndoStack> undo_;
   SignalConnection activate_;
   SignalConnection changed_;
-  SignalConnection keyPress_;
   std::function<void()> onSubmit_;
   std::function<void()> onChange_;
   bool settingText_ = false;

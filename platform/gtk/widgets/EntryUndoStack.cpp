@@ -5,7 +5,6 @@
 namespace wrenlight::gtk {
 namespace {
 
-constexpr char kStackKey[] = "wrenlight-undo-stack";
 // Enough for any single-line field; the oldest steps go first.
 constexpr std::size_t kMaxSteps = 100;
 
@@ -57,7 +56,7 @@ Difference difference(const std::u32string& from, const std::u32string& to) {
 EntryUndoStack::EntryUndoStack(GtkEntry* entry) : entry_(entry), text_(currentText()) {
   changed_ =
       SignalConnection(entry, g_signal_connect(entry, "changed", G_CALLBACK(onChanged), this));
-  g_object_set_data(G_OBJECT(entry), kStackKey, this);
+  attachTo(GTK_WIDGET(entry));
 }
 
 EntryUndoStack::~EntryUndoStack() {
@@ -65,14 +64,24 @@ EntryUndoStack::~EntryUndoStack() {
     g_source_remove(turnSource_);
   }
   changed_.disconnect();
-  if (g_object_get_data(G_OBJECT(entry_), kStackKey) == this) {
-    g_object_set_data(G_OBJECT(entry_), kStackKey, nullptr);
-  }
+  detachFrom(GTK_WIDGET(entry_));
 }
 
-EntryUndoStack* EntryUndoStack::forEntry(GtkWidget* entry) {
-  return entry ? static_cast<EntryUndoStack*>(g_object_get_data(G_OBJECT(entry), kStackKey))
-               : nullptr;
+bool EntryUndoStack::performEditCommand(platform::EditCommand command) {
+  switch (command) {
+    case platform::EditCommand::Undo:
+      undo();
+      return true;
+    case platform::EditCommand::Redo:
+      redo();
+      return true;
+    case platform::EditCommand::Cut:
+    case platform::EditCommand::Copy:
+    case platform::EditCommand::Paste:
+    case platform::EditCommand::SelectAll:
+      break;
+  }
+  return false;
 }
 
 std::u32string EntryUndoStack::currentText() const {

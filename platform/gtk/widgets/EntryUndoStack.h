@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/widgets/EditTarget.h"
 
 namespace wrenlight::gtk {
 
@@ -15,16 +16,17 @@ namespace wrenlight::gtk {
 // entry's text and records the user's edits as steps: typing at one place up to the start
 // of the next word is one step, so is a run of deletions, and so is each paste or cut
 // (typing or pasting over a selection joins the deletion of the selection). Text set by
-// the program is not an edit: `reset` forgets every step, as the text is then new.
-class EntryUndoStack {
+// the program is not an edit: `reset` forgets every step, as the text is then new. It is the
+// entry's target for the undo and redo keys, which GTK leaves to it.
+class EntryUndoStack : public EditTarget {
  public:
   explicit EntryUndoStack(GtkEntry* entry);
-  ~EntryUndoStack();
+  ~EntryUndoStack() override;
   EntryUndoStack(const EntryUndoStack&) = delete;
   EntryUndoStack& operator=(const EntryUndoStack&) = delete;
 
-  // The stack of an entry made by this program, or null.
-  static EntryUndoStack* forEntry(GtkWidget* entry);
+  // Undo and redo; the entry's own key bindings do the rest.
+  bool performEditCommand(platform::EditCommand command) override;
 
   bool canUndo() const { return !undoSteps_.empty(); }
   bool canRedo() const { return !redoSteps_.empty(); }

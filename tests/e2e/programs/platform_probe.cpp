@@ -13,7 +13,8 @@
 //   READY                              the main loop runs; commands are read from now on
 //   OK <verb> / ERROR <text>           a command was done / was refused
 //   CLICK <item> Left|Right|Middle     an item's click handler ran
-//   MENU <item> <title>                an entry's action ran (attached or context menu)
+//   MENU <item> <title>                an entry's action ran (attached or context menu; the
+//                                      main menu's entries as item "main")
 //   PROVIDED <item>                    an item's context menu provider was asked
 //   ANCHOR <item> <x> <y> <w> <h>      the item's anchor (printed before a popover shows)
 //   POPOVER-CLOSED <n>                 the popover reported a close, the n-th so far
@@ -44,6 +45,7 @@
 //   level <name> floating|normal   show <name>   close-window <name>   frame <name>
 //   fetch <tag> <url> [max bytes [seconds]]   fetches through the platform's HTTP client
 //                                      (the request's defaults unless given)
+//   main-menu                          sets the main menu (see mainMenu)
 //   quit                               the application terminates (end of input too)
 
 #include <gtk/gtk.h>
@@ -125,6 +127,10 @@ class Probe {
   std::string command(const std::string& verb, Words& words) {
     if (verb == "quit") {
       platform_.application().terminate();
+      return "";
+    }
+    if (verb == "main-menu") {
+      platform_.application().setMainMenu(mainMenu());
       return "";
     }
     if (verb == "item") {
@@ -356,6 +362,31 @@ class Probe {
             more,
             platform::MenuItem::separator(),
             entry(id, "Quit", "q")};
+  }
+
+  // A main menu as the program's, its editing commands in an untitled entry's "Edit", and
+  // beside it entries that run an action by their keys (Ctrl+O, Shift+Ctrl+R).
+  static platform::Menu mainMenu() {
+    using platform::EditCommand;
+    const auto command = [](std::string title, std::string key, EditCommand edit) {
+      platform::MenuItem item;
+      item.title = std::move(title);
+      item.keyEquivalent = std::move(key);
+      item.command = edit;
+      return item;
+    };
+    platform::MenuItem edit;
+    edit.title = "Edit";
+    edit.submenu = {command("Undo", "z", EditCommand::Undo),
+                    command("Redo", "Z", EditCommand::Redo),
+                    platform::MenuItem::separator(),
+                    command("Cut", "x", EditCommand::Cut),
+                    command("Copy", "c", EditCommand::Copy),
+                    command("Paste", "v", EditCommand::Paste),
+                    command("Select All", "a", EditCommand::SelectAll)};
+    platform::MenuItem top;
+    top.submenu = {std::move(edit)};
+    return {std::move(top), entry("main", "Open Page", "o"), entry("main", "Reload All", "R")};
   }
 
   static platform::Menu contextMenu(const std::string& id) {
