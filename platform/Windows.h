@@ -65,6 +65,7 @@ class Popover {
 
   virtual void setContent(std::shared_ptr<View> content) = 0;
   virtual std::shared_ptr<View> content() const = 0;
+  // The room the content has, inside whatever the popover draws around it.
   virtual void setContentSize(Size size) = 0;
   virtual Size contentSize() const = 0;
   // Shows the popover below the anchor; when it is shown already it moves there.

@@ -32,6 +32,8 @@ if not os.access(PROBE, os.X_OK):
     pytestmark = pytest.mark.skip(reason=f"{PROBE} is not built (set WL_E2E_BUILD_DIR)")
 
 MAIN = "wrenlight"
+# The line the popover draws around its content, outside the content size.
+POPOVER_FRAME = 1
 BOOKMARK = "wrenlight-probe"
 # The colour of the pictures the tests give items, so that their icons can be found on screen.
 MAGENTA = "ff00ff"
@@ -363,7 +365,8 @@ def test_popover_hangs_below_the_icon_and_closes_once(desktop, start_probe, pict
     panel = desktop.panel_rect()
     (wid, popover), = show_popover_from_the_icon(desktop, probe, icon).items()
     desktop.screenshot(f"platform-popover-{how.replace(' ', '-')}")
-    assert (popover.width, popover.height) == (400, 300), popover
+    # The content size is the room inside the frame; the window has the frame around it.
+    assert (popover.width, popover.height) == (400 + 2 * POPOVER_FRAME, 300 + 2 * POPOVER_FRAME), popover
     # Its top edge at the panel's bottom edge, the icon above it, all of it on the screen.
     bottom = panel.y + panel.height
     assert bottom <= popover.y <= bottom + 2, (popover, panel)

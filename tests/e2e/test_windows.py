@@ -137,15 +137,19 @@ def test_dragging_a_strip_resizes_by_the_distance_not_below_320_and_saves_once(d
         def shown():
             return detached_window(desktop, app, title).geometry
         inset = 0
+    def content_size(r):
+        # The popover's frame lies around the view, outside the size the view is given.
+        return r.width - 2 * inset, r.height - 2 * inset
+
     rect = shown()
     app.page_shown("windows-dragged-page", rect)
-    assert (rect.width, rect.height) == (500, 450), rect
+    assert content_size(rect) == (500, 450), rect
     corner = (rect.x, rect.y)
 
     for strip, offset, size in DRAGS:
         log.mark()
         drag(desktop, strip_point(rect, strip, inset), offset)
-        rect = wait_until(lambda: (lambda r: r if (r.width, r.height) == size else None)(shown()), 30,
+        rect = wait_until(lambda: (lambda r: r if content_size(r) == size else None)(shown()), 30,
                           f"the {host} at {size} after dragging the {strip} strip by {offset}")
         if host == "detached window":
             # The window grows and shrinks at its right and bottom edges.
@@ -248,7 +252,7 @@ def test_a_bookmark_preferring_a_window_opens_in_one_and_the_tray_menu_brings_it
     assert sorted(w.name for w in app.windows()) == ["Bookmarks Manager", title]
     # The page is still in the window, and was not asked for again. Only the heading is
     # compared: the rest of the page may differ by a focus ring.
-    area = web_area(window.geometry)
+    area = web_area(window.geometry, frame=0)
     heading = Rect(area.x, area.y, area.width, 75)
     want = page.rgb[:3 * heading.width * heading.height]
     wait_until(lambda: desktop.capture("windows-windowed-again", heading).rgb == want, 30,

@@ -19,7 +19,7 @@ import uuid
 import pytest
 from gi.repository import GLib
 
-from wl_e2e import SOURCE_ROOT, Rect, wait_until
+from wl_e2e import HERE, PYTHON, SOURCE_ROOT, Rect, wait_until
 
 
 def _wrenlight_path():
@@ -43,6 +43,7 @@ TOOLBAR_BAND = 40
 TOOLBAR_ROW_Y = 20  # the middle of the address field (8 + 24 / 2)
 BUTTON_WIDTH = 26
 BUTTON_GAP = 2
+# The line the popover draws around its content, outside the content size.
 POPOVER_FRAME = 1
 EDGE = 8
 WEB_MARGIN = 2
@@ -120,9 +121,33 @@ def toolbar_places(desktop, popover):
     return {name: ((a + b) // 2, row) for name, (a, b) in zip(names, left + right)}
 
 
-def web_area(popover):
-    return Rect(popover.x + WEB_MARGIN, popover.y + TOOLBAR_BAND, popover.width - 2 * WEB_MARGIN,
-                popover.height - TOOLBAR_BAND - WEB_MARGIN)
+def content_area(popover, frame=POPOVER_FRAME):
+    """Where the browser view is in a window: inside the popover's frame (`frame` 0 for a
+    detached window)."""
+    return Rect(popover.x + frame, popover.y + frame, popover.width - 2 * frame, popover.height - 2 * frame)
+
+
+def web_area(popover, frame=POPOVER_FRAME):
+    content = content_area(popover, frame)
+    return Rect(content.x + WEB_MARGIN, content.y + TOOLBAR_BAND, content.width - 2 * WEB_MARGIN,
+                content.height - TOOLBAR_BAND - WEB_MARGIN)
+
+
+def popover_view(desktop, app, popover):
+    """The browser view in the popover as a screen reader finds it: the rectangles of what it
+    shows (on the screen, [x, y, width, height]) and that of its page."""
+    out = desktop.run([PYTHON, os.path.join(HERE, "accessibility_tree.py"), str(app.proc.pid)], timeout=30).stdout
+    windows = []
+    for node in json.loads(out):
+        if node["depth"] == 0:
+            windows.append([])
+        windows[-1].append(node)
+    where = [popover.x, popover.y, popover.width, popover.height]
+    shown = [w for w in windows if w[0]["showing"] and w[0]["rect"] == where]
+    assert len(shown) == 1, (popover, [w[0] for w in windows])
+    rects = [n["rect"] for n in shown[0] if n["showing"]]
+    pages = [n["rect"] for n in shown[0] if n["showing"] and n["role"] == "document web"]
+    return rects, (pages[0] if len(pages) == 1 else None)
 
 
 def selectable(entries):
@@ -287,6 +312,7 @@ def wrenlight(desktop, tmp_path):
 
 
 def assert_hangs_below_icon(desktop, popover, icon, panel, size=(600, 700)):
+    """`size` is the content's: the popover's frame lies around it."""
     screen_width, screen_height = desktop.screen_size()
     panel_bottom = panel.y + panel.height
     assert panel_bottom - 1 <= popover.y <= panel_bottom + 4, (popover, panel)
@@ -295,7 +321,7 @@ def assert_hangs_below_icon(desktop, popover, icon, panel, size=(600, 700)):
     centred = abs(popover.x + popover.width // 2 - icon.center[0]) <= 2
     assert centred or popover.x + popover.width == screen_width, (popover, icon)
     assert popover.inside(Rect(0, 0, screen_width, screen_height)), popover
-    assert (popover.width, popover.height) == size, popover
+    assert (popover.width, popover.height) == (size[0] + 2 * POPOVER_FRAME, size[1] + 2 * POPOVER_FRAME), popover
 
 
 # ---------------------------------------------------------------- first start
@@ -486,7 +512,7 @@ def test_toolbar_buttons_are_26_wide_2_apart_and_8_from_the_edges(desktop, wrenl
     places = toolbar_places(desktop, popover)
     pitch = BUTTON_WIDTH + BUTTON_GAP
     first = EDGE + BUTTON_WIDTH // 2
-    # The popover draws a 1-px frame inside its size; the view starts within it.
+    # The popover draws a 1-px frame around its content; the view starts within it.
     left, right = popover.x + POPOVER_FRAME, popover.x + popover.width - POPOVER_FRAME
     want = {name: left + first + i * pitch for i, name in enumerate(["back", "forward", "home"])}
     want.update({name: right - first - i * pitch
@@ -513,7 +539,8 @@ def test_typed_address_loads_and_back_and_forward_go_through_the_history(desktop
 
     # The pages come back from the history, so compare what is drawn; only the heading is
     # compared, as links the user has visited change colour.
-    heading = Rect(popover.x + WEB_MARGIN, popover.y + TOOLBAR_BAND, popover.width - 2 * WEB_MARGIN, 75)
+    area = web_area(popover)
+    heading = Rect(area.x, area.y, area.width, 75)
 
     def shows(reference):
         want = reference.rgb[:3 * heading.width * heading.height]
@@ -563,6 +590,28 @@ def test_outside_click_closes_the_popover_and_silences_it_and_reopening_keeps_th
         assert desktop.media_report(frame)[element] == "paused", (frame, element)
 
 
+@pytest.mark.parametrize("size", [(600, 700), (480, 360)], ids=["600x700", "480x360"])
+def test_the_view_in_the_popover_has_the_bookmarks_size_inside_the_frame(desktop, wrenlight, size):
+    width, height = size
+    app = wrenlight(bookmarks=[bookmark("sized", "Sized", desktop.url("/page.html"),
+                                        preferredWidth=width, preferredHeight=height)])
+    app.choose("Sized", "Sized")
+    popover = app.popover()
+    app.page_shown("wrenlight-sized-page", popover)
+    desktop.screenshot(f"wrenlight-popover-sized-{width}x{height}")
+    # The window is the frame around the content, and still hangs centred below the icon.
+    assert_hangs_below_icon(desktop, popover, app.icon, app.panel, size=size)
+    content = content_area(popover)
+    assert (content.width, content.height) == size, popover
+    rects, page = wait_until(lambda: (lambda v: v[1] and v)(popover_view(desktop, app, popover)), 30,
+                             "the page in the popover's accessible tree")
+    # The view fills the room inside the frame; its page lies below the toolbar band, 2 in from
+    # the view's other edges.
+    assert [content.x, content.y, width, height] in rects, (content, rects)
+    assert page == [content.x + WEB_MARGIN, content.y + TOOLBAR_BAND, width - 2 * WEB_MARGIN,
+                    height - TOOLBAR_BAND - WEB_MARGIN], (page, content)
+
+
 @pytest.mark.parametrize("target, opens", [
     ("/second.html", True),
     ("file:///etc/passwd", False),
@@ -610,7 +659,8 @@ def test_bookmarks_opened_in_turn_each_show_their_own_kept_page(desktop, wrenlig
     close_with_escape()
 
     # Only the heading is compared: the rest of the page may differ by a focus ring.
-    heading = Rect(popover.x + WEB_MARGIN, popover.y + TOOLBAR_BAND, popover.width - 2 * WEB_MARGIN, 75)
+    area = web_area(popover)
+    heading = Rect(area.x, area.y, area.width, 75)
     want = first.rgb[:3 * heading.width * heading.height]
     app.choose("First", "First")
     assert app.popover() == popover

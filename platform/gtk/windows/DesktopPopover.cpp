@@ -115,18 +115,38 @@ void DesktopPopover::setContent(std::shared_ptr<platform::View> content) {
 void DesktopPopover::setContentSize(platform::Size size) {
   build();
   contentSize_ = size;
-  gtk_window_resize(gtkWindow(), std::max(1, toPixels(size.width)),
-                    std::max(1, toPixels(size.height)));
+  const FrameBorder border = frameBorder();
+  gtk_window_resize(gtkWindow(), std::max(1, toPixels(size.width)) + border.width,
+                    std::max(1, toPixels(size.height)) + border.height);
   if (shown_) {
     // Still centred below the same anchor, and still on screen.
     place();
   }
 }
 
+DesktopPopover::FrameBorder DesktopPopover::frameBorder() const {
+  // What the window asks for beyond its column: the frame's lines (and any border the theme
+  // gives the window). Measured rather than assumed, as the theme draws them.
+  int window = 0;
+  int column = 0;
+  FrameBorder border;
+  gtk_widget_get_preferred_width(window_.get(), &window, nullptr);
+  gtk_widget_get_preferred_width(column_, &column, nullptr);
+  border.width = std::max(0, window - column);
+  gtk_widget_get_preferred_height(window_.get(), &window, nullptr);
+  gtk_widget_get_preferred_height(column_, &column, nullptr);
+  border.height = std::max(0, window - column);
+  return border;
+}
+
 void DesktopPopover::place() {
   GtkWidget* window = window_.get();
+  // The content size is the room inside the frame; the window is larger by the frame.
+  const FrameBorder border = frameBorder();
   int width = toPixels(contentSize_.width);
   int height = toPixels(contentSize_.height);
+  width = width > 0 ? width + border.width : 0;
+  height = height > 0 ? height + border.height : 0;
   if (width <= 0 || height <= 0) {
     GtkRequisition natural;
     gtk_widget_get_preferred_size(window, nullptr, &natural);

@@ -15,6 +15,7 @@ class EventFilter;
 // The window that hangs below a tray icon: undecorated, above other windows, in no taskbar
 // or pager. It hangs centred below the anchor, inside the work area of the anchor's monitor,
 // and above the anchor when there is no room below it (a panel at the bottom of the screen).
+// Its content size is the room inside its frame: the window is larger by the frame's lines.
 //
 // While shown it holds a grab of the pointer and keyboard, so that a click anywhere outside
 // it (another program, the panel, another window of ours) closes it, as does Escape. A menu
@@ -49,6 +50,12 @@ class DesktopPopover : public platform::Popover {
   static gboolean onGrabBroken(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean onRetryGrab(gpointer self);
+
+  struct FrameBorder {
+    int width = 0;   // left and right together
+    int height = 0;  // top and bottom together
+  };
+  FrameBorder frameBorder() const;
 
   bool filterEvent(GdkEvent* event);
   void place();
