@@ -19,7 +19,7 @@ import uuid
 import pytest
 from gi.repository import GLib
 
-from wl_e2e import HERE, PYTHON, SOURCE_ROOT, Rect, wait_until
+from wl_e2e import HERE, PYTHON, SOURCE_ROOT, ProgramWindow, Rect, wait_until
 
 
 def _wrenlight_path():
@@ -612,6 +612,38 @@ def test_the_view_in_the_popover_has_the_bookmarks_size_inside_the_frame(desktop
                     height - TOOLBAR_BAND - WEB_MARGIN], (page, content)
 
 
+@pytest.mark.parametrize("path", [("Open Browser",), ("Pinned Page", "Pinned Page")],
+                         ids=["open-browser", "pinned-bookmark"])
+def test_a_popover_opened_from_the_menu_leaves_the_keyboard_where_it_was_until_clicked_into(
+        desktop, wrenlight, path):
+    address = desktop.url("/page.html")
+    app = wrenlight(bookmarks=[bookmark("pinned", "Pinned Page", address)], home_page=address)
+    manager = ProgramWindow(desktop, app.proc.pid, "Bookmarks Manager")
+    app.choose("Bookmarks Manager")
+    window = manager.wait_window()
+
+    app.choose(*path)
+    others = wait_until(lambda: [w for w in app.windows() if w.id != window.id], 30, "the popover")
+    assert len(others) == 1, others
+    shown = others[0]
+    app.page_shown("wrenlight-unkeyed-page", shown.geometry)
+    time.sleep(1)  # room for the focus to move, which it must not
+    assert desktop.active_window() == window.id
+    # Typing still reaches the window that had the keyboard.
+    desktop.type_text("pinned")
+    wait_until(lambda: manager.node(role="text", name="Search bookmarks")["text"] == "pinned", 30,
+               "the typed text in the manager's search field")
+    desktop.screenshot("wrenlight-popover-unkeyed-" + path[0].split()[0].lower())
+
+    # A click into the popover (on the toolbar, where nothing is) gives it the keyboard; with
+    # it, Escape closes the popover.
+    area = content_area(shown.geometry)
+    desktop.click(area.x + EDGE - 2, area.y + TOOLBAR_ROW_Y)
+    wait_until(lambda: desktop.active_window() == shown.id, 30, "the popover to have the keyboard")
+    desktop.key("Escape")
+    wait_until(lambda: [w.id for w in app.windows()] == [window.id], 30, "the popover to close")
+
+
 @pytest.mark.parametrize("target, opens", [
     ("/second.html", True),
     ("file:///etc/passwd", False),
@@ -645,6 +677,10 @@ def test_bookmarks_opened_in_turn_each_show_their_own_kept_page(desktop, wrenlig
                                bookmark("second", "Second", desktop.url("/second.html"))])
 
     def close_with_escape():
+        # Opened from the menu, the popover has the keyboard only once it is clicked into: on
+        # the toolbar between the left resize strip and the first button, where nothing is.
+        area = content_area(popover)
+        desktop.click(area.x + EDGE - 2, area.y + TOOLBAR_ROW_Y)
         # The key may come before the popover has the keyboard; it is pressed again then.
         wait_until(lambda: desktop.key("Escape") or not app.windows(), 20, "Escape to close the popover",
                    interval=1.0)
