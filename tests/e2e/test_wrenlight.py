@@ -590,6 +590,30 @@ def test_outside_click_closes_the_popover_and_silences_it_and_reopening_keeps_th
         assert desktop.media_report(frame)[element] == "paused", (frame, element)
 
 
+def test_open_browser_while_it_is_shown_leaves_the_popover_and_its_view_as_they_are(desktop, wrenlight):
+    desktop.reset_fixture()
+    app = wrenlight(bookmarks=[], home_page=desktop.url("/page.html"))
+    app.choose("Open Browser")
+    popover = app.popover()
+    app.page_shown("wrenlight-again-page", popover)
+    assert_hangs_below_icon(desktop, popover, app.icon, app.panel)
+    view = wait_until(lambda: (lambda v: v[1] and v)(popover_view(desktop, app, popover)), 30,
+                      "the page in the popover's accessible tree")
+    heading = Rect(*view[1][:2], view[1][2], 75)
+    want = desktop.capture("wrenlight-again-heading", heading).rgb
+
+    for _ in range(2):
+        app.choose("Open Browser")
+        app.menu().root()  # the menu answers from the loop that handled the choice
+        time.sleep(1)  # room for a change that must not come
+        assert app.popover() == popover
+        assert popover_view(desktop, app, popover) == view
+        assert desktop.capture("wrenlight-again-heading", heading).rgb == want
+    desktop.screenshot("wrenlight-popover-opened-again")
+    # The home page was there: it was not asked for again.
+    assert len(desktop.requests_for("/page.html")) == 1
+
+
 @pytest.mark.parametrize("size", [(600, 700), (480, 360)], ids=["600x700", "480x360"])
 def test_the_view_in_the_popover_has_the_bookmarks_size_inside_the_frame(desktop, wrenlight, size):
     width, height = size
