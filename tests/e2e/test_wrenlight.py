@@ -251,11 +251,11 @@ class Wrenlight:
     def wait_closed(self, timeout=30):
         wait_until(lambda: not self.windows(), timeout, "the popover to close")
 
-    def page_shown(self, name, popover, unlike=None, still=True, timeout=20):
+    def page_shown(self, name, popover, unlike=None, still=True, timeout=20, frame=POPOVER_FRAME):
         """A capture of the popover's web area once the page in it has been drawn: something
         dark on it (text), unchanged for a moment unless the page moves (`still` false), and,
-        with `unlike`, different from that capture."""
-        area = web_area(popover)
+        with `unlike`, different from that capture. `frame` 0 for a detached window."""
+        area = web_area(popover, frame)
 
         def drawn():
             shot = self._settled_capture(name, area) if still else self.desktop.capture(name, area)
@@ -266,6 +266,20 @@ class Wrenlight:
             return shot
 
         return wait_until(drawn, timeout, "a page drawn in the popover")
+
+    def click_into(self, popover):
+        """Gives the popover the keyboard as a person does, with a click into it: on the toolbar
+        between the left resize strip and the first button, where nothing is. Shown from the
+        menu, it has none (and the theme draws its toolbar faded, as in a window in the
+        background)."""
+        area = content_area(popover)
+        self.desktop.click(area.x + EDGE - 2, area.y + TOOLBAR_ROW_Y)
+
+        def keyed():
+            active = self.desktop.active_window()
+            return any(w.id == active and w.geometry == popover for w in self.windows())
+
+        wait_until(keyed, 30, "the popover to have the keyboard")
 
     def read_bookmarks(self):
         with open(self.bookmarks_file, encoding="utf-8") as f:
@@ -659,11 +673,8 @@ def test_a_popover_opened_from_the_menu_leaves_the_keyboard_where_it_was_until_c
                "the typed text in the manager's search field")
     desktop.screenshot("wrenlight-popover-unkeyed-" + path[0].split()[0].lower())
 
-    # A click into the popover (on the toolbar, where nothing is) gives it the keyboard; with
-    # it, Escape closes the popover.
-    area = content_area(shown.geometry)
-    desktop.click(area.x + EDGE - 2, area.y + TOOLBAR_ROW_Y)
-    wait_until(lambda: desktop.active_window() == shown.id, 30, "the popover to have the keyboard")
+    # A click into the popover gives it the keyboard; with it, Escape closes the popover.
+    app.click_into(shown.geometry)
     desktop.key("Escape")
     wait_until(lambda: [w.id for w in app.windows()] == [window.id], 30, "the popover to close")
 
@@ -701,11 +712,8 @@ def test_bookmarks_opened_in_turn_each_show_their_own_kept_page(desktop, wrenlig
                                bookmark("second", "Second", desktop.url("/second.html"))])
 
     def close_with_escape():
-        # Opened from the menu, the popover has the keyboard only once it is clicked into: on
-        # the toolbar between the left resize strip and the first button, where nothing is.
-        area = content_area(popover)
-        desktop.click(area.x + EDGE - 2, area.y + TOOLBAR_ROW_Y)
-        # The key may come before the popover has the keyboard; it is pressed again then.
+        # Opened from the menu, the popover has the keyboard only once it is clicked into.
+        app.click_into(popover)
         wait_until(lambda: desktop.key("Escape") or not app.windows(), 20, "Escape to close the popover",
                    interval=1.0)
 
