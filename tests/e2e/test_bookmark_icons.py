@@ -299,9 +299,6 @@ def _menu_bar_button_in_the_popover(desktop, app, items, gone):
     items[gone].activate(*desktop.pointer())
     popover = app.popover()
     app.page_shown("bookmark-icons-unflag-page", popover)
-    # With the keyboard, the toolbar is drawn as in a window in front, its icons found by
-    # their ink.
-    app.click_into(popover)
     desktop.click(*toolbar_places(desktop, popover)["menu bar"])
     desktop.wait_for_no_item(item_id(gone))
     wait_until(lambda: desktop.key("Escape") or not app.windows(), 20, "Escape to close the popover",

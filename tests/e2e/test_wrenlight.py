@@ -99,7 +99,9 @@ def toolbar_places(desktop, popover):
     band = Rect(popover.x + 3, popover.y + 10, popover.width - 6, 22)
     shot = desktop.capture("wrenlight-toolbar", band)
     background = shot.pixel(band.x, band.y)
-    inked = [any(max(abs(a - b) for a, b in zip(shot.pixel(x, y), background)) > 24
+    # The faintest is the star while it cannot be used, in a popover without the keyboard (drawn
+    # as a window in the background is): 15 from the toolbar's colour.
+    inked = [any(max(abs(a - b) for a, b in zip(shot.pixel(x, y), background)) > 10
                  for y in range(band.y, band.y + band.height))
              for x in range(band.x, band.x + band.width)]
     runs, start = [], None
