@@ -5,8 +5,8 @@ Runs the real program (a release build) on a private test desktop (tests/e2e/des
 with one pinned bookmark pointing at a fixture page. The page is opened once and left to
 load, then the popover is opened and closed again and again the way a person does it: the
 bookmark chosen in the tray menu (a dbusmenu "clicked" event, as the panel sends it), the
-popover waited for on screen, then Escape (or, with --close click, a click on the empty
-desktop). The proportional set size (PSS, /proc/PID/smaps_rollup) of the program and of its
+popover waited for on screen, then a click into it (shown from the menu, it has the keyboard
+once clicked into) and Escape (or, with --close click, a click on the empty desktop). The proportional set size (PSS, /proc/PID/smaps_rollup) of the program and of its
 WebKit web and network processes is read before the cycles, right after them, and after an
 idle time, and the growth is compared with what a long-running tray program can afford.
 
@@ -228,12 +228,16 @@ class Program:
             # The key or click can come before the popover has its grab and the focus; it is
             # then given again.
             if how == "escape":
+                # On the toolbar, left of its first button, where nothing is (1 pixel of frame,
+                # the 5 of the resize strip).
+                shown = self.desktop.window_geometry(self.window)
+                self.desktop.click(shown.x + 7, shown.y + 21)
                 self.desktop.key("Escape")
             else:
                 self.desktop.click(300, 600)
             try:
                 wait_until(lambda: not self._viewable(), ESCAPE_RETRY, "the popover to close")
-                if how == "click" and self.rest:
+                if self.rest:
                     # Back to the panel, or the next popover would hang below the click.
                     self.desktop.move_pointer(*self.rest)
                 return

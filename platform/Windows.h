@@ -65,13 +65,16 @@ class Popover {
 
   virtual void setContent(std::shared_ptr<View> content) = 0;
   virtual std::shared_ptr<View> content() const = 0;
+  // The room the content has, inside whatever the popover draws around it.
   virtual void setContentSize(Size size) = 0;
   virtual Size contentSize() const = 0;
-  // Shows the popover below the anchor; when it is shown already it moves there.
+  // Shows the popover below the anchor; when it is shown already it moves there. The
+  // keyboard stays where it is: typing goes on reaching the window that had it.
   virtual void show(const Anchor& anchor) = 0;
   virtual bool isShown() const = 0;
   virtual void close() = 0;
-  // Gives the popover the keyboard, so that typing reaches its content.
+  // Gives the shown popover the keyboard, so that typing reaches its content. A click into
+  // the popover does the same.
   virtual void makeKey() = 0;
   virtual void setDidCloseHandler(std::function<void()> handler) = 0;
 };

@@ -193,7 +193,13 @@ std::optional<platform::Anchor> StatusBarController::mainItemAnchor() const {
 
 void StatusBarController::present(const std::shared_ptr<BrowserViewController>& view,
                                   const std::optional<platform::Anchor>& anchor) {
-  popover_->setContent(view->view());
+  // The view the popover shows already stays as it is: put in again, the toolkit would lay it
+  // out anew from nothing while it is on screen. One that has moved into a detached window
+  // since comes back.
+  const std::shared_ptr<platform::View> root = view->view();
+  if (popover_->content() != root || root->window() != nullptr) {
+    popover_->setContent(root);
+  }
   popoverContent_ = view;
   popover_->setContentSize(view->presentationSize());
   if (anchor) {

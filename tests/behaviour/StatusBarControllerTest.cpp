@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "model/Notifications.h"
 #include "statusbar/BookmarkListWindowController.h"
 #include "statusbar/StatusBarController.h"
@@ -382,6 +384,100 @@ TEST_F(StatusBarControllerTest, MenubarItemClickHangsThePopoverBelowThatItem) {
   controller_->openBookmarkFromMenubar(b, *item);
   EXPECT_EQ(popover().anchor(), (platform::Anchor{{{900, 0}, {24, 24}}}));
   EXPECT_EQ(fake.application().activationCount(), 0);
+}
+
+// The ways a view is put into the popover, and whether each gives the popover the keyboard.
+struct PresentingCase {
+  const char* name;
+  std::function<void(StatusBarController&, const Bookmark&, platform::StatusItem&)> open;
+  bool makesKey;
+};
+
+void PrintTo(const PresentingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PresentingTest : public StatusBarControllerTest,
+                       public ::testing::WithParamInterface<PresentingCase> {
+ protected:
+  void SetUp() override {
+    Bookmark b = pinned("P", "Presented", "https://p.example/");
+    b.preferredWidth = 640;
+    b.preferredHeight = 480;
+    bookmark_ = b;
+    start({b});
+    item_ = fake.statusBar().makeStatusItem("wrenlight-P");
+  }
+  void open() { GetParam().open(*controller_, bookmark_, *item_); }
+
+  Bookmark bookmark_;
+  std::shared_ptr<platform::StatusItem> item_;
+};
+
+TEST_P(PresentingTest, TheShownViewPresentedAgainStaysTheContent) {
+  open();
+  ASSERT_TRUE(popover().isShown());
+  const std::shared_ptr<platform::View> shown = popover().content();
+  ASSERT_TRUE(shown);
+  const platform::Size size = popover().contentSize();
+  const int contentChanges = popover().setContentCount();
+
+  // Opening the general browser again on its own toggles; the menu entry re-presents it.
+  if (GetParam().makesKey) {
+    choose({"Open Browser"});
+  } else {
+    open();
+  }
+  EXPECT_EQ(popover().setContentCount(), contentChanges);
+  EXPECT_EQ(popover().content(), shown);
+  EXPECT_EQ(popover().contentSize(), size);
+  EXPECT_TRUE(popover().isShown());
+  EXPECT_EQ(popover().showCount(), 2);
+  EXPECT_EQ(popover().closeCount(), 0);
+}
+
+TEST_P(PresentingTest, OnlyTheButtonGivesThePopoverTheKeyboard) {
+  open();
+  EXPECT_TRUE(popover().isShown());
+  EXPECT_EQ(popover().makeKeyCount(), GetParam().makesKey ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PresentingTest,
+    ::testing::Values(PresentingCase{"TheMainItemsButton",
+                                     [](StatusBarController& c, const Bookmark&,
+                                        platform::StatusItem&) { c.statusBarButtonClicked(); },
+                                     true},
+                      PresentingCase{"OpenBrowser",
+                                     [](StatusBarController& c, const Bookmark&,
+                                        platform::StatusItem&) { c.showBrowserWindow(); },
+                                     false},
+                      PresentingCase{"ThePinnedEntryOfTheTrayMenu",
+                                     [](StatusBarController& c, const Bookmark& b,
+                                        platform::StatusItem&) { c.pinnedBookmarkClicked(b); },
+                                     false},
+                      PresentingCase{
+                          "TheBookmarksOwnTrayIcon",
+                          [](StatusBarController& c, const Bookmark& b,
+                             platform::StatusItem& item) { c.openBookmarkFromMenubar(b, item); },
+                          false},
+                      PresentingCase{"ADoubleClickInTheBookmarksList",
+                                     [](StatusBarController& c, const Bookmark& b,
+                                        platform::StatusItem&) { c.openBookmarkInPopover(b); },
+                                     false}),
+    [](const ::testing::TestParamInfo<PresentingCase>& way) { return way.param.name; });
+
+TEST_F(StatusBarControllerTest, AnotherViewReplacesTheShownOneAndTheFirstComesBack) {
+  start({pinned("A", "Alpha", "https://a.example/")});
+  choose({"Open Browser"});
+  const int contentChanges = popover().setContentCount();
+  choose({"Alpha"});
+  EXPECT_EQ(popover().setContentCount(), contentChanges + 1);
+  EXPECT_EQ(popover().content(), controller_->browserViewControllers().at("A")->view());
+  choose({"Open Browser"});
+  EXPECT_EQ(popover().setContentCount(), contentChanges + 2);
+  EXPECT_EQ(popover().content(), controller_->generalBrowserViewController()->view());
+  EXPECT_EQ(popover().closeCount(), 0);
 }
 
 TEST_F(StatusBarControllerTest, QuitTerminatesAndMenusOfAGoneControllerDoNothing) {

@@ -32,6 +32,8 @@ if not os.access(PROBE, os.X_OK):
     pytestmark = pytest.mark.skip(reason=f"{PROBE} is not built (set WL_E2E_BUILD_DIR)")
 
 MAIN = "wrenlight"
+# The line the popover draws around its content, outside the content size.
+POPOVER_FRAME = 1
 BOOKMARK = "wrenlight-probe"
 # The colour of the pictures the tests give items, so that their icons can be found on screen.
 MAGENTA = "ff00ff"
@@ -363,7 +365,8 @@ def test_popover_hangs_below_the_icon_and_closes_once(desktop, start_probe, pict
     panel = desktop.panel_rect()
     (wid, popover), = show_popover_from_the_icon(desktop, probe, icon).items()
     desktop.screenshot(f"platform-popover-{how.replace(' ', '-')}")
-    assert (popover.width, popover.height) == (400, 300), popover
+    # The content size is the room inside the frame; the window has the frame around it.
+    assert (popover.width, popover.height) == (400 + 2 * POPOVER_FRAME, 300 + 2 * POPOVER_FRAME), popover
     # Its top edge at the panel's bottom edge, the icon above it, all of it on the screen.
     bottom = panel.y + panel.height
     assert bottom <= popover.y <= bottom + 2, (popover, panel)
@@ -389,13 +392,45 @@ def test_popover_hangs_below_the_icon_and_closes_once(desktop, start_probe, pict
     assert probe.ask("popover-state", "POPOVER") == "POPOVER shown=0 size=400x300"
 
 
+def test_popover_shown_leaves_the_keyboard_where_it_was_until_made_key_or_clicked(desktop, start_probe):
+    probe = start_probe()
+    probe.send("window w 100 300 320 240", "show w")
+    window = desktop.wait_for_window(name="^Probe w$")
+    wait_until(lambda: desktop.active_window() == window.id, 30, "the probe's window to have the keyboard")
+    probe.send("popover-size 300 200")
+
+    def shown_popover():
+        return [(wid, rect) for wid, rect in probe.windows().items() if wid != window.id]
+
+    for how in ("made key", "clicked into"):
+        start = probe.mark()
+        probe.send("popover-at 640 100 1 1")
+        ((wid, popover),) = wait_until(shown_popover, 30, "the popover on the screen")
+        time.sleep(1)  # room for the focus to move, which it must not
+        assert desktop.active_window() == window.id, how
+        if how == "made key":
+            probe.send("popover-key")
+        else:
+            desktop.click(popover.x + popover.width // 2, popover.y + popover.height // 2)
+        wait_until(lambda: desktop.active_window() == wid, 30, f"the popover to have the keyboard, {how}")
+        # With the keyboard it closes on Escape.
+        desktop.key("Escape")
+        probe.wait_line(r"POPOVER-CLOSED \d+", after=start)
+        wait_until(lambda: not shown_popover(), 30, "the popover to leave the screen")
+        probe.send("show w")
+        wait_until(lambda: desktop.active_window() == window.id, 30, "the probe's window to have the keyboard again")
+
+
 # ---------------------------------------------------------------- the web view
 
 
 def show_web_popover(probe):
-    """The popover with its web view, on the screen: pages are loaded where they show."""
+    """The popover with its web view, on the screen and with the keyboard: pages are loaded
+    where they show."""
     probe.send("popover-size 640 480", "popover-at 640 100 1 1")
-    (popover,) = wait_until(probe.windows, 30, "the popover on the screen").values()
+    ((wid, popover),) = wait_until(probe.windows, 30, "the popover on the screen").items()
+    probe.send("popover-key")
+    wait_until(lambda: probe.desktop.active_window() == wid, 30, "the popover to have the keyboard")
     return popover
 
 

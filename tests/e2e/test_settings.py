@@ -93,6 +93,8 @@ def open_in_popover(app, title):
 
 
 def close_popover(app):
+    # Opened from the menu, the popover has the keyboard once it is clicked into.
+    app.click_into(other_windows(app)[0].geometry)
     app.desktop.key("Escape")
     wait_until(lambda: not other_windows(app), 30, "the popover to close")
 

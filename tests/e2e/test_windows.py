@@ -137,15 +137,19 @@ def test_dragging_a_strip_resizes_by_the_distance_not_below_320_and_saves_once(d
         def shown():
             return detached_window(desktop, app, title).geometry
         inset = 0
+    def content_size(r):
+        # The popover's frame lies around the view, outside the size the view is given.
+        return r.width - 2 * inset, r.height - 2 * inset
+
     rect = shown()
-    app.page_shown("windows-dragged-page", rect)
-    assert (rect.width, rect.height) == (500, 450), rect
+    app.page_shown("windows-dragged-page", rect, frame=inset)
+    assert content_size(rect) == (500, 450), rect
     corner = (rect.x, rect.y)
 
     for strip, offset, size in DRAGS:
         log.mark()
         drag(desktop, strip_point(rect, strip, inset), offset)
-        rect = wait_until(lambda: (lambda r: r if (r.width, r.height) == size else None)(shown()), 30,
+        rect = wait_until(lambda: (lambda r: r if content_size(r) == size else None)(shown()), 30,
                           f"the {host} at {size} after dragging the {strip} strip by {offset}")
         if host == "detached window":
             # The window grows and shrinks at its right and bottom edges.
@@ -172,7 +176,7 @@ def test_the_toolbar_fits_the_smallest_view_with_a_24_high_address_field(desktop
     desktop.wait_for_item("wrenlight-narrow").menu().click("Detach Window")
     rect = detached_window(desktop, app, title).geometry
     assert (rect.width, rect.height) == (MINIMUM, 400), rect
-    app.page_shown("windows-narrow-page", rect)
+    app.page_shown("windows-narrow-page", rect, frame=0)
     shot = desktop.capture("windows-narrow-toolbar", Rect(rect.x, rect.y, rect.width, 40))
 
     # The field is white inside a grey border; the toolbar around it is not white, and the
@@ -207,7 +211,7 @@ def test_a_detached_window_opens_in_the_work_area_kept_above_and_always_on_top_l
     area = work_area(desktop)
     assert window.geometry == Rect(area.x + 100, area.y + 100, 600, 500), (window, area)
     wait_until(lambda: is_kept_above(desktop, window.id), 30, "the window kept above others")
-    app.page_shown("windows-floating-page", window.geometry)
+    app.page_shown("windows-floating-page", window.geometry, frame=0)
     # The window with the window manager's frame around it.
     left, right, top, bottom = map(int, re.findall(r"\d+", window_property(
         desktop, window.id, "_NET_FRAME_EXTENTS").split("=", 1)[1]))
@@ -234,7 +238,7 @@ def test_a_bookmark_preferring_a_window_opens_in_one_and_the_tray_menu_brings_it
     item = desktop.wait_for_item("wrenlight-windowed")
     item.activate(*app.icon.center)
     window = detached_window(desktop, app, title)
-    page = app.page_shown("windows-windowed-page", window.geometry)
+    page = app.page_shown("windows-windowed-page", window.geometry, frame=0)
     assert not is_kept_above(desktop, window.id)
 
     # Another window covers it: the bookmarks manager.
@@ -248,7 +252,7 @@ def test_a_bookmark_preferring_a_window_opens_in_one_and_the_tray_menu_brings_it
     assert sorted(w.name for w in app.windows()) == ["Bookmarks Manager", title]
     # The page is still in the window, and was not asked for again. Only the heading is
     # compared: the rest of the page may differ by a focus ring.
-    area = web_area(window.geometry)
+    area = web_area(window.geometry, frame=0)
     heading = Rect(area.x, area.y, area.width, 75)
     want = page.rgb[:3 * heading.width * heading.height]
     wait_until(lambda: desktop.capture("windows-windowed-again", heading).rgb == want, 30,
@@ -268,7 +272,7 @@ def test_a_closed_detached_window_falls_silent_and_comes_back_with_the_page_paus
     window = detached_window(desktop, app, title)
     for frame, element in elements:
         desktop.wait_for_media(frame, element, "playing", MEDIA_TIMEOUT)
-    app.page_shown("windows-media-playing", window.geometry, still=False, timeout=30)
+    app.page_shown("windows-media-playing", window.geometry, still=False, timeout=30, frame=0)
     desktop.screenshot("windows-detached-media-playing")
     loads = len(desktop.requests_for("/media.html"))
 
@@ -288,7 +292,7 @@ def test_a_closed_detached_window_falls_silent_and_comes_back_with_the_page_paus
     assert again.geometry == window.geometry
     # The same page, still paused, not loaded again: it goes on reporting.
     desktop.wait_for_media("main", "audio", "paused", MEDIA_TIMEOUT, fresh_after=reopened_at + 1)
-    app.page_shown("windows-media-reopened", again.geometry)
+    app.page_shown("windows-media-reopened", again.geometry, frame=0)
     assert len(desktop.requests_for("/media.html")) == loads
     for frame, element in elements:
         assert desktop.media_report(frame)[element] == "paused", (frame, element)

@@ -19,7 +19,7 @@ import uuid
 import pytest
 from gi.repository import GLib
 
-from wl_e2e import SOURCE_ROOT, ProgramWindow, Rect, wait_until
+from wl_e2e import HERE, PYTHON, SOURCE_ROOT, ProgramWindow, Rect, wait_until
 
 
 def _wrenlight_path():
@@ -43,6 +43,7 @@ TOOLBAR_BAND = 40
 TOOLBAR_ROW_Y = 20  # the middle of the address field (8 + 24 / 2)
 BUTTON_WIDTH = 26
 BUTTON_GAP = 2
+# The line the popover draws around its content, outside the content size.
 POPOVER_FRAME = 1
 EDGE = 8
 WEB_MARGIN = 2
@@ -98,7 +99,9 @@ def toolbar_places(desktop, popover):
     band = Rect(popover.x + 3, popover.y + 10, popover.width - 6, 22)
     shot = desktop.capture("wrenlight-toolbar", band)
     background = shot.pixel(band.x, band.y)
-    inked = [any(max(abs(a - b) for a, b in zip(shot.pixel(x, y), background)) > 24
+    # The faintest is the star while it cannot be used, in a popover without the keyboard (drawn
+    # as a window in the background is): 15 from the toolbar's colour.
+    inked = [any(max(abs(a - b) for a, b in zip(shot.pixel(x, y), background)) > 10
                  for y in range(band.y, band.y + band.height))
              for x in range(band.x, band.x + band.width)]
     runs, start = [], None
@@ -120,9 +123,33 @@ def toolbar_places(desktop, popover):
     return {name: ((a + b) // 2, row) for name, (a, b) in zip(names, left + right)}
 
 
-def web_area(popover):
-    return Rect(popover.x + WEB_MARGIN, popover.y + TOOLBAR_BAND, popover.width - 2 * WEB_MARGIN,
-                popover.height - TOOLBAR_BAND - WEB_MARGIN)
+def content_area(popover, frame=POPOVER_FRAME):
+    """Where the browser view is in a window: inside the popover's frame (`frame` 0 for a
+    detached window)."""
+    return Rect(popover.x + frame, popover.y + frame, popover.width - 2 * frame, popover.height - 2 * frame)
+
+
+def web_area(popover, frame=POPOVER_FRAME):
+    content = content_area(popover, frame)
+    return Rect(content.x + WEB_MARGIN, content.y + TOOLBAR_BAND, content.width - 2 * WEB_MARGIN,
+                content.height - TOOLBAR_BAND - WEB_MARGIN)
+
+
+def popover_view(desktop, app, popover):
+    """The browser view in the popover as a screen reader finds it: the rectangles of what it
+    shows (on the screen, [x, y, width, height]) and that of its page."""
+    out = desktop.run([PYTHON, os.path.join(HERE, "accessibility_tree.py"), str(app.proc.pid)], timeout=30).stdout
+    windows = []
+    for node in json.loads(out):
+        if node["depth"] == 0:
+            windows.append([])
+        windows[-1].append(node)
+    where = [popover.x, popover.y, popover.width, popover.height]
+    shown = [w for w in windows if w[0]["showing"] and w[0]["rect"] == where]
+    assert len(shown) == 1, (popover, [w[0] for w in windows])
+    rects = [n["rect"] for n in shown[0] if n["showing"]]
+    pages = [n["rect"] for n in shown[0] if n["showing"] and n["role"] == "document web"]
+    return rects, (pages[0] if len(pages) == 1 else None)
 
 
 def selectable(entries):
@@ -228,11 +255,11 @@ class Wrenlight:
     def wait_closed(self, timeout=30):
         wait_until(lambda: not self.windows(), timeout, "the popover to close")
 
-    def page_shown(self, name, popover, unlike=None, still=True, timeout=20):
+    def page_shown(self, name, popover, unlike=None, still=True, timeout=20, frame=POPOVER_FRAME):
         """A capture of the popover's web area once the page in it has been drawn: something
         dark on it (text), unchanged for a moment unless the page moves (`still` false), and,
-        with `unlike`, different from that capture."""
-        area = web_area(popover)
+        with `unlike`, different from that capture. `frame` 0 for a detached window."""
+        area = web_area(popover, frame)
 
         def drawn():
             shot = self._settled_capture(name, area) if still else self.desktop.capture(name, area)
@@ -243,6 +270,20 @@ class Wrenlight:
             return shot
 
         return wait_until(drawn, timeout, "a page drawn in the popover")
+
+    def click_into(self, popover):
+        """Gives the popover the keyboard as a person does, with a click into it: on the toolbar
+        between the left resize strip and the first button, where nothing is. Shown from the
+        menu, it has none (and the theme draws its toolbar faded, as in a window in the
+        background)."""
+        area = content_area(popover)
+        self.desktop.click(area.x + EDGE - 2, area.y + TOOLBAR_ROW_Y)
+
+        def keyed():
+            active = self.desktop.active_window()
+            return any(w.id == active and w.geometry == popover for w in self.windows())
+
+        wait_until(keyed, 30, "the popover to have the keyboard")
 
     def read_bookmarks(self):
         with open(self.bookmarks_file, encoding="utf-8") as f:
@@ -289,6 +330,7 @@ def wrenlight(desktop, tmp_path):
 
 
 def assert_hangs_below_icon(desktop, popover, icon, panel, size=(600, 700)):
+    """`size` is the content's: the popover's frame lies around it."""
     screen_width, screen_height = desktop.screen_size()
     panel_bottom = panel.y + panel.height
     assert panel_bottom - 1 <= popover.y <= panel_bottom + 4, (popover, panel)
@@ -297,7 +339,7 @@ def assert_hangs_below_icon(desktop, popover, icon, panel, size=(600, 700)):
     centred = abs(popover.x + popover.width // 2 - icon.center[0]) <= 2
     assert centred or popover.x + popover.width == screen_width, (popover, icon)
     assert popover.inside(Rect(0, 0, screen_width, screen_height)), popover
-    assert (popover.width, popover.height) == size, popover
+    assert (popover.width, popover.height) == (size[0] + 2 * POPOVER_FRAME, size[1] + 2 * POPOVER_FRAME), popover
 
 
 # ---------------------------------------------------------------- first start
@@ -488,7 +530,7 @@ def test_toolbar_buttons_are_26_wide_2_apart_and_8_from_the_edges(desktop, wrenl
     places = toolbar_places(desktop, popover)
     pitch = BUTTON_WIDTH + BUTTON_GAP
     first = EDGE + BUTTON_WIDTH // 2
-    # The popover draws a 1-px frame inside its size; the view starts within it.
+    # The popover draws a 1-px frame around its content; the view starts within it.
     left, right = popover.x + POPOVER_FRAME, popover.x + popover.width - POPOVER_FRAME
     want = {name: left + first + i * pitch for i, name in enumerate(["back", "forward", "home"])}
     want.update({name: right - first - i * pitch
@@ -515,7 +557,8 @@ def test_typed_address_loads_and_back_and_forward_go_through_the_history(desktop
 
     # The pages come back from the history, so compare what is drawn; only the heading is
     # compared, as links the user has visited change colour.
-    heading = Rect(popover.x + WEB_MARGIN, popover.y + TOOLBAR_BAND, popover.width - 2 * WEB_MARGIN, 75)
+    area = web_area(popover)
+    heading = Rect(area.x, area.y, area.width, 75)
 
     def shows(reference):
         want = reference.rgb[:3 * heading.width * heading.height]
@@ -563,6 +606,81 @@ def test_outside_click_closes_the_popover_and_silences_it_and_reopening_keeps_th
     assert len(desktop.requests_for("/media.html")) == loads
     for frame, element in elements:
         assert desktop.media_report(frame)[element] == "paused", (frame, element)
+
+
+def test_open_browser_while_it_is_shown_leaves_the_popover_and_its_view_as_they_are(desktop, wrenlight):
+    desktop.reset_fixture()
+    app = wrenlight(bookmarks=[], home_page=desktop.url("/page.html"))
+    app.choose("Open Browser")
+    popover = app.popover()
+    app.page_shown("wrenlight-again-page", popover)
+    assert_hangs_below_icon(desktop, popover, app.icon, app.panel)
+    view = wait_until(lambda: (lambda v: v[1] and v)(popover_view(desktop, app, popover)), 30,
+                      "the page in the popover's accessible tree")
+    heading = Rect(*view[1][:2], view[1][2], 75)
+    want = desktop.capture("wrenlight-again-heading", heading).rgb
+
+    for _ in range(2):
+        app.choose("Open Browser")
+        app.menu().root()  # the menu answers from the loop that handled the choice
+        time.sleep(1)  # room for a change that must not come
+        assert app.popover() == popover
+        assert popover_view(desktop, app, popover) == view
+        assert desktop.capture("wrenlight-again-heading", heading).rgb == want
+    desktop.screenshot("wrenlight-popover-opened-again")
+    # The home page was there: it was not asked for again.
+    assert len(desktop.requests_for("/page.html")) == 1
+
+
+@pytest.mark.parametrize("size", [(600, 700), (480, 360)], ids=["600x700", "480x360"])
+def test_the_view_in_the_popover_has_the_bookmarks_size_inside_the_frame(desktop, wrenlight, size):
+    width, height = size
+    app = wrenlight(bookmarks=[bookmark("sized", "Sized", desktop.url("/page.html"),
+                                        preferredWidth=width, preferredHeight=height)])
+    app.choose("Sized", "Sized")
+    popover = app.popover()
+    app.page_shown("wrenlight-sized-page", popover)
+    desktop.screenshot(f"wrenlight-popover-sized-{width}x{height}")
+    # The window is the frame around the content, and still hangs centred below the icon.
+    assert_hangs_below_icon(desktop, popover, app.icon, app.panel, size=size)
+    content = content_area(popover)
+    assert (content.width, content.height) == size, popover
+    rects, page = wait_until(lambda: (lambda v: v[1] and v)(popover_view(desktop, app, popover)), 30,
+                             "the page in the popover's accessible tree")
+    # The view fills the room inside the frame; its page lies below the toolbar band, 2 in from
+    # the view's other edges.
+    assert [content.x, content.y, width, height] in rects, (content, rects)
+    assert page == [content.x + WEB_MARGIN, content.y + TOOLBAR_BAND, width - 2 * WEB_MARGIN,
+                    height - TOOLBAR_BAND - WEB_MARGIN], (page, content)
+
+
+@pytest.mark.parametrize("path", [("Open Browser",), ("Pinned Page", "Pinned Page")],
+                         ids=["open-browser", "pinned-bookmark"])
+def test_a_popover_opened_from_the_menu_leaves_the_keyboard_where_it_was_until_clicked_into(
+        desktop, wrenlight, path):
+    address = desktop.url("/page.html")
+    app = wrenlight(bookmarks=[bookmark("pinned", "Pinned Page", address)], home_page=address)
+    manager = ProgramWindow(desktop, app.proc.pid, "Bookmarks Manager")
+    app.choose("Bookmarks Manager")
+    window = manager.wait_window()
+
+    app.choose(*path)
+    others = wait_until(lambda: [w for w in app.windows() if w.id != window.id], 30, "the popover")
+    assert len(others) == 1, others
+    shown = others[0]
+    app.page_shown("wrenlight-unkeyed-page", shown.geometry)
+    time.sleep(1)  # room for the focus to move, which it must not
+    assert desktop.active_window() == window.id
+    # Typing still reaches the window that had the keyboard.
+    desktop.type_text("pinned")
+    wait_until(lambda: manager.node(role="text", name="Search bookmarks")["text"] == "pinned", 30,
+               "the typed text in the manager's search field")
+    desktop.screenshot("wrenlight-popover-unkeyed-" + path[0].split()[0].lower())
+
+    # A click into the popover gives it the keyboard; with it, Escape closes the popover.
+    app.click_into(shown.geometry)
+    desktop.key("Escape")
+    wait_until(lambda: [w.id for w in app.windows()] == [window.id], 30, "the popover to close")
 
 
 @pytest.mark.parametrize("target, opens", [
@@ -622,7 +740,8 @@ def test_bookmarks_opened_in_turn_each_show_their_own_kept_page(desktop, wrenlig
                                bookmark("second", "Second", desktop.url("/second.html"))])
 
     def close_with_escape():
-        # The key may come before the popover has the keyboard; it is pressed again then.
+        # Opened from the menu, the popover has the keyboard only once it is clicked into.
+        app.click_into(popover)
         wait_until(lambda: desktop.key("Escape") or not app.windows(), 20, "Escape to close the popover",
                    interval=1.0)
 
@@ -636,7 +755,8 @@ def test_bookmarks_opened_in_turn_each_show_their_own_kept_page(desktop, wrenlig
     close_with_escape()
 
     # Only the heading is compared: the rest of the page may differ by a focus ring.
-    heading = Rect(popover.x + WEB_MARGIN, popover.y + TOOLBAR_BAND, popover.width - 2 * WEB_MARGIN, 75)
+    area = web_area(popover)
+    heading = Rect(area.x, area.y, area.width, 75)
     want = first.rgb[:3 * heading.width * heading.height]
     app.choose("First", "First")
     assert app.popover() == popover

@@ -5,6 +5,7 @@
 namespace wrenlight::fake {
 
 void FakePopover::setContent(std::shared_ptr<platform::View> content) {
+  ++setContentCount_;
   if (FakeView* old = FakeView::from(content_)) {
     old->leave(this);
   }

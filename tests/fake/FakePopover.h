@@ -29,6 +29,8 @@ class FakePopover : public platform::Popover, public FakeViewHost {
   // Where it was last shown; none before the first show.
   const std::optional<platform::Anchor>& anchor() const { return anchor_; }
   int showCount() const { return showCount_; }
+  // How often content was set, the same content again or none included.
+  int setContentCount() const { return setContentCount_; }
   int closeCount() const { return closeCount_; }
   int makeKeyCount() const { return makeKeyCount_; }
   // The desktop closes a shown popover by itself on a click outside it (or Escape).
@@ -45,6 +47,7 @@ class FakePopover : public platform::Popover, public FakeViewHost {
   std::optional<platform::Anchor> anchor_;
   bool shown_ = false;
   int showCount_ = 0;
+  int setContentCount_ = 0;
   int closeCount_ = 0;
   int makeKeyCount_ = 0;
   std::function<void()> didClose_;

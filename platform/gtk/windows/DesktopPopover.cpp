@@ -115,18 +115,38 @@ void DesktopPopover::setContent(std::shared_ptr<platform::View> content) {
 void DesktopPopover::setContentSize(platform::Size size) {
   build();
   contentSize_ = size;
-  gtk_window_resize(gtkWindow(), std::max(1, toPixels(size.width)),
-                    std::max(1, toPixels(size.height)));
+  const FrameBorder border = frameBorder();
+  gtk_window_resize(gtkWindow(), std::max(1, toPixels(size.width)) + border.width,
+                    std::max(1, toPixels(size.height)) + border.height);
   if (shown_) {
     // Still centred below the same anchor, and still on screen.
     place();
   }
 }
 
+DesktopPopover::FrameBorder DesktopPopover::frameBorder() const {
+  // What the window asks for beyond its column: the frame's lines (and any border the theme
+  // gives the window). Measured rather than assumed, as the theme draws them.
+  int window = 0;
+  int column = 0;
+  FrameBorder border;
+  gtk_widget_get_preferred_width(window_.get(), &window, nullptr);
+  gtk_widget_get_preferred_width(column_, &column, nullptr);
+  border.width = std::max(0, window - column);
+  gtk_widget_get_preferred_height(window_.get(), &window, nullptr);
+  gtk_widget_get_preferred_height(column_, &column, nullptr);
+  border.height = std::max(0, window - column);
+  return border;
+}
+
 void DesktopPopover::place() {
   GtkWidget* window = window_.get();
+  // The content size is the room inside the frame; the window is larger by the frame.
+  const FrameBorder border = frameBorder();
   int width = toPixels(contentSize_.width);
   int height = toPixels(contentSize_.height);
+  width = width > 0 ? width + border.width : 0;
+  height = height > 0 ? height + border.height : 0;
   if (width <= 0 || height <= 0) {
     GtkRequisition natural;
     gtk_widget_get_preferred_size(window, nullptr, &natural);
@@ -157,8 +177,10 @@ void DesktopPopover::show(const platform::Anchor& anchor) {
     return;
   }
   shown_ = true;
+  key_ = false;
   filter_ = std::make_unique<EventFilter>([this](GdkEvent* event) { return filterEvent(event); });
-  presentWindow(gtkWindow());
+  // Kept above the others, it comes up in front; the window that has the keyboard keeps it.
+  showWithoutFocus(gtkWindow());
   // The grab follows once the window is on screen (map-event); it is already when the
   // window was only hidden a moment ago and the server has not caught up yet.
   tryGrab();
@@ -170,6 +192,7 @@ void DesktopPopover::close() {
     return;
   }
   shown_ = false;
+  key_ = false;
   if (retrySource_) {
     g_source_remove(retrySource_);
     retrySource_ = 0;
@@ -182,8 +205,16 @@ void DesktopPopover::close() {
 }
 
 void DesktopPopover::makeKey() {
-  if (shown_) {
-    presentWindow(gtkWindow());
+  if (!shown_) {
+    return;
+  }
+  key_ = true;
+  presentWindow(gtkWindow());
+  if (grabbed_ && !grabbedKeyboard_) {
+    // Taken again with the keyboard, so that Escape reaches the popover wherever the focus
+    // would have gone.
+    releaseGrab();
+    tryGrab();
   }
 }
 
@@ -209,11 +240,15 @@ void DesktopPopover::tryGrab() {
     return;
   }
   // Owner events: the popover's own widgets and the program's other windows receive
-  // their events as usual; everything else arrives at the popover's window.
-  const GdkGrabStatus status = gdk_seat_grab(seat, gdkWindow, GDK_SEAT_CAPABILITY_ALL, TRUE,
-                                             nullptr, nullptr, nullptr, nullptr);
+  // their events as usual; everything else arrives at the popover's window. The keyboard only
+  // once the popover has it: until then typing goes where it went before.
+  const GdkSeatCapabilities capabilities =
+      key_ ? GDK_SEAT_CAPABILITY_ALL : GDK_SEAT_CAPABILITY_ALL_POINTING;
+  const GdkGrabStatus status =
+      gdk_seat_grab(seat, gdkWindow, capabilities, TRUE, nullptr, nullptr, nullptr, nullptr);
   if (status == GDK_GRAB_SUCCESS) {
     grabbed_ = true;
+    grabbedKeyboard_ = key_;
   } else {
     // The panel may still hold the pointer from the click that opened the popover.
     retryGrabLater();
@@ -238,6 +273,7 @@ void DesktopPopover::releaseGrab() {
     return;
   }
   grabbed_ = false;
+  grabbedKeyboard_ = false;
   GdkDisplay* display = gtk_widget_get_display(window_.get());
   gdk_seat_ungrab(gdk_display_get_default_seat(display));
 }
@@ -262,6 +298,11 @@ bool DesktopPopover::filterEvent(GdkEvent* event) {
     const bool inside =
         x >= frame.x && x < frame.x + frame.width && y >= frame.y && y < frame.y + frame.height;
     if (inside) {
+      // A click into a popover shown without the keyboard hands it the keyboard, so that
+      // the field or page clicked can be typed into.
+      if (!key_) {
+        makeKey();
+      }
       return false;
     }
     // Taken, with its release: the click only closes the popover. It closes at the release,
@@ -299,6 +340,7 @@ gboolean DesktopPopover::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer sel
 gboolean DesktopPopover::onGrabBroken(GtkWidget*, GdkEvent*, gpointer self) {
   auto* popover = static_cast<DesktopPopover*>(self);
   popover->grabbed_ = false;
+  popover->grabbedKeyboard_ = false;
   if (popover->closeOnRelease_) {
     // The release of the closing click will not come to us any more.
     popover->closeOnRelease_ = false;

@@ -15,9 +15,12 @@ class EventFilter;
 // The window that hangs below a tray icon: undecorated, above other windows, in no taskbar
 // or pager. It hangs centred below the anchor, inside the work area of the anchor's monitor,
 // and above the anchor when there is no room below it (a panel at the bottom of the screen).
+// Its content size is the room inside its frame: the window is larger by the frame's lines.
 //
-// While shown it holds a grab of the pointer and keyboard, so that a click anywhere outside
-// it (another program, the panel, another window of ours) closes it, as does Escape. A menu
+// Shown, it leaves the keyboard where it was; makeKey, or a click into it, gives it the
+// keyboard. While shown it holds a grab of the pointer, and of the keyboard once it has that,
+// so that a click anywhere outside it (another program, the panel, another window of ours)
+// closes it, as does Escape when it has the keyboard. A menu
 // of the page (a <select>, a context menu) takes the grab for as long as it is open; the
 // popover takes it back once the menu has gone. Every close is reported once.
 //
@@ -50,6 +53,12 @@ class DesktopPopover : public platform::Popover {
   static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean onRetryGrab(gpointer self);
 
+  struct FrameBorder {
+    int width = 0;   // left and right together
+    int height = 0;  // top and bottom together
+  };
+  FrameBorder frameBorder() const;
+
   bool filterEvent(GdkEvent* event);
   void place();
   void tryGrab();
@@ -66,7 +75,10 @@ class DesktopPopover : public platform::Popover {
   platform::Size contentSize_;
   platform::Anchor anchor_;
   bool shown_ = false;
+  // Given the keyboard since it was last shown.
+  bool key_ = false;
   bool grabbed_ = false;
+  bool grabbedKeyboard_ = false;
   // A press outside was taken; the popover closes when its release arrives.
   bool closeOnRelease_ = false;
   guint retrySource_ = 0;

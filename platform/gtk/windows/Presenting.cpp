@@ -38,6 +38,16 @@ void presentWindow(GtkWindow* window) {
   gtk_window_present_with_time(window, serverTime(GTK_WIDGET(window)));
 }
 
+void showWithoutFocus(GtkWindow* window) {
+  gtk_window_set_focus_on_map(window, FALSE);
+  gtk_widget_realize(GTK_WIDGET(window));
+  GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
+  if (gdkWindow && GDK_IS_X11_WINDOW(gdkWindow)) {
+    gdk_x11_window_set_user_time(gdkWindow, 0);
+  }
+  gtk_widget_show(GTK_WIDGET(window));
+}
+
 GtkWindow* pendingKeyWindow() {
   return pending;
 }

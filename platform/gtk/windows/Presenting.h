@@ -15,6 +15,11 @@ guint32 serverTime(GtkWidget* window);
 // manager focus it.
 void presentWindow(GtkWindow* window);
 
+// Shows `window` without the keyboard focus: the window that has the keyboard keeps it. The
+// window manager would focus a window that has been given the keyboard before (its user time
+// is the time it was), so the user time says no input yet, every time.
+void showWithoutFocus(GtkWindow* window);
+
 // The window last presented, until some window of the program gets the keyboard: the focus
 // arrives a moment after the request, and until then this is the window the user is about
 // to use. Null when the keyboard has arrived somewhere since, or the window is gone.

@@ -36,9 +36,11 @@
 //   context-menu <item> sample|none    the context menu provider (see contextMenu)
 //   on-click <item> print|popover|none the click handler: print the button, and with
 //                                      popover show the popover at the item's anchor on Left
+//                                      and give it the keyboard
 //   anchor <item>   remove <item>
 //   popover <item>                     shows the popover at the item's anchor
 //   popover-at <x> <y> <w> <h>         shows it at that anchor rectangle
+//   popover-key                        gives the shown popover the keyboard
 //   popover-size <w> <h>   close-popover   popover-state
 //   agent [text]   load <url> [seconds, 60 unless given]   pause   clear-data   web-state
 //   window <name> <x> <y> <w> <h>      makes a titled, closable window "Probe <name>"
@@ -161,6 +163,10 @@ class Probe {
       popover_->setContentSize({*w, *h});
       return "";
     }
+    if (verb == "popover-key") {
+      popover_->makeKey();
+      return "";
+    }
     if (verb == "close-popover") {
       popover_->close();
       return "";
@@ -246,7 +252,9 @@ class Probe {
         item.setClickHandler([this, id, opensPopover](platform::MouseButton button) {
           say("CLICK " + id + " " + buttonName(button));
           if (opensPopover && button == platform::MouseButton::Left) {
+            // As the program's main item button does: the popover takes the keyboard.
             showPopoverAt(id);
+            popover_->makeKey();
           }
         });
       }
