@@ -76,6 +76,8 @@ def test_the_installed_program_runs_on_its_own_files(desktop, wrenlight):
     assert os.path.join(PREFIX, "lib", "wrenlight", "wrenlight-web.so") in mapped, sorted(mapped)
     assert PROGRAM in mapped or PROGRAM + " (deleted)" in mapped, sorted(mapped)
     assert in_source_or_build_tree(mapped) == []
+    # Opened from the menu, the popover has the keyboard once it is clicked into.
+    app.click_into(popover)
     desktop.key("Escape")
     app.wait_closed()
 
