@@ -62,6 +62,7 @@
 #include <string>
 #include <utility>
 
+#include "app/AppDelegate.h"
 #include "platform/Platform.h"
 #include "platform/gtk/DesktopPlatform.h"
 #include "tests/e2e/programs/Driver.h"
@@ -72,6 +73,7 @@ namespace platform = wrenlight::platform;
 namespace e2e = wrenlight::e2e;
 using e2e::say;
 using e2e::Words;
+using wrenlight::AppDelegate;
 
 constexpr double kLoadTimeout = 60;
 
@@ -372,29 +374,13 @@ class Probe {
             entry(id, "Quit", "q")};
   }
 
-  // A main menu as the program's, its editing commands in an untitled entry's "Edit", and
-  // beside it entries that run an action by their keys (Ctrl+O, Shift+Ctrl+R).
+  // The program's own main menu (its editing commands), and beside it entries that run an
+  // action by their keys (Ctrl+O, Shift+Ctrl+R).
   static platform::Menu mainMenu() {
-    using platform::EditCommand;
-    const auto command = [](std::string title, std::string key, EditCommand edit) {
-      platform::MenuItem item;
-      item.title = std::move(title);
-      item.keyEquivalent = std::move(key);
-      item.command = edit;
-      return item;
-    };
-    platform::MenuItem edit;
-    edit.title = "Edit";
-    edit.submenu = {command("Undo", "z", EditCommand::Undo),
-                    command("Redo", "Z", EditCommand::Redo),
-                    platform::MenuItem::separator(),
-                    command("Cut", "x", EditCommand::Cut),
-                    command("Copy", "c", EditCommand::Copy),
-                    command("Paste", "v", EditCommand::Paste),
-                    command("Select All", "a", EditCommand::SelectAll)};
-    platform::MenuItem top;
-    top.submenu = {std::move(edit)};
-    return {std::move(top), entry("main", "Open Page", "o"), entry("main", "Reload All", "R")};
+    platform::Menu menu = AppDelegate::makeMainMenu();
+    menu.push_back(entry("main", "Open Page", "o"));
+    menu.push_back(entry("main", "Reload All", "R"));
+    return menu;
   }
 
   static platform::Menu contextMenu(const std::string& id) {
