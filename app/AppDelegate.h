@@ -5,7 +5,7 @@
 
 #include "menubar_items/PinnedBookmarkManager.h"
 #include "model/BookmarkFactory.h"
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 #include "model/FileSystem.h"
 #include "model/NotificationCenter.h"
 #include "platform/Platform.h"
@@ -28,7 +28,7 @@ class AppDelegate {
   // The editing menu whose key equivalents reach the focused control.
   static platform::Menu makeMainMenu();
 
-  BookmarkManager* bookmarkManager() const { return bookmarks_.get(); }
+  BookmarkStore* bookmarkStore() const { return bookmarks_.get(); }
   NotificationCenter& notifications() { return notifications_; }
   const std::shared_ptr<StatusBarController>& statusBarController() const {
     return statusBarController_;
@@ -46,7 +46,7 @@ class AppDelegate {
   FileSystem& fileSystem_;
   BookmarkFactory& factory_;
   NotificationCenter notifications_;
-  std::unique_ptr<BookmarkManager> bookmarks_;
+  std::unique_ptr<BookmarkStore> bookmarks_;
   std::shared_ptr<StatusBarController> statusBarController_;
   std::shared_ptr<PinnedBookmarkManager> pinnedBookmarkManager_;
 };

@@ -17,7 +17,7 @@
 #include "bench/DocumentGenerator.h"
 #include "bench/RatioReporter.h"
 #include "model/BookmarkCodec.h"
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 
 namespace wrenlight::bench {
 namespace {
@@ -62,7 +62,7 @@ const Sample& sample(std::size_t count) {
 // The folder of a store holding the sample of `count` records.
 fs::path storeFolder(const std::string& purpose, std::size_t count) {
   fs::path folder = folderNamed(purpose + "-" + std::to_string(count));
-  const fs::path file = folder / BookmarkManager::kFileName;
+  const fs::path file = folder / BookmarkStore::kFileName;
   if (!fs::exists(file)) {
     writeFile(file, sample(count).document);
   }
@@ -135,7 +135,7 @@ void load(benchmark::State& state) {
   PosixFileSystem fileSystem;
   DiscardingLog log;
   SystemBookmarkFactory factory;
-  std::optional<BookmarkManager> store;
+  std::optional<BookmarkStore> store;
   for (auto _ : state) {
     store.emplace(folder, fileSystem, log, factory);
     if (store->bookmarks().size() != count) {
@@ -156,7 +156,7 @@ void save(benchmark::State& state) {
   PosixFileSystem fileSystem;
   DiscardingLog log;
   SystemBookmarkFactory factory;
-  BookmarkManager store(folder, fileSystem, log, factory);
+  BookmarkStore store(folder, fileSystem, log, factory);
   Bookmark changed = store.bookmarks().front();
   for (auto _ : state) {
     changed.isPinned = !changed.isPinned;
@@ -228,10 +228,10 @@ const ImportScene& importScene() {
 
 void runImport(benchmark::State& state, FileSystem& fileSystem) {
   const ImportScene& scene = importScene();
-  const fs::path file = scene.folder / BookmarkManager::kFileName;
+  const fs::path file = scene.folder / BookmarkStore::kFileName;
   DiscardingLog log;
   SystemBookmarkFactory factory;
-  std::optional<BookmarkManager> store;
+  std::optional<BookmarkStore> store;
   for (auto _ : state) {
     // Put the store back as it was: a hard link to the kept file costs no copy, and the
     // import's save replaces the link, not the kept file.

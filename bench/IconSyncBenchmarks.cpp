@@ -23,7 +23,7 @@
 #include "menubar_items/PinnedBookmarkManager.h"
 #include "model/BookmarkCodec.h"
 #include "model/BookmarkFactory.h"
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/services/DesktopImages.h"
@@ -139,7 +139,7 @@ class MixedPlatform final : public platform::Platform {
 class Scene {
  public:
   Scene(MixedPlatform& platform, const std::string& iconBase) {
-    writeFile(folder_.path() / BookmarkManager::kFileName,
+    writeFile(folder_.path() / BookmarkStore::kFileName,
               makeDocument(flaggedBookmarks(iconBase)));
     store_.emplace(folder_.path(), fileSystem_, log_, factory_);
     manager_ = PinnedBookmarkManager::create(platform, *store_, notifications_);
@@ -153,7 +153,7 @@ class Scene {
   DiscardingLog log_;
   SystemBookmarkFactory factory_;
   NotificationCenter notifications_;
-  std::optional<BookmarkManager> store_;
+  std::optional<BookmarkStore> store_;
   std::shared_ptr<PinnedBookmarkManager> manager_;
 };
 

@@ -15,7 +15,7 @@
 #include "bench/DocumentGenerator.h"
 #include "bookmark_list/BookmarkListViewController.h"
 #include "model/BookmarkCodec.h"
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "model/Notifications.h"
 #include "statusbar/StatusBarController.h"
@@ -38,7 +38,7 @@ class Scene {
     for (std::size_t i = 0; i < collection.bookmarks.size(); ++i) {
       collection.bookmarks[i].isPinned = i % 3 == 0;
     }
-    writeFile(folder_.path() / BookmarkManager::kFileName, makeDocument(collection));
+    writeFile(folder_.path() / BookmarkStore::kFileName, makeDocument(collection));
     store_.emplace(folder_.path(), fileSystem_, log_, factory_);
     controller_ = StatusBarController::create(fake_, *store_, notifications_);
     list_ = BookmarkListViewController::create(fake_, *store_, notifications_);
@@ -62,7 +62,7 @@ class Scene {
   }
 
   const fs::path& folder() const { return folder_.path(); }
-  BookmarkManager& store() { return *store_; }
+  BookmarkStore& store() { return *store_; }
   NotificationCenter& notifications() { return notifications_; }
   BookmarkListViewController& list() { return *list_; }
   StatusBarController& controller() { return *controller_; }
@@ -74,7 +74,7 @@ class Scene {
   SystemBookmarkFactory factory_;
   fake::FakePlatform fake_;
   NotificationCenter notifications_;
-  std::optional<BookmarkManager> store_;
+  std::optional<BookmarkStore> store_;
   std::shared_ptr<StatusBarController> controller_;
   std::shared_ptr<BookmarkListViewController> list_;
 };

@@ -66,13 +66,13 @@ const std::array<BookmarkListViewController::Switch, 6> BookmarkListViewControll
 }};
 
 std::shared_ptr<BookmarkListViewController> BookmarkListViewController::create(
-    platform::Platform& platform, BookmarkManager& bookmarks, NotificationCenter& notifications) {
+    platform::Platform& platform, BookmarkStore& bookmarks, NotificationCenter& notifications) {
   return std::shared_ptr<BookmarkListViewController>(
       new BookmarkListViewController(platform, bookmarks, notifications));
 }
 
 BookmarkListViewController::BookmarkListViewController(platform::Platform& platform,
-                                                       BookmarkManager& bookmarks,
+                                                       BookmarkStore& bookmarks,
                                                        NotificationCenter& notifications)
     : platform_(platform), store_(bookmarks), notifications_(notifications) {}
 

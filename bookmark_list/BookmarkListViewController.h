@@ -10,7 +10,7 @@
 
 #include "bookmark_list/BookmarkListViewControllerDelegate.h"
 #include "model/Bookmark.h"
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "platform/Platform.h"
 
@@ -62,7 +62,7 @@ class BookmarkListViewController : public platform::TableDataSource,
   static const std::array<Switch, 6> kSwitches;
 
   static std::shared_ptr<BookmarkListViewController> create(platform::Platform& platform,
-                                                            BookmarkManager& bookmarks,
+                                                            BookmarkStore& bookmarks,
                                                             NotificationCenter& notifications);
   BookmarkListViewController(const BookmarkListViewController&) = delete;
   BookmarkListViewController& operator=(const BookmarkListViewController&) = delete;
@@ -115,7 +115,7 @@ class BookmarkListViewController : public platform::TableDataSource,
   platform::Button* exportButton() const { return exportButton_.get(); }
 
  private:
-  BookmarkListViewController(platform::Platform& platform, BookmarkManager& bookmarks,
+  BookmarkListViewController(platform::Platform& platform, BookmarkStore& bookmarks,
                              NotificationCenter& notifications);
 
   void loadView();
@@ -140,7 +140,7 @@ class BookmarkListViewController : public platform::TableDataSource,
   void showResult(platform::Alert alert);
 
   platform::Platform& platform_;
-  BookmarkManager& store_;
+  BookmarkStore& store_;
   NotificationCenter& notifications_;
 
   std::shared_ptr<platform::Stack> root_;

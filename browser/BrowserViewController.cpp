@@ -34,13 +34,13 @@ constexpr std::string_view kAddressPlaceholder = "Enter URL or select a bookmark
 }  // namespace
 
 std::shared_ptr<BrowserViewController> BrowserViewController::create(
-    platform::Platform& platform, BookmarkManager& bookmarks, NotificationCenter& notifications) {
+    platform::Platform& platform, BookmarkStore& bookmarks, NotificationCenter& notifications) {
   return std::shared_ptr<BrowserViewController>(
       new BrowserViewController(platform, bookmarks, notifications));
 }
 
 BrowserViewController::BrowserViewController(platform::Platform& platform,
-                                             BookmarkManager& bookmarks,
+                                             BookmarkStore& bookmarks,
                                              NotificationCenter& notifications)
     : platform_(platform), bookmarks_(bookmarks), notifications_(notifications) {}
 

@@ -7,7 +7,7 @@
 
 #include "browser/ResizeArea.h"
 #include "model/Bookmark.h"
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "model/Presets.h"
 #include "platform/Platform.h"
@@ -38,7 +38,7 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   static constexpr double kMinimumSize = 320;
 
   static std::shared_ptr<BrowserViewController> create(platform::Platform& platform,
-                                                       BookmarkManager& bookmarks,
+                                                       BookmarkStore& bookmarks,
                                                        NotificationCenter& notifications);
   BrowserViewController(const BrowserViewController&) = delete;
   BrowserViewController& operator=(const BrowserViewController&) = delete;
@@ -99,7 +99,7 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   void addCurrentPageToBookmarks();
 
  private:
-  BrowserViewController(platform::Platform& platform, BookmarkManager& bookmarks,
+  BrowserViewController(platform::Platform& platform, BookmarkStore& bookmarks,
                         NotificationCenter& notifications);
 
   void loadView();
@@ -129,7 +129,7 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   std::shared_ptr<platform::Image> symbol(std::string_view name) const;
 
   platform::Platform& platform_;
-  BookmarkManager& bookmarks_;
+  BookmarkStore& bookmarks_;
   NotificationCenter& notifications_;
 
   std::weak_ptr<BrowserViewControllerDelegate> delegate_;

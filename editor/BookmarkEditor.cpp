@@ -207,7 +207,7 @@ class EditorDialog {
 
 }  // namespace
 
-void showBookmarkDialog(platform::Platform& platform, BookmarkManager& store,
+void showBookmarkDialog(platform::Platform& platform, BookmarkStore& store,
                         NotificationCenter& notifications,
                         const std::optional<EditedBookmark>& bookmark,
                         BookmarkListViewController& list,

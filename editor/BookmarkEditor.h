@@ -6,7 +6,7 @@
 
 #include "bookmark_list/BookmarkListViewControllerDelegate.h"
 #include "model/Bookmark.h"
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "platform/Platform.h"
 
@@ -29,7 +29,7 @@ struct EditedBookmark {
 // An edit replaces exactly the dialog's seven fields of the record as the store holds it when
 // the dialog closes, so that nothing saved meanwhile (a window size) is lost; a record gone by
 // then is not stored again.
-void showBookmarkDialog(platform::Platform& platform, BookmarkManager& store,
+void showBookmarkDialog(platform::Platform& platform, BookmarkStore& store,
                         NotificationCenter& notifications,
                         const std::optional<EditedBookmark>& bookmark,
                         BookmarkListViewController& list,

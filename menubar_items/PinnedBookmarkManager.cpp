@@ -12,7 +12,7 @@ namespace wrenlight {
 using platform::weakly;
 
 std::shared_ptr<PinnedBookmarkManager> PinnedBookmarkManager::create(
-    platform::Platform& platform, BookmarkManager& bookmarks, NotificationCenter& notifications) {
+    platform::Platform& platform, BookmarkStore& bookmarks, NotificationCenter& notifications) {
   std::shared_ptr<PinnedBookmarkManager> manager(
       new PinnedBookmarkManager(platform, bookmarks, notifications));
   manager->construct();
@@ -20,7 +20,7 @@ std::shared_ptr<PinnedBookmarkManager> PinnedBookmarkManager::create(
 }
 
 PinnedBookmarkManager::PinnedBookmarkManager(platform::Platform& platform,
-                                             BookmarkManager& bookmarks,
+                                             BookmarkStore& bookmarks,
                                              NotificationCenter& notifications)
     : platform_(platform),
       bookmarks_(bookmarks),

@@ -10,7 +10,7 @@
 
 #include "menubar_items/PinnedBookmarkManagerDelegate.h"
 #include "model/Bookmark.h"
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "platform/Platform.h"
 
@@ -41,7 +41,7 @@ class PinnedBookmarkManager : public std::enable_shared_from_this<PinnedBookmark
 
   // Makes the manager and its first items at once, before any delegate is set.
   static std::shared_ptr<PinnedBookmarkManager> create(platform::Platform& platform,
-                                                       BookmarkManager& bookmarks,
+                                                       BookmarkStore& bookmarks,
                                                        NotificationCenter& notifications);
   PinnedBookmarkManager(const PinnedBookmarkManager&) = delete;
   PinnedBookmarkManager& operator=(const PinnedBookmarkManager&) = delete;
@@ -98,7 +98,7 @@ class PinnedBookmarkManager : public std::enable_shared_from_this<PinnedBookmark
   const std::map<std::int64_t, std::string>& bookmarkIdMap() const { return bookmarkIdMap_; }
 
  private:
-  PinnedBookmarkManager(platform::Platform& platform, BookmarkManager& bookmarks,
+  PinnedBookmarkManager(platform::Platform& platform, BookmarkStore& bookmarks,
                         NotificationCenter& notifications);
   void construct();
   void removeStatusItem(const std::string& id);
@@ -122,7 +122,7 @@ class PinnedBookmarkManager : public std::enable_shared_from_this<PinnedBookmark
                       std::uint64_t request, const platform::HttpResponse& response);
 
   platform::Platform& platform_;
-  BookmarkManager& bookmarks_;
+  BookmarkStore& bookmarks_;
   NotificationCenter& notifications_;
   platform::StatusBar& statusBar_;
 

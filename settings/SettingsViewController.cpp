@@ -41,13 +41,13 @@ platform::Alert confirmation(std::string message, std::string confirm, platform:
 }  // namespace
 
 std::shared_ptr<SettingsViewController> SettingsViewController::create(
-    platform::Platform& platform, BookmarkManager& bookmarks, NotificationCenter& notifications) {
+    platform::Platform& platform, BookmarkStore& bookmarks, NotificationCenter& notifications) {
   return std::shared_ptr<SettingsViewController>(
       new SettingsViewController(platform, bookmarks, notifications));
 }
 
 SettingsViewController::SettingsViewController(platform::Platform& platform,
-                                               BookmarkManager& bookmarks,
+                                               BookmarkStore& bookmarks,
                                                NotificationCenter& notifications)
     : platform_(platform), bookmarks_(bookmarks), notifications_(notifications) {}
 

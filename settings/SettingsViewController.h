@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "model/AutostartEntry.h"
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "platform/Platform.h"
 
@@ -32,7 +32,7 @@ class SettingsViewController : public std::enable_shared_from_this<SettingsViewC
   static constexpr std::string_view kHomePagePlaceholder = "example.org or https://example.org";
 
   static std::shared_ptr<SettingsViewController> create(platform::Platform& platform,
-                                                        BookmarkManager& bookmarks,
+                                                        BookmarkStore& bookmarks,
                                                         NotificationCenter& notifications);
   SettingsViewController(const SettingsViewController&) = delete;
   SettingsViewController& operator=(const SettingsViewController&) = delete;
@@ -54,7 +54,7 @@ class SettingsViewController : public std::enable_shared_from_this<SettingsViewC
   platform::CheckBox* launchAtLoginCheckBox() const { return launchAtLoginCheckBox_.get(); }
 
  private:
-  SettingsViewController(platform::Platform& platform, BookmarkManager& bookmarks,
+  SettingsViewController(platform::Platform& platform, BookmarkStore& bookmarks,
                          NotificationCenter& notifications);
 
   void loadView();
@@ -69,7 +69,7 @@ class SettingsViewController : public std::enable_shared_from_this<SettingsViewC
   std::optional<AutostartEntry> autostartEntry();
 
   platform::Platform& platform_;
-  BookmarkManager& bookmarks_;
+  BookmarkStore& bookmarks_;
   NotificationCenter& notifications_;
 
   std::shared_ptr<platform::Stack> root_;

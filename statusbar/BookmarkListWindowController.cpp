@@ -5,7 +5,7 @@
 namespace wrenlight {
 
 BookmarkListWindowController::BookmarkListWindowController(
-    platform::Platform& platform, BookmarkManager& bookmarks, NotificationCenter& notifications,
+    platform::Platform& platform, BookmarkStore& bookmarks, NotificationCenter& notifications,
     std::weak_ptr<BookmarkListViewControllerDelegate> delegate)
     : listViewController_(BookmarkListViewController::create(platform, bookmarks, notifications)) {
   platform::WindowStyle style;  // titled and closable

@@ -4,7 +4,7 @@
 
 #include "bookmark_list/BookmarkListViewController.h"
 #include "bookmark_list/BookmarkListViewControllerDelegate.h"
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "platform/Platform.h"
 
@@ -16,7 +16,7 @@ namespace wrenlight {
 // showing. Made once by the status bar controller and kept for the life of the process.
 class BookmarkListWindowController {
  public:
-  BookmarkListWindowController(platform::Platform& platform, BookmarkManager& bookmarks,
+  BookmarkListWindowController(platform::Platform& platform, BookmarkStore& bookmarks,
                                NotificationCenter& notifications,
                                std::weak_ptr<BookmarkListViewControllerDelegate> delegate);
   BookmarkListWindowController(const BookmarkListWindowController&) = delete;

@@ -3,7 +3,7 @@
 namespace wrenlight {
 
 SettingsWindowController::SettingsWindowController(platform::Platform& platform,
-                                                   BookmarkManager& bookmarks,
+                                                   BookmarkStore& bookmarks,
                                                    NotificationCenter& notifications)
     : settingsViewController_(SettingsViewController::create(platform, bookmarks, notifications)) {
   platform::WindowStyle style;  // titled and closable

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "settings/SettingsViewController.h"
@@ -15,7 +15,7 @@ namespace wrenlight {
 // the status bar controller and kept for the life of the process.
 class SettingsWindowController {
  public:
-  SettingsWindowController(platform::Platform& platform, BookmarkManager& bookmarks,
+  SettingsWindowController(platform::Platform& platform, BookmarkStore& bookmarks,
                            NotificationCenter& notifications);
   SettingsWindowController(const SettingsWindowController&) = delete;
   SettingsWindowController& operator=(const SettingsWindowController&) = delete;

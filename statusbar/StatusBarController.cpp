@@ -24,14 +24,14 @@ constexpr double kDetachedWindowInset = 100;
 }  // namespace
 
 std::shared_ptr<StatusBarController> StatusBarController::create(
-    platform::Platform& platform, BookmarkManager& bookmarks, NotificationCenter& notifications) {
+    platform::Platform& platform, BookmarkStore& bookmarks, NotificationCenter& notifications) {
   std::shared_ptr<StatusBarController> controller(
       new StatusBarController(platform, bookmarks, notifications));
   controller->construct();
   return controller;
 }
 
-StatusBarController::StatusBarController(platform::Platform& platform, BookmarkManager& bookmarks,
+StatusBarController::StatusBarController(platform::Platform& platform, BookmarkStore& bookmarks,
                                          NotificationCenter& notifications)
     : platform_(platform), bookmarks_(bookmarks), notifications_(notifications) {}
 

@@ -8,7 +8,7 @@
 #include "bookmark_list/BookmarkListViewControllerDelegate.h"
 #include "browser/BrowserViewController.h"
 #include "menubar_items/PinnedBookmarkManagerDelegate.h"
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "platform/Platform.h"
 
@@ -31,7 +31,7 @@ class StatusBarController : public BrowserViewControllerDelegate,
   static constexpr std::string_view kMainItemId = "wrenlight";
 
   static std::shared_ptr<StatusBarController> create(platform::Platform& platform,
-                                                     BookmarkManager& bookmarks,
+                                                     BookmarkStore& bookmarks,
                                                      NotificationCenter& notifications);
   StatusBarController(const StatusBarController&) = delete;
   StatusBarController& operator=(const StatusBarController&) = delete;
@@ -97,7 +97,7 @@ class StatusBarController : public BrowserViewControllerDelegate,
   }
 
  private:
-  StatusBarController(platform::Platform& platform, BookmarkManager& bookmarks,
+  StatusBarController(platform::Platform& platform, BookmarkStore& bookmarks,
                       NotificationCenter& notifications);
   void construct();
   void setupStatusItem();
@@ -118,7 +118,7 @@ class StatusBarController : public BrowserViewControllerDelegate,
   std::optional<std::string> homePage() const;
 
   platform::Platform& platform_;
-  BookmarkManager& bookmarks_;
+  BookmarkStore& bookmarks_;
   NotificationCenter& notifications_;
 
   std::shared_ptr<platform::StatusItem> statusItem_;

@@ -23,7 +23,7 @@ TEST_F(AppDelegateTest, LaunchStepsRunOnTheNextPassInTheirOrder) {
 
   // Nothing happened inside the event.
   EXPECT_TRUE(fake.statusBar().items().empty());
-  EXPECT_FALSE(delegate.bookmarkManager());
+  EXPECT_FALSE(delegate.bookmarkStore());
   EXPECT_FALSE(delegate.pinnedBookmarkManager());
   EXPECT_FALSE(fake.application().mainMenu());
 
@@ -55,7 +55,7 @@ TEST_F(AppDelegateTest, TheBookmarkItemsComeRightAfterTheStatusBarControllerAndR
     made.push_back(item->stableId());
   }
   std::vector<std::string> expected{"wrenlight"};
-  for (const Bookmark& bookmark : delegate.bookmarkManager()->menuBarBookmarks()) {
+  for (const Bookmark& bookmark : delegate.bookmarkStore()->menuBarBookmarks()) {
     expected.push_back("wrenlight-" + bookmark.id);
   }
   EXPECT_EQ(expected.size(), 4u);

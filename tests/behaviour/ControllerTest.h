@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/BookmarkCodec.h"
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "tests/fake/FakePlatform.h"
 #include "tests/support/TestSupport.h"
@@ -19,14 +19,14 @@ namespace wrenlight::testing {
 class ControllerTest : public ::testing::Test {
  protected:
   // Starts the store over `bookmarks` (written as the file it finds).
-  BookmarkManager& startStore(const std::vector<Bookmark>& bookmarks) {
+  BookmarkStore& startStore(const std::vector<Bookmark>& bookmarks) {
     std::filesystem::create_directories(folder());
     writeText(folder() / "bookmarks.json", *encodeBookmarks({bookmarks}, JsonLayout::Compact));
     store_.emplace(folder(), fileSystem, fake.log(), factory);
     return *store_;
   }
 
-  BookmarkManager& store() { return *store_; }
+  BookmarkStore& store() { return *store_; }
   std::filesystem::path folder() const { return temp_.path() / "Wrenlight"; }
   // A folder beside the store's, for files a test hands the program (imports, exports).
   std::filesystem::path elsewhere() const { return temp_.path(); }
@@ -45,7 +45,7 @@ class ControllerTest : public ::testing::Test {
 
  private:
   TemporaryFolder temp_;
-  std::optional<BookmarkManager> store_;
+  std::optional<BookmarkStore> store_;
 };
 
 }  // namespace wrenlight::testing

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/BookmarkCodec.h"
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 #include "model/DefaultBookmarks.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,7 +24,7 @@ using testing::RecordingLog;
 using testing::TemporaryFolder;
 namespace fs = std::filesystem;
 
-class BookmarkManagerTest : public ::testing::Test {
+class BookmarkStoreTest : public ::testing::Test {
  protected:
   fs::path folder() const { return temp_.path() / "Wrenlight"; }
   fs::path file() const { return folder() / "bookmarks.json"; }
@@ -35,7 +35,7 @@ class BookmarkManagerTest : public ::testing::Test {
     testing::writeText(file(), *encodeBookmarks({bookmarks}, JsonLayout::Compact));
   }
 
-  BookmarkManager& start() {
+  BookmarkStore& start() {
     manager_.emplace(folder(), fileSystem_, log_, factory_);
     return *manager_;
   }
@@ -70,11 +70,11 @@ class BookmarkManagerTest : public ::testing::Test {
   FaultyFileSystem fileSystem_;
   RecordingLog log_;
   CountingFactory factory_;
-  std::optional<BookmarkManager> manager_;
+  std::optional<BookmarkStore> manager_;
 };
 
-TEST_F(BookmarkManagerTest, FirstStartWritesTheFiveDefaultsInTableOrder) {
-  BookmarkManager& store = start();
+TEST_F(BookmarkStoreTest, FirstStartWritesTheFiveDefaultsInTableOrder) {
+  BookmarkStore& store = start();
 
   ASSERT_EQ(store.bookmarks().size(), kDefaultBookmarks.size());
   EXPECT_EQ(fileContents(), store.bookmarks());
@@ -95,11 +95,11 @@ TEST_F(BookmarkManagerTest, FirstStartWritesTheFiveDefaultsInTableOrder) {
       ElementsAre(store.bookmarks()[1].id, store.bookmarks()[2].id, store.bookmarks()[3].id));
 }
 
-TEST_F(BookmarkManagerTest, LoadsAnExistingFileUnchangedWithoutWriting) {
+TEST_F(BookmarkStoreTest, LoadsAnExistingFileUnchangedWithoutWriting) {
   givenFile({bookmark("B", "u"), bookmark("A", "u"), bookmark("B", "v")});
   const auto before = fs::last_write_time(file());
 
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
 
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("B", "A", "B"));
   EXPECT_TRUE(log_.lines.empty());
@@ -107,9 +107,9 @@ TEST_F(BookmarkManagerTest, LoadsAnExistingFileUnchangedWithoutWriting) {
   EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), 0);
 }
 
-TEST_F(BookmarkManagerTest, DuplicateIdsTouchFirstOnToggleAndAllOnDelete) {
+TEST_F(BookmarkStoreTest, DuplicateIdsTouchFirstOnToggleAndAllOnDelete) {
   givenFile({bookmark("X", "a"), bookmark("D", "b"), bookmark("X", "c")});
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
 
   store.togglePinned("X");
   store.toggleAddedToMenuBar("X");
@@ -130,9 +130,9 @@ TEST_F(BookmarkManagerTest, DuplicateIdsTouchFirstOnToggleAndAllOnDelete) {
   EXPECT_EQ(fileContents(), store.bookmarks());
 }
 
-TEST_F(BookmarkManagerTest, ReplacingByPositionChangesThatRecordEvenWhenItsIdIsShared) {
+TEST_F(BookmarkStoreTest, ReplacingByPositionChangesThatRecordEvenWhenItsIdIsShared) {
   givenFile({bookmark("X", "a"), bookmark("D", "b"), bookmark("X", "c")});
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
   const Bookmark first = store.bookmarks()[0];
 
   Bookmark changed = store.bookmarks()[2];
@@ -149,9 +149,9 @@ TEST_F(BookmarkManagerTest, ReplacingByPositionChangesThatRecordEvenWhenItsIdIsS
   EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), writes);
 }
 
-TEST_F(BookmarkManagerTest, RemovingByPositionTakesOnlyThatRecordEvenWhenItsIdIsShared) {
+TEST_F(BookmarkStoreTest, RemovingByPositionTakesOnlyThatRecordEvenWhenItsIdIsShared) {
   givenFile({bookmark("X", "a"), bookmark("D", "b"), bookmark("X", "c")});
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
 
   store.removeBookmark(2);
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("X", "D"));
@@ -164,9 +164,9 @@ TEST_F(BookmarkManagerTest, RemovingByPositionTakesOnlyThatRecordEvenWhenItsIdIs
   EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), writes);
 }
 
-TEST_F(BookmarkManagerTest, APositionIsFoundWhereTheCallerSawTheRecordElseAtTheFirstWithItsId) {
+TEST_F(BookmarkStoreTest, APositionIsFoundWhereTheCallerSawTheRecordElseAtTheFirstWithItsId) {
   givenFile({bookmark("X", "a"), bookmark("D", "b"), bookmark("X", "c")});
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
   const std::vector<std::tuple<std::string, std::size_t, std::optional<std::size_t>>> cases{
       {"X", 2, 2},  // where it was seen
       {"X", 1, 0},  // moved: the first with the id
@@ -178,9 +178,9 @@ TEST_F(BookmarkManagerTest, APositionIsFoundWhereTheCallerSawTheRecordElseAtTheF
   }
 }
 
-TEST_F(BookmarkManagerTest, AddingTheSameRecordTwiceKeepsBoth) {
+TEST_F(BookmarkStoreTest, AddingTheSameRecordTwiceKeepsBoth) {
   givenFile({});
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
   Bookmark b = bookmark("S", "u");
   store.addBookmark(b);
   store.addBookmark(b);
@@ -189,9 +189,9 @@ TEST_F(BookmarkManagerTest, AddingTheSameRecordTwiceKeepsBoth) {
                                       "DEBUG: BookmarkManager - Saved 2 bookmarks"));
 }
 
-TEST_F(BookmarkManagerTest, UnknownIdsChangeNothingAndWriteNothingExceptDelete) {
+TEST_F(BookmarkStoreTest, UnknownIdsChangeNothingAndWriteNothingExceptDelete) {
   givenFile({bookmark("A", "u")});
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
 
   store.updateBookmark(bookmark("missing", "v"));
   store.togglePinned("missing");
@@ -205,9 +205,9 @@ TEST_F(BookmarkManagerTest, UnknownIdsChangeNothingAndWriteNothingExceptDelete) 
   EXPECT_THAT(ids(fileContents()), ElementsAre("A"));
 }
 
-TEST_F(BookmarkManagerTest, CreateDefaultsDiscardsEverythingAndIssuesNewIds) {
+TEST_F(BookmarkStoreTest, CreateDefaultsDiscardsEverythingAndIssuesNewIds) {
   givenFile({bookmark("A", "u")});
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
   std::vector<Bookmark> first = store.bookmarks();
   store.createDefaultBookmarks();
   std::vector<Bookmark> defaults = store.bookmarks();
@@ -221,9 +221,9 @@ TEST_F(BookmarkManagerTest, CreateDefaultsDiscardsEverythingAndIssuesNewIds) {
   EXPECT_EQ(fileContents(), store.bookmarks());
 }
 
-TEST_F(BookmarkManagerTest, ImportMergesInDocumentOrder) {
+TEST_F(BookmarkStoreTest, ImportMergesInDocumentOrder) {
   givenFile({bookmark("A", "https://a/"), bookmark("B", "https://b/"), bookmark("A", "dup")});
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
 
   Bookmark replacement = bookmark("A", "https://changed/");
   replacement.title = "Replaced";
@@ -247,16 +247,16 @@ TEST_F(BookmarkManagerTest, ImportMergesInDocumentOrder) {
   EXPECT_EQ(log_.lines.back(), "DEBUG: BookmarkManager - Saved 5 bookmarks");
 }
 
-TEST_F(BookmarkManagerTest, ImportOfAnEmptyDocumentStillSaves) {
+TEST_F(BookmarkStoreTest, ImportOfAnEmptyDocumentStillSaves) {
   givenFile({bookmark("A", "u")});
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
   EXPECT_FALSE(store.importBookmarks(importFile(R"({"bookmarks":[]})")));
   EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Saved 1 bookmarks"));
 }
 
-TEST_F(BookmarkManagerTest, FailedImportsChangeNothing) {
+TEST_F(BookmarkStoreTest, FailedImportsChangeNothing) {
   givenFile({bookmark("A", "u")});
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
   const std::string valid = *encodeBookmarks({{bookmark("N", "n")}}, JsonLayout::Compact);
   const std::string missingKey = R"({"bookmarks":[{"id":"N","title":"t","url":"n"}]})";
 
@@ -273,9 +273,9 @@ TEST_F(BookmarkManagerTest, FailedImportsChangeNothing) {
   EXPECT_TRUE(log_.lines.empty());
 }
 
-TEST_F(BookmarkManagerTest, ImportSaveFailureIsOnlyLogged) {
+TEST_F(BookmarkStoreTest, ImportSaveFailureIsOnlyLogged) {
   givenFile({});
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
   fileSystem_.failAt(FaultyFileSystem::Step::Write, ENOSPC);
   EXPECT_FALSE(store.importBookmarks(
       importFile(*encodeBookmarks({{bookmark("N", "n")}}, JsonLayout::Compact))));
@@ -297,13 +297,13 @@ void PrintTo(const SaveFailure& c, std::ostream* out) {
   *out << c.name;
 }
 
-class SaveFailureTest : public BookmarkManagerTest,
+class SaveFailureTest : public BookmarkStoreTest,
                         public ::testing::WithParamInterface<SaveFailure> {};
 
 TEST_P(SaveFailureTest, LogsKeepsTheChangeInMemoryAndLeavesTheOldFile) {
   givenFile({bookmark("A", "u")});
   const std::string before = testing::readText(file());
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
 
   fileSystem_.failAt(GetParam().step, GetParam().code);
   store.addBookmark(bookmark("B", "v"));
@@ -334,9 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFailure{"rename", FaultyFileSystem::Step::Rename, EXDEV, "Invalid cross-device link"}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(BookmarkManagerTest, MissingFolderThatCannotBeCreatedIsReportedByTheWrite) {
+TEST_F(BookmarkStoreTest, MissingFolderThatCannotBeCreatedIsReportedByTheWrite) {
   fileSystem_.failAt(FaultyFileSystem::Step::CreateDirectories, EACCES);
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
 
   EXPECT_EQ(store.bookmarks().size(), 5u);
   ASSERT_EQ(log_.lines.size(), 1u);
@@ -345,9 +345,9 @@ TEST_F(BookmarkManagerTest, MissingFolderThatCannotBeCreatedIsReportedByTheWrite
   EXPECT_FALSE(fs::exists(folder()));
 }
 
-TEST_F(BookmarkManagerTest, AFailedSyncOfTheFolderStillCountsAsSaved) {
+TEST_F(BookmarkStoreTest, AFailedSyncOfTheFolderStillCountsAsSaved) {
   givenFile({});
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
   fileSystem_.failAt(FaultyFileSystem::Step::SyncFolder, EIO);
   store.addBookmark(bookmark("A", "u"));
   EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Saved 1 bookmarks"));
@@ -356,12 +356,12 @@ TEST_F(BookmarkManagerTest, AFailedSyncOfTheFolderStillCountsAsSaved) {
 
 // --- a file that exists but is of no use ---
 
-TEST_F(BookmarkManagerTest, UndecodableFileIsSetAsideBeforeAnythingReplacesIt) {
+TEST_F(BookmarkStoreTest, UndecodableFileIsSetAsideBeforeAnythingReplacesIt) {
   fs::create_directories(folder());
   const std::string damaged = R"({"bookmarks":[{"id":"A","title":"precious"}]})";
   testing::writeText(file(), damaged);
 
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
 
   EXPECT_EQ(store.bookmarks().size(), 5u);
   EXPECT_FALSE(fs::exists(file()));  // the defaults are not written until something changes
@@ -377,13 +377,13 @@ TEST_F(BookmarkManagerTest, UndecodableFileIsSetAsideBeforeAnythingReplacesIt) {
   EXPECT_EQ(testing::readText(aside), damaged);
 }
 
-TEST_F(BookmarkManagerTest, UnreadableFileIsSetAsideWithoutADecodeLine) {
+TEST_F(BookmarkStoreTest, UnreadableFileIsSetAsideWithoutADecodeLine) {
   givenFile({bookmark("A", "u")});
   const std::string original = testing::readText(file());
   fs::create_directories(folder() / "bookmarks.json.unreadable-20250314T093000Z");
   fileSystem_.failAt(FaultyFileSystem::Step::Read, EACCES);
 
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
 
   EXPECT_EQ(store.bookmarks().size(), 5u);
   // The first choice of name is taken, so the next one is used.
@@ -405,14 +405,14 @@ void PrintTo(const SpecialFile& c, std::ostream* out) {
   *out << c.name;
 }
 
-class SpecialFileTest : public BookmarkManagerTest,
+class SpecialFileTest : public BookmarkStoreTest,
                         public ::testing::WithParamInterface<SpecialFile> {};
 
 TEST_P(SpecialFileTest, StartsWithTheDefaultsAndSetsTheFileAside) {
   fs::create_directories(folder());
   GetParam().make(file());
 
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
 
   EXPECT_EQ(store.bookmarks().size(), 5u);
   const fs::path aside = folder() / "bookmarks.json.unreadable-20250314T093000Z";
@@ -440,19 +440,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const fs::path& f) {
                                     testing::writeText(f, "");
                                     fs::resize_file(
-                                        f, BookmarkManager::kMaximumFileSize + 1);  // sparse
+                                        f, BookmarkStore::kMaximumFileSize + 1);  // sparse
                                   },
                                   "is larger than 256 MiB"}),
     [](const auto& param) { return param.param.name; });
 
-TEST_F(BookmarkManagerTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
+TEST_F(BookmarkStoreTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
   givenFile({bookmark("A", "u")});
   for (const char* name : {".bookmarks.json.tmp-a1B2c3", ".bookmarks.json.tmp-XXXXXX", "notes.txt",
                            ".bookmarks.json.tmp", "bookmarks.json.unreadable-20250101T000000Z"}) {
     testing::writeText(folder() / name, "partial");
   }
 
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
 
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("A"));
   EXPECT_THAT(TemporaryFolder::entries(folder()),
@@ -465,12 +465,12 @@ TEST_F(BookmarkManagerTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
                                   (folder() / ".bookmarks.json.tmp-XXXXXX").string()));
 }
 
-TEST_F(BookmarkManagerTest, AFileThatCannotBeSetAsideIsNeverOverwritten) {
+TEST_F(BookmarkStoreTest, AFileThatCannotBeSetAsideIsNeverOverwritten) {
   fs::create_directories(folder());
   testing::writeText(file(), "garbage");
   fileSystem_.failAt(FaultyFileSystem::Step::Rename, EBUSY);
 
-  BookmarkManager& store = start();
+  BookmarkStore& store = start();
   fileSystem_.failAt(FaultyFileSystem::Step::None, 0);
   store.addBookmark(bookmark("B", "v"));
 

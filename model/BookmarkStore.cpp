@@ -1,4 +1,4 @@
-#include "model/BookmarkManager.h"
+#include "model/BookmarkStore.h"
 
 #include <cmath>
 #include <ctime>
@@ -40,20 +40,20 @@ std::optional<std::string> encodeInPlace(std::vector<Bookmark>& list) {
 
 }  // namespace
 
-BookmarkManager::BookmarkManager(fs::path folder, FileSystem& fileSystem, LogSink& log,
+BookmarkStore::BookmarkStore(fs::path folder, FileSystem& fileSystem, LogSink& log,
                                  BookmarkFactory& factory)
     : folder_(std::move(folder)), fileSystem_(fileSystem), log_(log), factory_(factory) {
   load();
 }
 
-fs::path BookmarkManager::fileURL() {
+fs::path BookmarkStore::fileURL() {
   if (!fileSystem_.exists(folder_)) {
     fileSystem_.createDirectories(folder_);  // A failure shows when the file is written.
   }
   return folder_ / kFileName;
 }
 
-void BookmarkManager::load() {
+void BookmarkStore::load() {
   const fs::path file = fileURL();
   removeStaleTemporaryFiles(file);
   FileRead read = fileSystem_.readFile(file, kMaximumFileSize);
@@ -80,7 +80,7 @@ void BookmarkManager::load() {
 // A save that was killed between creating its temporary file and renaming it leaves the
 // file behind; nothing else ever removes it, so each such crash would cost a whole copy of
 // the bookmarks on disk.
-void BookmarkManager::removeStaleTemporaryFiles(const fs::path& file) {
+void BookmarkStore::removeStaleTemporaryFiles(const fs::path& file) {
   const std::string prefix = temporaryFilePrefix(file);
   for (const std::string& name : fileSystem_.folderEntries(folder_)) {
     if (name.starts_with(prefix)) {
@@ -95,7 +95,7 @@ void BookmarkManager::removeStaleTemporaryFiles(const fs::path& file) {
   }
 }
 
-void BookmarkManager::setAsideUnreadableFile(const fs::path& file, const std::string& reason) {
+void BookmarkStore::setAsideUnreadableFile(const fs::path& file, const std::string& reason) {
   const std::string base = file.filename().string() + ".unreadable-" + utcStamp(factory_.now());
   fs::path aside = folder_ / base;
   for (int attempt = 2; fileSystem_.exists(aside); ++attempt) {
@@ -111,7 +111,7 @@ void BookmarkManager::setAsideUnreadableFile(const fs::path& file, const std::st
            " (" + reason + ")");
 }
 
-void BookmarkManager::save() {
+void BookmarkStore::save() {
   std::optional<std::string> bytes = encodeInPlace(bookmarks_);
   if (!bytes) {
     return;
@@ -127,7 +127,7 @@ void BookmarkManager::save() {
   log_.log("DEBUG: BookmarkManager - Saved " + std::to_string(bookmarks_.size()) + " bookmarks");
 }
 
-std::vector<Bookmark> BookmarkManager::menuBarBookmarks() const {
+std::vector<Bookmark> BookmarkStore::menuBarBookmarks() const {
   std::vector<Bookmark> result;
   for (const Bookmark& bookmark : bookmarks_) {
     if (bookmark.isAddedToMenuBar) {
@@ -137,7 +137,7 @@ std::vector<Bookmark> BookmarkManager::menuBarBookmarks() const {
   return result;
 }
 
-const Bookmark* BookmarkManager::bookmarkWithId(std::string_view id) const {
+const Bookmark* BookmarkStore::bookmarkWithId(std::string_view id) const {
   for (const Bookmark& bookmark : bookmarks_) {
     if (bookmark.id == id) {
       return &bookmark;
@@ -146,7 +146,7 @@ const Bookmark* BookmarkManager::bookmarkWithId(std::string_view id) const {
   return nullptr;
 }
 
-std::optional<std::size_t> BookmarkManager::positionOf(std::string_view id,
+std::optional<std::size_t> BookmarkStore::positionOf(std::string_view id,
                                                        std::size_t expected) const {
   if (expected < bookmarks_.size() && bookmarks_[expected].id == id) {
     return expected;
@@ -159,56 +159,56 @@ std::optional<std::size_t> BookmarkManager::positionOf(std::string_view id,
   return std::nullopt;
 }
 
-Bookmark* BookmarkManager::firstWithId(std::string_view id) {
+Bookmark* BookmarkStore::firstWithId(std::string_view id) {
   return const_cast<Bookmark*>(std::as_const(*this).bookmarkWithId(id));
 }
 
-void BookmarkManager::addBookmark(Bookmark bookmark) {
+void BookmarkStore::addBookmark(Bookmark bookmark) {
   bookmarks_.push_back(std::move(bookmark));
   save();
 }
 
-void BookmarkManager::updateBookmark(const Bookmark& bookmark) {
+void BookmarkStore::updateBookmark(const Bookmark& bookmark) {
   if (Bookmark* stored = firstWithId(bookmark.id)) {
     *stored = bookmark;
     save();
   }
 }
 
-void BookmarkManager::replaceBookmark(std::size_t position, Bookmark bookmark) {
+void BookmarkStore::replaceBookmark(std::size_t position, Bookmark bookmark) {
   if (position < bookmarks_.size()) {
     bookmarks_[position] = std::move(bookmark);
     save();
   }
 }
 
-void BookmarkManager::deleteBookmark(std::string_view id) {
+void BookmarkStore::deleteBookmark(std::string_view id) {
   std::erase_if(bookmarks_, [&](const Bookmark& bookmark) { return bookmark.id == id; });
   save();
 }
 
-void BookmarkManager::removeBookmark(std::size_t position) {
+void BookmarkStore::removeBookmark(std::size_t position) {
   if (position < bookmarks_.size()) {
     bookmarks_.erase(bookmarks_.begin() + static_cast<std::ptrdiff_t>(position));
     save();
   }
 }
 
-void BookmarkManager::togglePinned(std::string_view id) {
+void BookmarkStore::togglePinned(std::string_view id) {
   if (Bookmark* stored = firstWithId(id)) {
     stored->isPinned = !stored->isPinned;
     save();
   }
 }
 
-void BookmarkManager::toggleAddedToMenuBar(std::string_view id) {
+void BookmarkStore::toggleAddedToMenuBar(std::string_view id) {
   if (Bookmark* stored = firstWithId(id)) {
     stored->isAddedToMenuBar = !stored->isAddedToMenuBar;
     save();
   }
 }
 
-std::optional<ImportFailure> BookmarkManager::importBookmarks(const fs::path& location) {
+std::optional<ImportFailure> BookmarkStore::importBookmarks(const fs::path& location) {
   FileRead read = fileSystem_.readFile(location, kMaximumFileSize);
   if (read.outcome != FileRead::Outcome::Read) {
     return ImportFailure{read.error.description};
@@ -274,7 +274,7 @@ std::optional<ImportFailure> BookmarkManager::importBookmarks(const fs::path& lo
   return std::nullopt;
 }
 
-std::vector<Bookmark> BookmarkManager::makeDefaultBookmarks() {
+std::vector<Bookmark> BookmarkStore::makeDefaultBookmarks() {
   std::vector<Bookmark> defaults;
   defaults.reserve(kDefaultBookmarks.size());
   for (const DefaultBookmark& entry : kDefaultBookmarks) {
@@ -286,7 +286,7 @@ std::vector<Bookmark> BookmarkManager::makeDefaultBookmarks() {
   return defaults;
 }
 
-void BookmarkManager::createDefaultBookmarks() {
+void BookmarkStore::createDefaultBookmarks() {
   bookmarks_ = makeDefaultBookmarks();
   save();
 }

@@ -24,7 +24,7 @@ struct ImportFailure {
 //
 // Records are found by `id`, and the list may hold several records with one id: each
 // operation says which of them it touches. Everything runs on the main thread.
-class BookmarkManager {
+class BookmarkStore {
  public:
   static constexpr std::string_view kFileName = "bookmarks.json";
   // A bookmarks file is never read beyond this size. It is far above any real one (a record
@@ -32,10 +32,10 @@ class BookmarkManager {
   // exhausting memory.
   static constexpr std::uint64_t kMaximumFileSize = 256ull * 1024 * 1024;
 
-  BookmarkManager(std::filesystem::path folder, FileSystem& fileSystem, LogSink& log,
+  BookmarkStore(std::filesystem::path folder, FileSystem& fileSystem, LogSink& log,
                   BookmarkFactory& factory);
-  BookmarkManager(const BookmarkManager&) = delete;
-  BookmarkManager& operator=(const BookmarkManager&) = delete;
+  BookmarkStore(const BookmarkStore&) = delete;
+  BookmarkStore& operator=(const BookmarkStore&) = delete;
 
   const std::vector<Bookmark>& bookmarks() const { return bookmarks_; }
   // The records flagged for a menu-bar item of their own, in list order.
