@@ -139,8 +139,7 @@ class MixedPlatform final : public platform::Platform {
 class Scene {
  public:
   Scene(MixedPlatform& platform, const std::string& iconBase) {
-    writeFile(folder_.path() / BookmarkStore::kFileName,
-              makeDocument(flaggedBookmarks(iconBase)));
+    writeFile(folder_.path() / BookmarkStore::kFileName, makeDocument(flaggedBookmarks(iconBase)));
     store_.emplace(folder_.path(), fileSystem_, log_, factory_);
     manager_ = PinnedBookmarkManager::create(platform, *store_, notifications_);
   }

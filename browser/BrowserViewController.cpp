@@ -39,8 +39,7 @@ std::shared_ptr<BrowserViewController> BrowserViewController::create(
       new BrowserViewController(platform, bookmarks, notifications));
 }
 
-BrowserViewController::BrowserViewController(platform::Platform& platform,
-                                             BookmarkStore& bookmarks,
+BrowserViewController::BrowserViewController(platform::Platform& platform, BookmarkStore& bookmarks,
                                              NotificationCenter& notifications)
     : platform_(platform), bookmarks_(bookmarks), notifications_(notifications) {}
 

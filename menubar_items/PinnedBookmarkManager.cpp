@@ -19,8 +19,7 @@ std::shared_ptr<PinnedBookmarkManager> PinnedBookmarkManager::create(
   return manager;
 }
 
-PinnedBookmarkManager::PinnedBookmarkManager(platform::Platform& platform,
-                                             BookmarkStore& bookmarks,
+PinnedBookmarkManager::PinnedBookmarkManager(platform::Platform& platform, BookmarkStore& bookmarks,
                                              NotificationCenter& notifications)
     : platform_(platform),
       bookmarks_(bookmarks),

@@ -41,7 +41,7 @@ std::optional<std::string> encodeInPlace(std::vector<Bookmark>& list) {
 }  // namespace
 
 BookmarkStore::BookmarkStore(fs::path folder, FileSystem& fileSystem, LogSink& log,
-                                 BookmarkFactory& factory)
+                             BookmarkFactory& factory)
     : folder_(std::move(folder)), fileSystem_(fileSystem), log_(log), factory_(factory) {
   load();
 }
@@ -147,7 +147,7 @@ const Bookmark* BookmarkStore::bookmarkWithId(std::string_view id) const {
 }
 
 std::optional<std::size_t> BookmarkStore::positionOf(std::string_view id,
-                                                       std::size_t expected) const {
+                                                     std::size_t expected) const {
   if (expected < bookmarks_.size() && bookmarks_[expected].id == id) {
     return expected;
   }

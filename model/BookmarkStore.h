@@ -33,7 +33,7 @@ class BookmarkStore {
   static constexpr std::uint64_t kMaximumFileSize = 256ull * 1024 * 1024;
 
   BookmarkStore(std::filesystem::path folder, FileSystem& fileSystem, LogSink& log,
-                  BookmarkFactory& factory);
+                BookmarkFactory& factory);
   BookmarkStore(const BookmarkStore&) = delete;
   BookmarkStore& operator=(const BookmarkStore&) = delete;
 

@@ -439,8 +439,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecialFile{"larger_than_256_MiB",
                                   [](const fs::path& f) {
                                     testing::writeText(f, "");
-                                    fs::resize_file(
-                                        f, BookmarkStore::kMaximumFileSize + 1);  // sparse
+                                    fs::resize_file(f,
+                                                    BookmarkStore::kMaximumFileSize + 1);  // sparse
                                   },
                                   "is larger than 256 MiB"}),
     [](const auto& param) { return param.param.name; });
