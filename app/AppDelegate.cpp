@@ -19,7 +19,8 @@ void AppDelegate::launch() {
   platform_.application().setAccessoryMode();
   // The store is first needed by the status menu, so the bookmarks file is read (or the
   // defaults written) here.
-  bookmarks_ = std::make_unique<BookmarkStore>(dataFolder_, fileSystem_, platform_.log(), factory_);
+  bookmarks_ = std::make_unique<BookmarkStore>(dataFolder_, fileSystem_, platform_.log(), factory_,
+                                               notifications_);
   statusBarController_ = StatusBarController::create(platform_, *bookmarks_, notifications_);
   // The bookmarks' own items appear now; their clicks reach the status bar controller from the
   // same pass of the loop on, so none can arrive before the delegate is there.

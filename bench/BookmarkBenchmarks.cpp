@@ -18,6 +18,7 @@
 #include "bench/RatioReporter.h"
 #include "model/BookmarkCodec.h"
 #include "model/BookmarkStore.h"
+#include "model/NotificationCenter.h"
 
 namespace wrenlight::bench {
 namespace {
@@ -135,9 +136,10 @@ void load(benchmark::State& state) {
   PosixFileSystem fileSystem;
   DiscardingLog log;
   SystemBookmarkFactory factory;
+  NotificationCenter notifications;
   std::optional<BookmarkStore> store;
   for (auto _ : state) {
-    store.emplace(folder, fileSystem, log, factory);
+    store.emplace(folder, fileSystem, log, factory, notifications);
     if (store->bookmarks().size() != count) {
       state.SkipWithError("the store did not load every record");
       break;
@@ -156,7 +158,8 @@ void save(benchmark::State& state) {
   PosixFileSystem fileSystem;
   DiscardingLog log;
   SystemBookmarkFactory factory;
-  BookmarkStore store(folder, fileSystem, log, factory);
+  NotificationCenter notifications;
+  BookmarkStore store(folder, fileSystem, log, factory, notifications);
   Bookmark changed = store.bookmarks().front();
   for (auto _ : state) {
     changed.isPinned = !changed.isPinned;
@@ -231,6 +234,7 @@ void runImport(benchmark::State& state, FileSystem& fileSystem) {
   const fs::path file = scene.folder / BookmarkStore::kFileName;
   DiscardingLog log;
   SystemBookmarkFactory factory;
+  NotificationCenter notifications;
   std::optional<BookmarkStore> store;
   for (auto _ : state) {
     // Put the store back as it was: a hard link to the kept file costs no copy, and the
@@ -239,7 +243,7 @@ void runImport(benchmark::State& state, FileSystem& fileSystem) {
     store.reset();
     fs::remove(file);
     fs::create_hard_link(scene.baseline, file);
-    store.emplace(scene.folder, fileSystem, log, factory);
+    store.emplace(scene.folder, fileSystem, log, factory, notifications);
     state.ResumeTiming();
 
     if (auto failure = store->importBookmarks(scene.incoming)) {

@@ -140,7 +140,7 @@ class Scene {
  public:
   Scene(MixedPlatform& platform, const std::string& iconBase) {
     writeFile(folder_.path() / BookmarkStore::kFileName, makeDocument(flaggedBookmarks(iconBase)));
-    store_.emplace(folder_.path(), fileSystem_, log_, factory_);
+    store_.emplace(folder_.path(), fileSystem_, log_, factory_, notifications_);
     manager_ = PinnedBookmarkManager::create(platform, *store_, notifications_);
   }
 

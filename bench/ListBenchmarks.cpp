@@ -39,7 +39,7 @@ class Scene {
       collection.bookmarks[i].isPinned = i % 3 == 0;
     }
     writeFile(folder_.path() / BookmarkStore::kFileName, makeDocument(collection));
-    store_.emplace(folder_.path(), fileSystem_, log_, factory_);
+    store_.emplace(folder_.path(), fileSystem_, log_, factory_, notifications_);
     controller_ = StatusBarController::create(fake_, *store_, notifications_);
     list_ = BookmarkListViewController::create(fake_, *store_, notifications_);
     list_->setDelegate(controller_);
@@ -137,8 +137,6 @@ void importIntoList(benchmark::State& state) {
       state.SkipWithError("the import failed");
       break;
     }
-    scene->list().reloadBookmarks();
-    scene->notifications().post(kBookmarksDidChange);
     scene->drawRowsInView();
     state.PauseTiming();
     scene.reset();

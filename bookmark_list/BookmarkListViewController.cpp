@@ -1,6 +1,5 @@
 #include "bookmark_list/BookmarkListViewController.h"
 
-#include <numeric>
 #include <utility>
 
 #include "editor/BookmarkEditor.h"
@@ -46,23 +45,21 @@ platform::Alert resultAlert(std::string message, std::string informativeText,
 
 const std::array<BookmarkListViewController::Switch, 6> BookmarkListViewController::kSwitches{{
     {&Bookmark::isPinned, "pin.fill", "pin", "Unpin from main menu",
-     "Pin to main menu quick access", false, true, true, false,
-     &BookmarkListViewController::togglePin},
+     "Pin to main menu quick access", &BookmarkListViewController::togglePin},
     {&Bookmark::isAddedToMenuBar, "minus.circle", "plus.circle", "Remove from system menubar",
-     "Add as a separate icon to system menubar", false, true, true, false,
-     &BookmarkListViewController::toggleMenuBar},
+     "Add as a separate icon to system menubar", &BookmarkListViewController::toggleMenuBar},
     {&Bookmark::shouldReloadOnOpen, "arrow.clockwise.circle.fill", "arrow.clockwise.circle",
-     "Disable reload on every open", "Enable reload on every open", false, false, false, true,
+     "Disable reload on every open", "Enable reload on every open",
      &BookmarkListViewController::toggleReload},
     {&Bookmark::isAlwaysOnTop, "lock.shield.fill", "lock.shield",
-     "Disable always on top for detached window", "Enable always on top for detached window", true,
-     false, false, true, &BookmarkListViewController::toggleAlwaysOnTop},
+     "Disable always on top for detached window", "Enable always on top for detached window",
+     &BookmarkListViewController::toggleAlwaysOnTop},
     // These two tool tips say how the bookmark opens now, not what a click does.
     {&Bookmark::prefersDetached, "macwindow.on.rectangle.fill", "macwindow.on.rectangle",
-     "Always open in a detached window", "Open in popover by default", false, false, false, true,
+     "Always open in a detached window", "Open in popover by default",
      &BookmarkListViewController::toggleDetach},
     {&Bookmark::openInSystemBrowser, "safari.fill", "safari", "Always open in system browser",
-     "Open inside app", false, true, false, true, &BookmarkListViewController::toggleSystemBrowser},
+     "Open inside app", &BookmarkListViewController::toggleSystemBrowser},
 }};
 
 std::shared_ptr<BookmarkListViewController> BookmarkListViewController::create(
@@ -149,9 +146,12 @@ void BookmarkListViewController::viewDidLoad() {
   tableView_->setRowHeight(kRowHeight);
   reloadBookmarks();
   bookmarksRegistration_ = notifications_.addObserver(
-      kBookmarksDidChange, weakly(weak_from_this(), [](BookmarkListViewController& self) {
-        self.bookmarksDidChange();
-      }));
+      kBookmarksDidChange, std::function<void(const BookmarkChange&)>(
+                               [weak = weak_from_this()](const BookmarkChange& change) {
+                                 if (auto self = weak.lock()) {
+                                   self->bookmarksDidChange(change);
+                                 }
+                               }));
 }
 
 void BookmarkListViewController::focusSearchField() {
@@ -161,15 +161,28 @@ void BookmarkListViewController::focusSearchField() {
 
 // ---- the rows ----
 
-void BookmarkListViewController::bookmarksDidChange() {
-  reloadBookmarks();
+void BookmarkListViewController::bookmarksDidChange(const BookmarkChange& change) {
+  // The rows show the title, the address and the six switches; a change of anything else (a
+  // window size, an icon, an agent) leaves them as they are.
+  static const BookmarkFieldSet kShownFields = [] {
+    BookmarkFieldSet shown = BookmarkFieldSet::of(&Bookmark::title, &Bookmark::url);
+    for (const Switch& which : kSwitches) {
+      shown |= BookmarkFieldSet::of(which.flag);
+    }
+    return shown;
+  }();
+  if (change.touches(kShownFields)) {
+    reloadBookmarks();
+  }
 }
 
 void BookmarkListViewController::reloadBookmarks() {
-  bookmarks_ = store_.bookmarks();
-  filteredBookmarks_ = bookmarks_;
-  filteredPositions_.resize(bookmarks_.size());
-  std::iota(filteredPositions_.begin(), filteredPositions_.end(), std::size_t{0});
+  const std::vector<Bookmark>& stored = store_.bookmarks();
+  rows_.clear();
+  rows_.reserve(stored.size());
+  for (std::size_t position = 0; position < stored.size(); ++position) {
+    rows_.push_back({position, stored[position].id});
+  }
   if (tableView_) {
     tableView_->reloadData();
   }
@@ -178,29 +191,32 @@ void BookmarkListViewController::reloadBookmarks() {
 void BookmarkListViewController::searchFieldChanged() {
   // Spaces count like any other character: "  " finds two spaces in a row.
   const std::string query = lowercased(searchField_->text());
-  filteredBookmarks_.clear();
-  filteredPositions_.clear();
-  for (std::size_t position = 0; position < bookmarks_.size(); ++position) {
-    const Bookmark& bookmark = bookmarks_[position];
+  const std::vector<Bookmark>& stored = store_.bookmarks();
+  rows_.clear();
+  for (std::size_t position = 0; position < stored.size(); ++position) {
+    const Bookmark& bookmark = stored[position];
     if (query.empty() || lowercased(bookmark.title).find(query) != std::string::npos ||
         lowercased(bookmark.url).find(query) != std::string::npos) {
-      filteredBookmarks_.push_back(bookmark);
-      filteredPositions_.push_back(position);
+      rows_.push_back({position, bookmark.id});
     }
   }
   tableView_->reloadData();
 }
 
 int BookmarkListViewController::numberOfRows() {
-  return static_cast<int>(filteredBookmarks_.size());
+  return static_cast<int>(rows_.size());
 }
 
 std::shared_ptr<platform::View> BookmarkListViewController::viewForCell(
     std::string_view columnId, int row, std::shared_ptr<platform::View> reusable) {
-  if (row < 0 || static_cast<std::size_t>(row) >= filteredBookmarks_.size()) {
+  if (row < 0) {
     return nullptr;
   }
-  const Bookmark& bookmark = filteredBookmarks_[static_cast<std::size_t>(row)];
+  const Bookmark* stored = storedBookmark(static_cast<std::size_t>(row));
+  if (!stored) {
+    return nullptr;
+  }
+  const Bookmark& bookmark = *stored;
   if (columnId == kTitleColumn || columnId == kURLColumn) {
     return textCell(columnId, bookmark, std::move(reusable));
   }
@@ -288,11 +304,12 @@ std::shared_ptr<platform::View> BookmarkListViewController::actionsCell(
 
 void BookmarkListViewController::tableViewDoubleClick() {
   const int row = tableView_->selectedRow();
-  if (row < 0 || static_cast<std::size_t>(row) >= filteredBookmarks_.size()) {
+  const Bookmark* stored = row < 0 ? nullptr : storedBookmark(static_cast<std::size_t>(row));
+  if (!stored) {
     return;
   }
   if (auto delegate = delegate_.lock()) {
-    delegate->openBookmarkInPopover(filteredBookmarks_[static_cast<std::size_t>(row)]);
+    delegate->openBookmarkInPopover(Bookmark(*stored));
   }
 }
 
@@ -300,45 +317,37 @@ void BookmarkListViewController::tableViewDoubleClick() {
 
 std::optional<std::size_t> BookmarkListViewController::rowOf(const platform::View& sender) const {
   const int row = tableView_ ? tableView_->rowForView(sender) : -1;
-  if (row < 0 || static_cast<std::size_t>(row) >= filteredBookmarks_.size()) {
+  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
     return std::nullopt;
   }
   return static_cast<std::size_t>(row);
 }
 
 std::optional<std::size_t> BookmarkListViewController::storedPosition(std::size_t row) const {
-  return store_.positionOf(filteredBookmarks_[row].id, filteredPositions_[row]);
+  if (row >= rows_.size()) {
+    return std::nullopt;
+  }
+  return store_.positionOf(rows_[row].id, rows_[row].position);
+}
+
+const Bookmark* BookmarkListViewController::storedBookmark(std::size_t row) const {
+  const std::optional<std::size_t> position = storedPosition(row);
+  return position ? &store_.bookmarks()[*position] : nullptr;
 }
 
 void BookmarkListViewController::toggle(const Switch& which, const platform::View& sender) {
   const std::optional<std::size_t> row = rowOf(sender);
-  std::shared_ptr<BookmarkListViewControllerDelegate> delegate = delegate_.lock();
-  if (!row || !delegate) {
+  if (!row || delegate_.expired()) {
     return;
   }
-  // The row's own record, as the store has it now: another record may share its id, and the
-  // store may have taken a change (a window size) since the list last read it.
-  Bookmark changed = filteredBookmarks_[*row];
-  if (const std::optional<std::size_t> position = storedPosition(*row)) {
-    changed = store_.bookmarks()[*position];
-    changed.*which.flag = !(changed.*which.flag);
-    store_.replaceBookmark(*position, changed);
-  } else {
-    changed.*which.flag = !(changed.*which.flag);
+  // The row's own record, as the store has it now: another record may share its id.
+  const std::optional<std::size_t> position = storedPosition(*row);
+  if (!position) {
+    return;
   }
-  if (which.updatesWindowLevel) {
-    delegate->updateAlwaysOnTop(changed);
-  }
-  if (which.rebuildsMenu) {
-    delegate->setupMenu();
-  }
-  if (which.posts) {
-    // The list reloads through its own observer.
-    notifications_.post(kBookmarksDidChange);
-  }
-  if (which.reloads) {
-    reloadBookmarks();
-  }
+  Bookmark changed = store_.bookmarks()[*position];
+  changed.*which.flag = !(changed.*which.flag);
+  store_.replaceBookmark(*position, std::move(changed));
 }
 
 void BookmarkListViewController::togglePin(const platform::View& sender) {
@@ -367,15 +376,19 @@ void BookmarkListViewController::toggleSystemBrowser(const platform::View& sende
 
 void BookmarkListViewController::editBookmark(const platform::View& sender) {
   const std::optional<std::size_t> row = rowOf(sender);
-  std::weak_ptr<BookmarkListViewControllerDelegate> delegate = delegate_;
-  if (!row || delegate.expired()) {
+  if (!row || delegate_.expired()) {
     return;
   }
-  // The list may reload while the dialog runs; it keeps its own copy.
-  const EditedBookmark edited{filteredBookmarks_[*row], filteredPositions_[*row]};
-  // The dialog reloads this list; the list must outlive it.
+  const std::optional<std::size_t> position = storedPosition(*row);
+  if (!position) {
+    return;
+  }
+  // The list may reload while the dialog runs; the dialog keeps its own copy.
+  const EditedBookmark edited{store_.bookmarks()[*position], *position};
+  // The store's announcement reloads this list while the dialog returns; the list must outlive
+  // it.
   std::shared_ptr<BookmarkListViewController> keep = shared_from_this();
-  showBookmarkDialog(platform_, store_, notifications_, edited, *this, delegate);
+  showBookmarkDialog(platform_, store_, edited);
 }
 
 void BookmarkListViewController::addButtonClicked() {
@@ -383,7 +396,7 @@ void BookmarkListViewController::addButtonClicked() {
     return;
   }
   std::shared_ptr<BookmarkListViewController> keep = shared_from_this();
-  showBookmarkDialog(platform_, store_, notifications_, std::nullopt, *this, delegate_);
+  showBookmarkDialog(platform_, store_, std::nullopt);
 }
 
 void BookmarkListViewController::deleteBookmark(const platform::View& sender) {
@@ -391,8 +404,12 @@ void BookmarkListViewController::deleteBookmark(const platform::View& sender) {
   if (!row) {
     return;
   }
-  const Bookmark bookmark = filteredBookmarks_[*row];
-  const std::size_t seenAt = filteredPositions_[*row];
+  const std::optional<std::size_t> position = storedPosition(*row);
+  if (!position) {
+    return;
+  }
+  const Bookmark bookmark = store_.bookmarks()[*position];
+  const std::size_t seenAt = *position;
   platform::Alert alert;
   alert.message = "Delete Bookmark";
   alert.informativeText = "Are you sure you want to delete \"" + bookmark.title + "\"?";
@@ -402,17 +419,13 @@ void BookmarkListViewController::deleteBookmark(const platform::View& sender) {
   if (platform_.dialogs().runModal(alert) != platform::kFirstButtonResponse) {
     return;
   }
-  std::shared_ptr<BookmarkListViewControllerDelegate> delegate = delegate_.lock();
-  if (!delegate) {
+  if (delegate_.expired()) {
     return;
   }
   // Only the row's own record goes, even where another one shares its id.
-  if (const std::optional<std::size_t> position = store_.positionOf(bookmark.id, seenAt)) {
-    store_.removeBookmark(*position);
+  if (const std::optional<std::size_t> stillAt = store_.positionOf(bookmark.id, seenAt)) {
+    store_.removeBookmark(*stillAt);
   }
-  delegate->setupMenu();
-  notifications_.post(kBookmarksDidChange);
-  reloadBookmarks();
 }
 
 // ---- import and export ----
@@ -444,8 +457,6 @@ void BookmarkListViewController::importButtonClicked() {
                                                     platform::AlertStyle::Critical));
                         return;
                       }
-                      self.reloadBookmarks();
-                      self.notifications_.post(kBookmarksDidChange);
                       self.showResult(resultAlert("Import Successful",
                                                   "Bookmarks have been imported successfully.",
                                                   platform::AlertStyle::Warning));

@@ -18,8 +18,9 @@ namespace wrenlight {
 
 // The content of the bookmarks manager window: a search field and the "Import", "Export" and
 // "+ New Bookmark" buttons above a table of every bookmark (title, address, and a strip of
-// eight buttons that switch the bookmark's flags, edit it and delete it). It reads the
-// bookmarks from the store and shows them again whenever "BookmarksDidChange" is posted.
+// eight buttons that switch the bookmark's flags, edit it and delete it). Its rows hold where
+// their bookmarks are in the store and read them from there; they are shown again whenever
+// the store announces a change to something they show.
 // Always made through `create` and held by a shared pointer: the table and the notification
 // centre hold it only weakly.
 class BookmarkListViewController : public platform::TableDataSource,
@@ -45,19 +46,21 @@ class BookmarkListViewController : public platform::TableDataSource,
   }};
 
   // A row button that switches one flag of its bookmark: the symbol and tool tip it shows for
-  // either value, and what follows once the flag is stored, in this order: the window level
-  // is re-applied, the main menu rebuilt, the change posted, the list reloaded.
+  // either value. What follows the stored change (the menu, the tray items, a window's level,
+  // these rows) follows from the store's announcement.
   struct Switch {
     bool Bookmark::*flag;
     std::string_view symbolWhenOn;
     std::string_view symbolWhenOff;
     std::string_view toolTipWhenOn;
     std::string_view toolTipWhenOff;
-    bool updatesWindowLevel;
-    bool rebuildsMenu;
-    bool posts;
-    bool reloads;
     void (BookmarkListViewController::*action)(const platform::View& sender);
+  };
+  // A shown row: where its bookmark was in the store when the rows were made, and its id, so
+  // that a row whose record has moved finds it again.
+  struct Row {
+    std::size_t position;
+    std::string id;
   };
   static const std::array<Switch, 6> kSwitches;
 
@@ -76,7 +79,7 @@ class BookmarkListViewController : public platform::TableDataSource,
   std::shared_ptr<platform::View> view();
   bool isViewLoaded() const { return root_ != nullptr; }
 
-  void bookmarksDidChange();
+  void bookmarksDidChange(const BookmarkChange& change);
   // Shows every stored bookmark again; an active search is dropped, the field keeps its text.
   void reloadBookmarks();
   // Shows the bookmarks whose title, or else address, contains the search text, ignoring case.
@@ -104,9 +107,8 @@ class BookmarkListViewController : public platform::TableDataSource,
   void editBookmark(const platform::View& sender);
   void deleteBookmark(const platform::View& sender);
 
-  // The store's list as of the last reload, and the rows shown (row i shows element i).
-  const std::vector<Bookmark>& bookmarks() const { return bookmarks_; }
-  const std::vector<Bookmark>& filteredBookmarks() const { return filteredBookmarks_; }
+  // The rows shown (row i shows the record of element i).
+  const std::vector<Row>& rows() const { return rows_; }
 
   platform::Table* tableView() const { return tableView_.get(); }
   platform::TextField* searchField() const { return searchField_.get(); }
@@ -131,10 +133,12 @@ class BookmarkListViewController : public platform::TableDataSource,
       std::string_view symbol, std::string_view toolTip,
       void (BookmarkListViewController::*action)(const platform::View& sender));
 
-  // The row `sender` sits in, when it is a row of `filteredBookmarks`.
+  // The row `sender` sits in, when it is a shown row.
   std::optional<std::size_t> rowOf(const platform::View& sender) const;
   // Where the store keeps the bookmark of `row` now.
   std::optional<std::size_t> storedPosition(std::size_t row) const;
+  // The bookmark of `row` as stored now, if it is still there.
+  const Bookmark* storedBookmark(std::size_t row) const;
   void toggle(const Switch& which, const platform::View& sender);
   // Shows an import or export result over the window, or on its own without one.
   void showResult(platform::Alert alert);
@@ -150,10 +154,7 @@ class BookmarkListViewController : public platform::TableDataSource,
   std::shared_ptr<platform::Button> exportButton_;
   std::shared_ptr<platform::TextField> searchField_;
   std::weak_ptr<BookmarkListViewControllerDelegate> delegate_;
-  std::vector<Bookmark> bookmarks_;
-  std::vector<Bookmark> filteredBookmarks_;
-  // For each shown row, where its bookmark was in the store at the last reload.
-  std::vector<std::size_t> filteredPositions_;
+  std::vector<Row> rows_;
   NotificationCenter::Registration bookmarksRegistration_;
 };
 

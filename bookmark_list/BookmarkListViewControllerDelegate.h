@@ -8,9 +8,6 @@ namespace wrenlight {
 class BookmarkListViewControllerDelegate {
  public:
   virtual ~BookmarkListViewControllerDelegate() = default;
-  // Rebuilds the main tray menu from the store.
-  virtual void setupMenu() = 0;
-  virtual void updateAlwaysOnTop(const Bookmark& bookmark) = 0;
   virtual void openBookmarkInPopover(const Bookmark& bookmark) = 0;
 };
 

@@ -411,7 +411,6 @@ void BrowserViewController::toggleCurrentPageFlag(PageFlag flag) {
     bookmarks_.addBookmark(std::move(created));
   }
   updatePageActionButtons();
-  notifications_.post(kBookmarksDidChange);
 }
 
 void BrowserViewController::toggleCurrentPagePin() {
@@ -430,7 +429,6 @@ void BrowserViewController::addCurrentPageToBookmarks() {
   Bookmark created = newBookmarkForCurrentPage(*address);
   const std::string title = created.title;
   bookmarks_.addBookmark(std::move(created));
-  notifications_.post(kBookmarksDidChange);
   updatePageActionButtons();
 
   platform::Alert alert;

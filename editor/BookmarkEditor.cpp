@@ -4,9 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "bookmark_list/BookmarkListViewController.h"
 #include "editor/ClosureHandler.h"
-#include "model/Notifications.h"
 #include "model/Presets.h"
 #include "model/Text.h"
 
@@ -208,10 +206,7 @@ class EditorDialog {
 }  // namespace
 
 void showBookmarkDialog(platform::Platform& platform, BookmarkStore& store,
-                        NotificationCenter& notifications,
-                        const std::optional<EditedBookmark>& bookmark,
-                        BookmarkListViewController& list,
-                        const std::weak_ptr<BookmarkListViewControllerDelegate>& delegate) {
+                        const std::optional<EditedBookmark>& bookmark) {
   platform.application().activate();
   const std::optional<Bookmark> shown =
       bookmark ? std::optional<Bookmark>(bookmark->bookmark) : std::nullopt;
@@ -249,12 +244,6 @@ void showBookmarkDialog(platform::Platform& platform, BookmarkStore& store,
     edited.menubarIconSize = entered.menubarIconSize;
     store.replaceBookmark(*position, std::move(edited));
   }
-
-  if (auto owner = delegate.lock()) {
-    owner->setupMenu();
-  }
-  notifications.post(kBookmarksDidChange);
-  list.reloadBookmarks();
 }
 
 }  // namespace wrenlight

@@ -1,6 +1,7 @@
 #include "menubar_items/PinnedBookmarkManager.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "model/Notifications.h"
@@ -28,9 +29,18 @@ PinnedBookmarkManager::PinnedBookmarkManager(platform::Platform& platform, Bookm
 
 void PinnedBookmarkManager::construct() {
   bookmarksRegistration_ = notifications_.addObserver(
-      kBookmarksDidChange,
-      weakly(weak_from_this(), [](PinnedBookmarkManager& self) { self.bookmarksDidChange(); }));
+      kBookmarksDidChange, std::function<void(const BookmarkChange&)>(
+                               [weak = weak_from_this()](const BookmarkChange& change) {
+                                 if (std::shared_ptr<PinnedBookmarkManager> self = weak.lock()) {
+                                   self->bookmarksDidChange(change);
+                                 }
+                               }));
   syncStatusItems();
+}
+
+const Bookmark* PinnedBookmarkManager::itemRecord(const std::string& id) const {
+  const std::optional<std::size_t> position = bookmarks_.menuBarPositionOf(id);
+  return position ? &bookmarks_.bookmarks()[*position] : nullptr;
 }
 
 std::int64_t PinnedBookmarkManager::tagFor(std::string_view id) {
@@ -62,6 +72,57 @@ void PinnedBookmarkManager::syncStatusItems() {
       createStatusItem(bookmark);
     }
   }
+}
+
+void PinnedBookmarkManager::bookmarksDidChange(const BookmarkChange& change) {
+  if (change.reset) {
+    syncStatusItems();
+    return;
+  }
+  // Each id once, with everything that changed in any of its records; in the order the
+  // records were named, so that new items appear in list order.
+  std::vector<std::string> order;
+  std::map<std::string, BookmarkFieldSet, std::less<>> changed;
+  for (const BookmarkChange::Record& record : change.records) {
+    auto [entry, isNew] = changed.try_emplace(record.id);
+    entry->second |= record.fields;
+    if (isNew) {
+      order.push_back(record.id);
+    }
+  }
+  for (const std::string& id : order) {
+    syncStatusItem(id, changed[id]);
+  }
+}
+
+void PinnedBookmarkManager::syncStatusItem(const std::string& id, const BookmarkFieldSet& fields) {
+  const Bookmark* record = itemRecord(id);
+  if (!record) {
+    removeStatusItem(id);
+    return;
+  }
+  auto found = statusItems_.find(id);
+  if (found == statusItems_.end()) {
+    createStatusItem(*record);
+    return;
+  }
+  // A copy of the pointer: the item must outlive its own update.
+  std::shared_ptr<platform::StatusItem> item = found->second;
+  if (!item->hasButton()) {
+    return;
+  }
+  // What decides the picture: its own fields, the address (the site's icon) and the title
+  // (the letter shown when nothing else could be had). A change of the flag itself counts
+  // too: the record the item stands for may now be another one with the same id.
+  static const BookmarkFieldSet kShownFields = BookmarkFieldSet::of(
+      &Bookmark::iconURL, &Bookmark::sfSymbolName, &Bookmark::customEmoji,
+      &Bookmark::menubarIconSize, &Bookmark::url, &Bookmark::title, &Bookmark::isAddedToMenuBar);
+  if (fields.intersects(kShownFields)) {
+    updateStatusItem(*item, *record);
+    return;
+  }
+  // The menu the desktop shows by itself follows the bookmark's new flags.
+  item->refreshContextMenu();
 }
 
 void PinnedBookmarkManager::removeStatusItem(const std::string& id) {
@@ -110,7 +171,8 @@ void PinnedBookmarkManager::createStatusItem(const Bookmark& bookmark) {
         if (!self) {
           return std::nullopt;
         }
-        const Bookmark* stored = self->bookmarks_.bookmarkWithId(id);
+        // The record the item shows, not merely the first with its id.
+        const Bookmark* stored = self->itemRecord(id);
         if (!stored) {
           return std::nullopt;
         }
@@ -150,7 +212,7 @@ void PinnedBookmarkManager::statusItemClicked(platform::StatusItem& sender,
   if (id == bookmarkIdMap_.end()) {
     return;
   }
-  const Bookmark* stored = bookmarks_.bookmarkWithId(id->second);
+  const Bookmark* stored = itemRecord(id->second);
   if (!stored) {
     return;
   }

@@ -55,30 +55,34 @@ class PinnedBookmarkManager : public std::enable_shared_from_this<PinnedBookmark
   // Brings the items in line with the stored bookmarks: one per flagged id, configured from
   // the last flagged record with that id.
   void syncStatusItems();
-  void bookmarksDidChange() { syncStatusItems(); }
+  // Follows a change of the store: only the items of the records it names, and their
+  // pictures only when what an item shows changed.
+  void bookmarksDidChange(const BookmarkChange& change);
   void createStatusItem(const Bookmark& bookmark);
   void updateStatusItem(platform::StatusItem& item, const Bookmark& bookmark);
   // A click on an item, found again by its tag.
   void statusItemClicked(platform::StatusItem& sender, platform::MouseButton button);
   // Pops the bookmark's context menu up at `sender`.
   void showContextMenu(const Bookmark& bookmark, platform::StatusItem& sender);
-  // The context menu for `bookmark`, its check marks as the bookmark has them; each entry
-  // carries a copy of it.
+  // The context menu for `bookmark`, its check marks as the bookmark has them. Its entries
+  // carry the bookmark's id and the check mark they showed, and act on the record the item
+  // stands for as stored when chosen.
   platform::Menu contextMenu(const Bookmark& bookmark);
 
-  // The context menu's actions, each with the bookmark its entry carries. Those that change
-  // the bookmark save it and then post "BookmarksDidChange".
-  void detachWindow(const Bookmark& bookmark);
-  void toggleReloadOnOpen(const Bookmark& bookmark);
-  void toggleAlwaysOnTop(const Bookmark& bookmark);
-  void togglePrefersDetached(const Bookmark& bookmark);
-  void toggleOpenInSystemBrowser(const Bookmark& bookmark);
-  void changeUserAgent(const Bookmark& bookmark, const std::optional<std::string>& agent);
-  void changeIconSize(const Bookmark& bookmark, double size);
+  // The context menu's actions, for the item of the bookmark with `id`. A switch sets its
+  // flag to the opposite of the check mark the user saw (`wasOn`). The store announces what
+  // they change.
+  void detachWindow(const std::string& id);
+  void toggleReloadOnOpen(const std::string& id, bool wasOn);
+  void toggleAlwaysOnTop(const std::string& id, bool wasOn);
+  void togglePrefersDetached(const std::string& id, bool wasOn);
+  void toggleOpenInSystemBrowser(const std::string& id, bool wasOn);
+  void changeUserAgent(const std::string& id, const std::optional<std::string>& agent);
+  void changeIconSize(const std::string& id, double size);
   // Runs the Change Custom Icon dialog and saves what it answers.
-  void editCustomIcon(const Bookmark& bookmark);
-  void togglePinnedStatus(const Bookmark& bookmark);
-  void removeFromMenubar(const Bookmark& bookmark);
+  void editCustomIcon(const std::string& id);
+  void togglePinnedStatus(const std::string& id, bool wasOn);
+  void removeFromMenubar(const std::string& id);
 
   // What an item shows: a downloaded picture, a symbol, a text or the site's favicon, by the
   // first of the bookmark's icon fields that applies. Downloads finish later.
@@ -102,13 +106,14 @@ class PinnedBookmarkManager : public std::enable_shared_from_this<PinnedBookmark
                         NotificationCenter& notifications);
   void construct();
   void removeStatusItem(const std::string& id);
+  // Brings the item of `id` in line with the store; its picture is made again only when
+  // `fields` holds something it shows.
+  void syncStatusItem(const std::string& id, const BookmarkFieldSet& fields);
 
-  // The record an entry's change is written into: the stored one with the carried id, which
-  // may have changed since the menu was built; the carried copy when there is none.
-  Bookmark currentRecord(const Bookmark& carried) const;
-  // Applies `change` to the current record, saves it and posts; answers what was saved.
-  Bookmark saveChange(const Bookmark& carried, const std::function<void(Bookmark&)>& change);
-  void postBookmarksDidChange();
+  // The record the item of `id` stands for, as stored now.
+  const Bookmark* itemRecord(const std::string& id) const;
+  // Applies `change` to that record and stores it; nothing when the record has gone.
+  void saveChange(const std::string& id, const std::function<void(Bookmark&)>& change);
 
   // Makes every icon download still running for the item with `id` out of date, and answers
   // the number of the one that may start now.

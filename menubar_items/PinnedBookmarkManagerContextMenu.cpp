@@ -2,7 +2,6 @@
 
 #include "menubar_items/CustomIconDialog.h"
 #include "menubar_items/PinnedBookmarkManager.h"
-#include "model/Notifications.h"
 #include "model/Presets.h"
 #include "platform/Callbacks.h"
 
@@ -19,7 +18,6 @@ void PinnedBookmarkManager::showContextMenu(const Bookmark& bookmark,
 }
 
 Menu PinnedBookmarkManager::contextMenu(const Bookmark& bookmark) {
-  // Every entry carries its own copy of the bookmark as it is now.
   const auto entry = [this](std::string title, bool checked, auto action) {
     MenuItem item;
     item.title = std::move(title);
@@ -27,8 +25,19 @@ Menu PinnedBookmarkManager::contextMenu(const Bookmark& bookmark) {
     item.action = weakly(weak_from_this(), std::move(action));
     return item;
   };
-  const auto withBookmark = [&bookmark](void (PinnedBookmarkManager::*action)(const Bookmark&)) {
-    return [bookmark, action](PinnedBookmarkManager& self) { (self.*action)(bookmark); };
+  // A switch remembers the check mark it showed; the record it changes is looked up when it
+  // is chosen.
+  const auto toggle = [&](std::string title, bool Bookmark::*flag,
+                          void (PinnedBookmarkManager::*action)(const std::string&, bool)) {
+    const bool on = bookmark.*flag;
+    return entry(std::move(title), on, [id = bookmark.id, on, action](PinnedBookmarkManager& self) {
+      (self.*action)(id, on);
+    });
+  };
+  const auto command = [&](std::string title,
+                           void (PinnedBookmarkManager::*action)(const std::string&)) {
+    return entry(std::move(title), false,
+                 [id = bookmark.id, action](PinnedBookmarkManager& self) { (self.*action)(id); });
   };
   const auto submenu = [](std::string title, Menu entries) {
     MenuItem item;
@@ -43,130 +52,112 @@ Menu PinnedBookmarkManager::contextMenu(const Bookmark& bookmark) {
     if (preset.agent) {
       agent = std::string(*preset.agent);
     }
-    agents.push_back(entry(
-        std::string(preset.label), menuAgentRowIsChecked(preset, bookmark.userAgent),
-        [bookmark, agent](PinnedBookmarkManager& self) { self.changeUserAgent(bookmark, agent); }));
+    agents.push_back(entry(std::string(preset.label),
+                           menuAgentRowIsChecked(preset, bookmark.userAgent),
+                           [id = bookmark.id, agent](PinnedBookmarkManager& self) {
+                             self.changeUserAgent(id, agent);
+                           }));
   }
   Menu sizes;
   for (const IconSizePreset& preset : kMenuIconSizePresets) {
     sizes.push_back(entry(std::string(preset.label),
                           iconSizeRowMatches(preset, bookmark.menubarIconSize),
-                          [bookmark, size = preset.size](PinnedBookmarkManager& self) {
-                            self.changeIconSize(bookmark, size);
+                          [id = bookmark.id, size = preset.size](PinnedBookmarkManager& self) {
+                            self.changeIconSize(id, size);
                           }));
   }
 
   Menu menu;
-  menu.push_back(entry("Detach Window", false, withBookmark(&PinnedBookmarkManager::detachWindow)));
+  menu.push_back(command("Detach Window", &PinnedBookmarkManager::detachWindow));
   menu.push_back(MenuItem::separator());
-  menu.push_back(entry("Reload on Every Open", bookmark.shouldReloadOnOpen,
-                       withBookmark(&PinnedBookmarkManager::toggleReloadOnOpen)));
-  menu.push_back(entry("Always on Top", bookmark.isAlwaysOnTop,
-                       withBookmark(&PinnedBookmarkManager::toggleAlwaysOnTop)));
-  menu.push_back(entry("Always Open in Window", bookmark.prefersDetached,
-                       withBookmark(&PinnedBookmarkManager::togglePrefersDetached)));
-  menu.push_back(entry("Open in System Browser", bookmark.openInSystemBrowser,
-                       withBookmark(&PinnedBookmarkManager::toggleOpenInSystemBrowser)));
+  menu.push_back(toggle("Reload on Every Open", &Bookmark::shouldReloadOnOpen,
+                        &PinnedBookmarkManager::toggleReloadOnOpen));
+  menu.push_back(
+      toggle("Always on Top", &Bookmark::isAlwaysOnTop, &PinnedBookmarkManager::toggleAlwaysOnTop));
+  menu.push_back(toggle("Always Open in Window", &Bookmark::prefersDetached,
+                        &PinnedBookmarkManager::togglePrefersDetached));
+  menu.push_back(toggle("Open in System Browser", &Bookmark::openInSystemBrowser,
+                        &PinnedBookmarkManager::toggleOpenInSystemBrowser));
   menu.push_back(submenu("Browser Agent", std::move(agents)));
   menu.push_back(submenu("Icon Size", std::move(sizes)));
-  menu.push_back(
-      entry("Change Custom Icon...", false, withBookmark(&PinnedBookmarkManager::editCustomIcon)));
+  menu.push_back(command("Change Custom Icon...", &PinnedBookmarkManager::editCustomIcon));
   menu.push_back(MenuItem::separator());
-  menu.push_back(entry("Pin to Quick Access", bookmark.isPinned,
-                       withBookmark(&PinnedBookmarkManager::togglePinnedStatus)));
-  menu.push_back(
-      entry("Remove from Menubar", false, withBookmark(&PinnedBookmarkManager::removeFromMenubar)));
+  menu.push_back(toggle("Pin to Quick Access", &Bookmark::isPinned,
+                        &PinnedBookmarkManager::togglePinnedStatus));
+  menu.push_back(command("Remove from Menubar", &PinnedBookmarkManager::removeFromMenubar));
   return menu;
 }
 
 // ---- the actions ----
 
-Bookmark PinnedBookmarkManager::currentRecord(const Bookmark& carried) const {
-  if (const Bookmark* stored = bookmarks_.bookmarkWithId(carried.id)) {
-    return *stored;
+void PinnedBookmarkManager::saveChange(const std::string& id,
+                                       const std::function<void(Bookmark&)>& change) {
+  // The menu may have been built a while ago (the desktop keeps the exported one): the one
+  // change goes into the record as it is now, so that nothing stored since is undone.
+  const std::optional<std::size_t> position = bookmarks_.menuBarPositionOf(id);
+  if (!position) {
+    return;
   }
-  // Gone meanwhile: saving the copy then finds no record and writes nothing.
-  return carried;
-}
-
-Bookmark PinnedBookmarkManager::saveChange(const Bookmark& carried,
-                                           const std::function<void(Bookmark&)>& change) {
-  // The menu may have been built a while ago (the desktop keeps the exported one), and some
-  // changes (a dragged size, the bookmark list's switches) announce nothing; writing back the
-  // carried copy whole would undo them. So the one change goes into the record as it is now.
-  Bookmark changed = currentRecord(carried);
+  Bookmark changed = bookmarks_.bookmarks()[*position];
   change(changed);
-  bookmarks_.updateBookmark(changed);
-  return changed;
+  bookmarks_.replaceBookmark(*position, std::move(changed));
 }
 
-void PinnedBookmarkManager::postBookmarksDidChange() {
-  notifications_.post(kBookmarksDidChange);
-}
-
-void PinnedBookmarkManager::detachWindow(const Bookmark& bookmark) {
-  if (std::shared_ptr<PinnedBookmarkManagerDelegate> delegate = delegate_.lock()) {
-    delegate->openDetachedWindow(currentRecord(bookmark));
+void PinnedBookmarkManager::detachWindow(const std::string& id) {
+  const Bookmark* record = itemRecord(id);
+  std::shared_ptr<PinnedBookmarkManagerDelegate> delegate = delegate_.lock();
+  if (record && delegate) {
+    delegate->openDetachedWindow(Bookmark(*record));
   }
 }
 
-// Each switch sets the flag to the opposite of the check mark the user saw.
-
-void PinnedBookmarkManager::toggleReloadOnOpen(const Bookmark& bookmark) {
-  saveChange(bookmark, [&](Bookmark& b) { b.shouldReloadOnOpen = !bookmark.shouldReloadOnOpen; });
-  postBookmarksDidChange();
+void PinnedBookmarkManager::toggleReloadOnOpen(const std::string& id, bool wasOn) {
+  saveChange(id, [&](Bookmark& b) { b.shouldReloadOnOpen = !wasOn; });
 }
 
-void PinnedBookmarkManager::toggleAlwaysOnTop(const Bookmark& bookmark) {
-  const Bookmark saved =
-      saveChange(bookmark, [&](Bookmark& b) { b.isAlwaysOnTop = !bookmark.isAlwaysOnTop; });
-  // An open detached window takes the new level before anything is redrawn.
-  if (std::shared_ptr<PinnedBookmarkManagerDelegate> delegate = delegate_.lock()) {
-    delegate->updateAlwaysOnTop(saved);
-  }
-  postBookmarksDidChange();
+void PinnedBookmarkManager::toggleAlwaysOnTop(const std::string& id, bool wasOn) {
+  // An open detached window follows the stored flag through the store's announcement.
+  saveChange(id, [&](Bookmark& b) { b.isAlwaysOnTop = !wasOn; });
 }
 
-void PinnedBookmarkManager::togglePrefersDetached(const Bookmark& bookmark) {
-  saveChange(bookmark, [&](Bookmark& b) { b.prefersDetached = !bookmark.prefersDetached; });
-  postBookmarksDidChange();
+void PinnedBookmarkManager::togglePrefersDetached(const std::string& id, bool wasOn) {
+  saveChange(id, [&](Bookmark& b) { b.prefersDetached = !wasOn; });
 }
 
-void PinnedBookmarkManager::toggleOpenInSystemBrowser(const Bookmark& bookmark) {
-  saveChange(bookmark, [&](Bookmark& b) { b.openInSystemBrowser = !bookmark.openInSystemBrowser; });
-  postBookmarksDidChange();
+void PinnedBookmarkManager::toggleOpenInSystemBrowser(const std::string& id, bool wasOn) {
+  saveChange(id, [&](Bookmark& b) { b.openInSystemBrowser = !wasOn; });
 }
 
-void PinnedBookmarkManager::changeUserAgent(const Bookmark& bookmark,
+void PinnedBookmarkManager::changeUserAgent(const std::string& id,
                                             const std::optional<std::string>& agent) {
-  saveChange(bookmark, [&](Bookmark& b) { b.userAgent = agent; });
-  postBookmarksDidChange();
+  saveChange(id, [&](Bookmark& b) { b.userAgent = agent; });
 }
 
-void PinnedBookmarkManager::changeIconSize(const Bookmark& bookmark, double size) {
-  saveChange(bookmark, [&](Bookmark& b) { b.menubarIconSize = size; });
-  postBookmarksDidChange();
+void PinnedBookmarkManager::changeIconSize(const std::string& id, double size) {
+  saveChange(id, [&](Bookmark& b) { b.menubarIconSize = size; });
 }
 
-void PinnedBookmarkManager::togglePinnedStatus(const Bookmark& bookmark) {
-  saveChange(bookmark, [&](Bookmark& b) { b.isPinned = !bookmark.isPinned; });
-  postBookmarksDidChange();
+void PinnedBookmarkManager::togglePinnedStatus(const std::string& id, bool wasOn) {
+  saveChange(id, [&](Bookmark& b) { b.isPinned = !wasOn; });
 }
 
-void PinnedBookmarkManager::removeFromMenubar(const Bookmark& bookmark) {
-  // The flag is always set while the item exists, so the toggle clears it; the bookmark stays.
-  bookmarks_.toggleAddedToMenuBar(bookmark.id);
-  postBookmarksDidChange();
+void PinnedBookmarkManager::removeFromMenubar(const std::string& id) {
+  // Every record with the id leaves the menu bar, so that the item goes whichever of them it
+  // showed; the bookmarks stay.
+  bookmarks_.removeFromMenuBar(id);
 }
 
-void PinnedBookmarkManager::editCustomIcon(const Bookmark& bookmark) {
+void PinnedBookmarkManager::editCustomIcon(const std::string& id) {
+  const Bookmark* record = itemRecord(id);
+  if (!record) {
+    return;
+  }
   platform_.application().activate();
-  CustomIconDialog dialog(platform_.widgets(), bookmark);
+  CustomIconDialog dialog(platform_.widgets(), *record);
   if (platform_.dialogs().runModal(dialog.alert()) != platform::kFirstButtonResponse) {
     return;
   }
-  saveChange(bookmark, [&](Bookmark& b) { dialog.applyTo(b); });
-  postBookmarksDidChange();
+  saveChange(id, [&](Bookmark& b) { dialog.applyTo(b); });
 }
 
 }  // namespace wrenlight

@@ -11,8 +11,6 @@ class PinnedBookmarkManagerDelegate {
   virtual ~PinnedBookmarkManagerDelegate() = default;
   // Shows the bookmark's page; in the popover, it hangs below `item`.
   virtual void openBookmarkFromMenubar(const Bookmark& bookmark, platform::StatusItem& item) = 0;
-  // The bookmark's "always on top" flag was just saved; an open detached window follows it.
-  virtual void updateAlwaysOnTop(const Bookmark& bookmark) = 0;
   virtual void openDetachedWindow(const Bookmark& bookmark) = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "model/BookmarkCodec.h"
 #include "model/DefaultBookmarks.h"
 #include "model/KeyTable.h"
+#include "model/Notifications.h"
 
 namespace wrenlight {
 
@@ -41,8 +42,12 @@ std::optional<std::string> encodeInPlace(std::vector<Bookmark>& list) {
 }  // namespace
 
 BookmarkStore::BookmarkStore(fs::path folder, FileSystem& fileSystem, LogSink& log,
-                             BookmarkFactory& factory)
-    : folder_(std::move(folder)), fileSystem_(fileSystem), log_(log), factory_(factory) {
+                             BookmarkFactory& factory, NotificationCenter& notifications)
+    : folder_(std::move(folder)),
+      fileSystem_(fileSystem),
+      log_(log),
+      factory_(factory),
+      notifications_(notifications) {
   load();
 }
 
@@ -112,19 +117,46 @@ void BookmarkStore::setAsideUnreadableFile(const fs::path& file, const std::stri
 }
 
 void BookmarkStore::save() {
+  lastSaveSucceeded_ = false;
   std::optional<std::string> bytes = encodeInPlace(bookmarks_);
   if (!bytes) {
+    lastSaveError_ = "the bookmarks hold a number the file format cannot express";
     return;
   }
   if (saveBlockedBecause_) {
+    lastSaveError_ = *saveBlockedBecause_;
     log_.log("DEBUG: BookmarkManager - Save error: " + *saveBlockedBecause_);
     return;
   }
   if (auto error = replaceFileAtomically(fileSystem_, fileURL(), *bytes)) {
+    lastSaveError_ = error->description;
     log_.log("DEBUG: BookmarkManager - Save error: " + error->description);
     return;
   }
+  lastSaveSucceeded_ = true;
+  lastSaveError_.clear();
   log_.log("DEBUG: BookmarkManager - Saved " + std::to_string(bookmarks_.size()) + " bookmarks");
+}
+
+void BookmarkStore::announce(BookmarkChange change) {
+  save();
+  if (change.reset) {
+    change.fields = BookmarkFieldSet::all();
+  } else {
+    for (const BookmarkChange::Record& record : change.records) {
+      change.fields |= record.fields;
+    }
+  }
+  change.saved = lastSaveSucceeded_;
+  change.saveError = lastSaveError_;
+  notifications_.post(kBookmarksDidChange, change);
+}
+
+void BookmarkStore::announceUpdate(std::size_t position, const Bookmark& before) {
+  BookmarkChange change;
+  change.records.push_back({BookmarkChange::Kind::Updated, position, bookmarks_[position].id,
+                            BookmarkFieldSet::between(before, bookmarks_[position])});
+  announce(std::move(change));
 }
 
 std::vector<Bookmark> BookmarkStore::menuBarBookmarks() const {
@@ -159,52 +191,100 @@ std::optional<std::size_t> BookmarkStore::positionOf(std::string_view id,
   return std::nullopt;
 }
 
-Bookmark* BookmarkStore::firstWithId(std::string_view id) {
-  return const_cast<Bookmark*>(std::as_const(*this).bookmarkWithId(id));
+std::optional<std::size_t> BookmarkStore::menuBarPositionOf(std::string_view id) const {
+  for (std::size_t position = bookmarks_.size(); position-- > 0;) {
+    if (bookmarks_[position].isAddedToMenuBar && bookmarks_[position].id == id) {
+      return position;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> BookmarkStore::firstPositionOf(std::string_view id) const {
+  for (std::size_t position = 0; position < bookmarks_.size(); ++position) {
+    if (bookmarks_[position].id == id) {
+      return position;
+    }
+  }
+  return std::nullopt;
 }
 
 void BookmarkStore::addBookmark(Bookmark bookmark) {
   bookmarks_.push_back(std::move(bookmark));
-  save();
+  BookmarkChange change;
+  change.records.push_back({BookmarkChange::Kind::Added, bookmarks_.size() - 1,
+                            bookmarks_.back().id, BookmarkFieldSet::all()});
+  announce(std::move(change));
 }
 
 void BookmarkStore::updateBookmark(const Bookmark& bookmark) {
-  if (Bookmark* stored = firstWithId(bookmark.id)) {
-    *stored = bookmark;
-    save();
+  if (const std::optional<std::size_t> position = firstPositionOf(bookmark.id)) {
+    replaceBookmark(*position, bookmark);
   }
 }
 
 void BookmarkStore::replaceBookmark(std::size_t position, Bookmark bookmark) {
-  if (position < bookmarks_.size()) {
-    bookmarks_[position] = std::move(bookmark);
-    save();
+  if (position >= bookmarks_.size()) {
+    return;
   }
+  const Bookmark before = std::exchange(bookmarks_[position], std::move(bookmark));
+  announceUpdate(position, before);
 }
 
 void BookmarkStore::deleteBookmark(std::string_view id) {
-  std::erase_if(bookmarks_, [&](const Bookmark& bookmark) { return bookmark.id == id; });
-  save();
+  BookmarkChange change;
+  std::size_t position = 0;
+  std::erase_if(bookmarks_, [&](const Bookmark& bookmark) {
+    const bool removed = bookmark.id == id;
+    if (removed) {
+      change.records.push_back(
+          {BookmarkChange::Kind::Removed, position, bookmark.id, BookmarkFieldSet::all()});
+    }
+    ++position;
+    return removed;
+  });
+  announce(std::move(change));
 }
 
 void BookmarkStore::removeBookmark(std::size_t position) {
-  if (position < bookmarks_.size()) {
-    bookmarks_.erase(bookmarks_.begin() + static_cast<std::ptrdiff_t>(position));
-    save();
+  if (position >= bookmarks_.size()) {
+    return;
   }
+  BookmarkChange change;
+  change.records.push_back(
+      {BookmarkChange::Kind::Removed, position, bookmarks_[position].id, BookmarkFieldSet::all()});
+  bookmarks_.erase(bookmarks_.begin() + static_cast<std::ptrdiff_t>(position));
+  announce(std::move(change));
 }
 
 void BookmarkStore::togglePinned(std::string_view id) {
-  if (Bookmark* stored = firstWithId(id)) {
-    stored->isPinned = !stored->isPinned;
-    save();
+  if (const std::optional<std::size_t> position = firstPositionOf(id)) {
+    const Bookmark before = bookmarks_[*position];
+    bookmarks_[*position].isPinned = !before.isPinned;
+    announceUpdate(*position, before);
   }
 }
 
 void BookmarkStore::toggleAddedToMenuBar(std::string_view id) {
-  if (Bookmark* stored = firstWithId(id)) {
-    stored->isAddedToMenuBar = !stored->isAddedToMenuBar;
-    save();
+  if (const std::optional<std::size_t> position = firstPositionOf(id)) {
+    const Bookmark before = bookmarks_[*position];
+    bookmarks_[*position].isAddedToMenuBar = !before.isAddedToMenuBar;
+    announceUpdate(*position, before);
+  }
+}
+
+void BookmarkStore::removeFromMenuBar(std::string_view id) {
+  BookmarkChange change;
+  for (std::size_t position = 0; position < bookmarks_.size(); ++position) {
+    Bookmark& bookmark = bookmarks_[position];
+    if (bookmark.id == id && bookmark.isAddedToMenuBar) {
+      bookmark.isAddedToMenuBar = false;
+      change.records.push_back({BookmarkChange::Kind::Updated, position, bookmark.id,
+                                BookmarkFieldSet::of(&Bookmark::isAddedToMenuBar)});
+    }
+  }
+  if (!change.records.empty()) {
+    announce(std::move(change));
   }
 }
 
@@ -250,6 +330,7 @@ std::optional<ImportFailure> BookmarkStore::importBookmarks(const fs::path& loca
   }
   bookmarks_.reserve(expected);
 
+  BookmarkChange change;
   for (Bookmark& imported : incoming) {
     const std::size_t idHash = KeyTable::hash(imported.id);
     const std::size_t urlHash = KeyTable::hash(imported.url);
@@ -260,6 +341,8 @@ std::optional<ImportFailure> BookmarkStore::importBookmarks(const fs::path& loca
         KeyTable::erase(*count);
       }
       countUrl(imported.url, urlHash);
+      change.records.push_back({BookmarkChange::Kind::Updated, found->value, imported.id,
+                                BookmarkFieldSet::between(stored, imported)});
       stored = std::move(imported);
       continue;
     }
@@ -268,9 +351,11 @@ std::optional<ImportFailure> BookmarkStore::importBookmarks(const fs::path& loca
     }
     recordsWithUrl.insert(imported.url, urlHash, 1);
     firstPositionOfId.insert(imported.id, idHash, bookmarks_.size());
+    change.records.push_back(
+        {BookmarkChange::Kind::Added, bookmarks_.size(), imported.id, BookmarkFieldSet::all()});
     bookmarks_.push_back(std::move(imported));
   }
-  save();
+  announce(std::move(change));
   return std::nullopt;
 }
 
@@ -288,7 +373,9 @@ std::vector<Bookmark> BookmarkStore::makeDefaultBookmarks() {
 
 void BookmarkStore::createDefaultBookmarks() {
   bookmarks_ = makeDefaultBookmarks();
-  save();
+  BookmarkChange change;
+  change.reset = true;
+  announce(std::move(change));
 }
 
 }  // namespace wrenlight

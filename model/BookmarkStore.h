@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "model/Bookmark.h"
+#include "model/BookmarkChange.h"
 #include "model/BookmarkFactory.h"
 #include "model/FileSystem.h"
 #include "model/LogSink.h"
+#include "model/NotificationCenter.h"
 
 namespace wrenlight {
 
@@ -19,8 +21,10 @@ struct ImportFailure {
 };
 
 // The one place bookmarks live: an ordered list, loaded from "bookmarks.json" in the given
-// folder when the store is made and written back whole after every change. The store tells
-// nobody about changes; whoever changes bookmarks posts "BookmarksDidChange" afterwards.
+// folder when the store is made and written back whole after every change. After each change
+// the store posts "BookmarksDidChange" with what changed (which records, which of their
+// members) and whether it was saved; menus, rows and tray items follow from that alone, and
+// hold ids rather than copies, which they look up here when used.
 //
 // Records are found by `id`, and the list may hold several records with one id: each
 // operation says which of them it touches. Everything runs on the main thread.
@@ -33,7 +37,7 @@ class BookmarkStore {
   static constexpr std::uint64_t kMaximumFileSize = 256ull * 1024 * 1024;
 
   BookmarkStore(std::filesystem::path folder, FileSystem& fileSystem, LogSink& log,
-                BookmarkFactory& factory);
+                BookmarkFactory& factory, NotificationCenter& notifications);
   BookmarkStore(const BookmarkStore&) = delete;
   BookmarkStore& operator=(const BookmarkStore&) = delete;
 
@@ -45,6 +49,9 @@ class BookmarkStore {
   // Where the record with `id` is: at `expected` when the record there has that id (the place
   // a caller saw it), else the first record with it; none when no record has it.
   std::optional<std::size_t> positionOf(std::string_view id, std::size_t expected) const;
+  // The record a bookmark's own tray item stands for: the last one with `id` flagged for the
+  // menu bar.
+  std::optional<std::size_t> menuBarPositionOf(std::string_view id) const;
 
   // The file's location; creates the folder when it is missing (a failure shows at the write).
   std::filesystem::path fileURL();
@@ -69,6 +76,9 @@ class BookmarkStore {
   std::optional<ImportFailure> importBookmarks(const std::filesystem::path& location);
   void togglePinned(std::string_view id);
   void toggleAddedToMenuBar(std::string_view id);
+  // Takes every record with `id` out of the menu bar, so that its tray item goes whichever of
+  // them it showed.
+  void removeFromMenuBar(std::string_view id);
   // Replaces the whole list by the five default bookmarks.
   void createDefaultBookmarks();
 
@@ -80,8 +90,12 @@ class BookmarkStore {
  private:
   void load();
   void save();
+  // Saves, then tells the observers about `change`.
+  void announce(BookmarkChange change);
+  // Saves and announces a change of the one record at `position`, which was `before`.
+  void announceUpdate(std::size_t position, const Bookmark& before);
   std::vector<Bookmark> makeDefaultBookmarks();
-  Bookmark* firstWithId(std::string_view id);
+  std::optional<std::size_t> firstPositionOf(std::string_view id) const;
   void setAsideUnreadableFile(const std::filesystem::path& file, const std::string& reason);
   void removeStaleTemporaryFiles(const std::filesystem::path& file);
 
@@ -89,7 +103,11 @@ class BookmarkStore {
   FileSystem& fileSystem_;
   LogSink& log_;
   BookmarkFactory& factory_;
+  NotificationCenter& notifications_;
   std::vector<Bookmark> bookmarks_;
+  // How the last save went, for the announcement that follows it.
+  bool lastSaveSucceeded_ = false;
+  std::string lastSaveError_;
   // Set when an unreadable file could not be moved out of the way: saving would destroy
   // it, so saves are refused (and logged) until the program is restarted.
   std::optional<std::string> saveBlockedBecause_;

@@ -6,7 +6,8 @@ namespace wrenlight {
 
 struct NotificationCenter::Entry {
   std::string name;
-  std::function<void()> observer;
+  // Called with the post's payload, or null for a post without one.
+  std::function<void(const void*)> observer;
   bool active = true;
 };
 
@@ -20,18 +21,27 @@ NotificationCenter::~NotificationCenter() = default;
 
 NotificationCenter::Registration NotificationCenter::addObserver(std::string_view name,
                                                                  std::function<void()> observer) {
+  return addEntry(name, [observer = std::move(observer)](const void*) { observer(); });
+}
+
+NotificationCenter::Registration NotificationCenter::addEntry(
+    std::string_view name, std::function<void(const void*)> observer) {
   auto entry = std::make_shared<Entry>(Entry{std::string(name), std::move(observer)});
   state_->entries.push_back(entry);
   return Registration(state_, std::move(entry));
 }
 
 void NotificationCenter::post(std::string_view name) {
+  deliver(name, nullptr);
+}
+
+void NotificationCenter::deliver(std::string_view name, const void* payload) {
   // Observers may register or end registrations while they run: deliver to the ones that
   // were registered when the post began and are still registered when their turn comes.
   const std::vector<std::shared_ptr<Entry>> snapshot = state_->entries;
   for (const auto& entry : snapshot) {
     if (entry->active && entry->name == name) {
-      entry->observer();
+      entry->observer(payload);
     }
   }
 }

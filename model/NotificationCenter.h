@@ -4,9 +4,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace wrenlight {
+
+// A broadcast's name together with what it carries, so that a poster and an observer of one
+// name cannot disagree about the payload.
+template <typename Payload>
+struct Notification {
+  std::string_view name;
+};
 
 // In-process broadcasts by name. Delivery is synchronous: every observer registered for the
 // name has run, in the order of registration, before `post` returns.
@@ -45,7 +53,32 @@ class NotificationCenter {
   [[nodiscard]] Registration addObserver(std::string_view name, std::function<void()> observer);
   void post(std::string_view name);
 
+  // An observer of a broadcast that carries `Payload`; it sees the payload of each post.
+  template <typename Payload>
+  [[nodiscard]] Registration addObserver(
+      Notification<Payload> notification,
+      std::type_identity_t<std::function<void(const Payload&)>> observer) {
+    return addEntry(notification.name, [observer = std::move(observer)](const void* payload) {
+      if (payload) {
+        observer(*static_cast<const Payload*>(payload));
+      }
+    });
+  }
+  // Observers that take no payload hear the name alone.
+  template <typename Payload>
+  [[nodiscard]] Registration addObserver(Notification<Payload> notification,
+                                         std::type_identity_t<std::function<void()>> observer) {
+    return addObserver(notification.name, std::move(observer));
+  }
+  template <typename Payload>
+  void post(Notification<Payload> notification, const Payload& payload) {
+    deliver(notification.name, &payload);
+  }
+
  private:
+  Registration addEntry(std::string_view name, std::function<void(const void*)> observer);
+  void deliver(std::string_view name, const void* payload);
+
   std::shared_ptr<State> state_;
 };
 

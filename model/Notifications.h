@@ -2,10 +2,14 @@
 
 #include <string_view>
 
+#include "model/BookmarkChange.h"
+#include "model/NotificationCenter.h"
+
 namespace wrenlight {
 
-// Posted after a change to the stored bookmarks has been saved.
-inline constexpr std::string_view kBookmarksDidChange = "BookmarksDidChange";
+// Posted by the bookmark store after every change to its list, with what changed and whether
+// it was saved.
+inline constexpr Notification<BookmarkChange> kBookmarksDidChange{"BookmarksDidChange"};
 // Posted after the home page preference has changed.
 inline constexpr std::string_view kSettingsDidChange = "SettingsDidChange";
 

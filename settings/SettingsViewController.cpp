@@ -213,7 +213,6 @@ void SettingsViewController::resetAllData() {
   homePageTextField_->setText("");
   notifications_.post(kSettingsDidChange);
   bookmarks_.createDefaultBookmarks();
-  notifications_.post(kBookmarksDidChange);
 }
 
 }  // namespace wrenlight

@@ -46,8 +46,12 @@ void StatusBarController::construct() {
       kSettingsDidChange,
       weakly(weak_from_this(), [](StatusBarController& self) { self.settingsDidChange(); }));
   bookmarksRegistration_ = notifications_.addObserver(
-      kBookmarksDidChange,
-      weakly(weak_from_this(), [](StatusBarController& self) { self.bookmarksDidChange(); }));
+      kBookmarksDidChange, std::function<void(const BookmarkChange&)>(
+                               [weak = weak_from_this()](const BookmarkChange& change) {
+                                 if (std::shared_ptr<StatusBarController> self = weak.lock()) {
+                                   self->bookmarksDidChange(change);
+                                 }
+                               }));
 }
 
 // ---- the main tray item and its menu ----
@@ -95,7 +99,9 @@ Menu StatusBarController::buildMenu() {
   menu.push_back(MenuItem::separator());
 
   bool anyPinned = false;
-  for (const Bookmark& bookmark : bookmarks_.bookmarks()) {
+  const std::vector<Bookmark>& stored = bookmarks_.bookmarks();
+  for (std::size_t position = 0; position < stored.size(); ++position) {
+    const Bookmark& bookmark = stored[position];
     if (!bookmark.isPinned) {
       continue;
     }
@@ -105,19 +111,22 @@ Menu StatusBarController::buildMenu() {
       menu.push_back(std::move(header));
       anyPinned = true;
     }
-    // Each entry carries a copy of the bookmark as it was when the menu was built.
+    // Each entry carries only where it found its bookmark: the menu may be kept a long while,
+    // and a choice acts on the bookmark as it is stored by then.
     MenuItem pinned =
-        entry(bookmark.title, "", weakly(weak_from_this(), [bookmark](StatusBarController& self) {
-                self.pinnedBookmarkClicked(bookmark);
+        entry(bookmark.title, "",
+              weakly(weak_from_this(), [id = bookmark.id, position](StatusBarController& self) {
+                self.withStoredBookmark(id, position, &StatusBarController::pinnedBookmarkClicked);
               }));
     if (trimWhitespaceAndNewlines(bookmark.title).empty()) {
       // An entry without a title shows nothing to read; its address says which it is.
       pinned.accessibleDescription = bookmark.url;
     }
-    MenuItem system = entry("Open in System Browser", "",
-                            weakly(weak_from_this(), [bookmark](StatusBarController& self) {
-                              self.openInSystemBrowserClicked(bookmark);
-                            }));
+    MenuItem system = entry(
+        "Open in System Browser", "",
+        weakly(weak_from_this(), [id = bookmark.id, position](StatusBarController& self) {
+          self.withStoredBookmark(id, position, &StatusBarController::openInSystemBrowserClicked);
+        }));
     system.symbolName = "safari";
     // What the symbol stands for, though the title says it too.
     system.accessibleDescription = "Open in System Browser";
@@ -149,6 +158,28 @@ void StatusBarController::setupMenu() {
   }
 }
 
+void StatusBarController::withStoredBookmark(const std::string& id, std::size_t position,
+                                             void (StatusBarController::*action)(const Bookmark&)) {
+  const std::optional<std::size_t> found = bookmarks_.positionOf(id, position);
+  if (!found) {
+    return;
+  }
+  // A copy: the action may change the store.
+  const Bookmark bookmark = bookmarks_.bookmarks()[*found];
+  (this->*action)(bookmark);
+}
+
+void StatusBarController::bookmarksDidChange(const BookmarkChange& change) {
+  // The menu shows the pinned bookmarks' titles (and addresses, to screen readers); every
+  // other member is read from the store when an entry is chosen.
+  if (change.touches(BookmarkFieldSet::of(&Bookmark::title, &Bookmark::url, &Bookmark::isPinned))) {
+    setupMenu();
+  }
+  if (change.reset || change.fields.contains(&Bookmark::isAlwaysOnTop)) {
+    updateWindowLevels(change);
+  }
+}
+
 void StatusBarController::quitApp() {
   platform_.application().terminate();
 }
@@ -161,15 +192,17 @@ std::optional<std::string> StatusBarController::homePage() const {
 
 std::shared_ptr<BrowserViewController> StatusBarController::getBrowserViewController(
     const std::optional<Bookmark>& bookmark) {
-  const std::string key = bookmark ? bookmark->id : std::string(kGeneralKey);
-  if (key != kGeneralKey) {
-    if (auto found = browserViewControllers_.find(key); found != browserViewControllers_.end()) {
+  // The general view is kept apart from the bookmarks' views, so that no id (not even
+  // "general") can stand for it.
+  if (bookmark) {
+    if (auto found = browserViewControllers_.find(bookmark->id);
+        found != browserViewControllers_.end()) {
       return found->second;
     }
     auto view = BrowserViewController::create(platform_, bookmarks_, notifications_);
     view->setDelegate(weak_from_this());
     view->loadBookmark(*bookmark);
-    browserViewControllers_.emplace(key, view);
+    browserViewControllers_.emplace(bookmark->id, view);
     return view;
   }
   if (!generalBrowserViewController_) {
@@ -385,10 +418,16 @@ void StatusBarController::openDetachedWindow(const Bookmark& bookmark) {
   }
 }
 
-void StatusBarController::updateAlwaysOnTop(const Bookmark& bookmark) {
-  if (auto found = detachedWindows_.find(bookmark.id); found != detachedWindows_.end()) {
-    found->second->setLevel(bookmark.isAlwaysOnTop ? platform::WindowLevel::Floating
-                                                   : platform::WindowLevel::Normal);
+void StatusBarController::updateWindowLevels(const BookmarkChange& change) {
+  for (const auto& [id, window] : detachedWindows_) {
+    if (!change.concerns(id)) {
+      continue;
+    }
+    // The window shows the bookmark's first record, the one it was opened with.
+    if (const Bookmark* stored = bookmarks_.bookmarkWithId(id)) {
+      window->setLevel(stored->isAlwaysOnTop ? platform::WindowLevel::Floating
+                                             : platform::WindowLevel::Normal);
+    }
   }
 }
 

@@ -26,8 +26,6 @@ class StatusBarController : public BrowserViewControllerDelegate,
                             public BookmarkListViewControllerDelegate,
                             public std::enable_shared_from_this<StatusBarController> {
  public:
-  // The key of the browser view that belongs to no bookmark.
-  static constexpr std::string_view kGeneralKey = "general";
   static constexpr std::string_view kMainItemId = "wrenlight";
 
   static std::shared_ptr<StatusBarController> create(platform::Platform& platform,
@@ -38,16 +36,17 @@ class StatusBarController : public BrowserViewControllerDelegate,
   ~StatusBarController() override;
 
   // Builds the main menu afresh from the stored bookmarks and attaches it to the tray item.
-  void setupMenu() override;
+  void setupMenu();
 
-  // The browser view for a bookmark (made and loaded on first request), or the general one.
+  // The browser view for a bookmark (made and loaded on first request), or, without one, the
+  // general one, which no bookmark's id can reach.
   std::shared_ptr<BrowserViewController> getBrowserViewController(
       const std::optional<Bookmark>& bookmark);
 
   // Menu and tray actions.
   void statusBarButtonClicked();
   void showBrowserWindow();
-  // The actions of a pinned bookmark's entries, with the copy of the bookmark they carry.
+  // The actions of a pinned bookmark's entries, with the bookmark as the store has it now.
   void pinnedBookmarkClicked(const Bookmark& bookmark);
   void openInSystemBrowserClicked(const Bookmark& bookmark);
   void showBookmarkList();
@@ -58,7 +57,6 @@ class StatusBarController : public BrowserViewControllerDelegate,
 
   // PinnedBookmarkManagerDelegate
   void openBookmarkFromMenubar(const Bookmark& bookmark, platform::StatusItem& item) override;
-  void updateAlwaysOnTop(const Bookmark& bookmark) override;
   void openDetachedWindow(const Bookmark& bookmark) override;
 
   // BookmarkListViewControllerDelegate
@@ -70,7 +68,9 @@ class StatusBarController : public BrowserViewControllerDelegate,
 
   void popoverDidClose();
   void settingsDidChange();
-  void bookmarksDidChange() { setupMenu(); }
+  // Follows a change of the store: the menu when something it shows changed, the level of
+  // open detached windows when their bookmark's flag did.
+  void bookmarksDidChange(const BookmarkChange& change);
 
   platform::StatusItem* statusItem() const { return statusItem_.get(); }
   platform::Popover& popover() const { return *popover_; }
@@ -102,6 +102,12 @@ class StatusBarController : public BrowserViewControllerDelegate,
   void construct();
   void setupStatusItem();
   platform::Menu buildMenu();
+  // Runs `action` with the record a menu entry was made for, as the store has it now: the one
+  // at `position` when it still has `id` there, else the first with `id`; nothing when gone.
+  void withStoredBookmark(const std::string& id, std::size_t position,
+                          void (StatusBarController::*action)(const Bookmark&));
+  // Sets each open detached window's level from its bookmark as stored.
+  void updateWindowLevels(const BookmarkChange& change);
 
   // Puts `view` into the popover at its size; shows it below `anchor` when one is given.
   void present(const std::shared_ptr<BrowserViewController>& view,

@@ -166,8 +166,8 @@ TEST_F(BookmarkEditorTest, AnAddressAloneAddsANewRecordAtTheEndAndTellsEveryone)
   EXPECT_EQ(made.createdAt, factory.time);
   EXPECT_EQ(fileContents(), store().bookmarks());
   // The menu, then the others, then this list, which shows everything again.
-  EXPECT_THAT(events(), ElementsAre("setupMenu", "post", "reload", "reload"));
-  EXPECT_EQ(list().filteredBookmarks().size(), 2u);
+  EXPECT_THAT(events(), ElementsAre("post", "reload"));
+  EXPECT_EQ(list().rows().size(), 2u);
 }
 
 TEST_F(BookmarkEditorTest, EveryFieldIsTrimmedAndEmptyIconFieldsStayAbsent) {
@@ -309,7 +309,7 @@ TEST_F(BookmarkEditorTest, AnEditKeepsWhatTheStoreTookWhileTheDialogWasOpen) {
   EXPECT_EQ(store().bookmarks()[1].preferredWidth, 777);
 }
 
-TEST_F(BookmarkEditorTest, AnEditOfABookmarkDeletedMeanwhileStoresNothingButStillRefreshes) {
+TEST_F(BookmarkEditorTest, AnEditOfABookmarkDeletedMeanwhileStoresNothing) {
   start({bookmark("A", "Alpha", "https://alpha.example/")});
   events().clear();
   edit(0, "Save", [this](Editor& editor) {
@@ -317,7 +317,8 @@ TEST_F(BookmarkEditorTest, AnEditOfABookmarkDeletedMeanwhileStoresNothingButStil
     editor.title->typeText("Back again?");
   });
   EXPECT_THAT(store().bookmarks(), IsEmpty());
-  EXPECT_THAT(events(), ElementsAre("setupMenu", "post", "reload", "reload"));
+  // Only the deletion was announced.
+  EXPECT_THAT(events(), ElementsAre("post", "reload"));
 }
 
 }  // namespace

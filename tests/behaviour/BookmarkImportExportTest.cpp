@@ -44,7 +44,7 @@ class BookmarkImportExportTest : public testing::BookmarkListTest {
 
 // ---- import ----
 
-TEST_F(BookmarkImportExportTest, AnImportMergesReloadsPostsAndThenSaysSo) {
+TEST_F(BookmarkImportExportTest, AnImportMergesTheStoreAnnouncesItAndThenTheListSaysSo) {
   start({bookmark("A", "Alpha", "https://alpha.example/"),
          bookmark("B", "Beta", "https://beta.example/")});
   searchField().typeText("alp");
@@ -71,7 +71,7 @@ TEST_F(BookmarkImportExportTest, AnImportMergesReloadsPostsAndThenSaysSo) {
   EXPECT_EQ(store().bookmarks()[1], replaced);
   EXPECT_EQ(store().bookmarks()[2], added);
   EXPECT_EQ(fileContents(), store().bookmarks());
-  EXPECT_THAT(events(), ElementsAre("reload", "post", "reload", "message"));
+  EXPECT_THAT(events(), ElementsAre("post", "reload", "message"));
   EXPECT_THAT(shownTitles(), ElementsAre("Alpha", "Beta from the file", "New"));
 
   const auto& shown = result();
@@ -182,7 +182,7 @@ TEST_F(BookmarkImportExportTest, AnExportWritesEveryBookmarkPrettyPrintedWhateve
   EXPECT_EQ(shown.alert.style, platform::AlertStyle::Warning);
   // The store did not change: nothing is posted, and the search stays.
   EXPECT_THAT(events(), IsEmpty());
-  EXPECT_EQ(list().filteredBookmarks().size(), 1u);
+  EXPECT_EQ(list().rows().size(), 1u);
 }
 
 TEST_F(BookmarkImportExportTest, AnExportReplacesAFileAlreadyThere) {

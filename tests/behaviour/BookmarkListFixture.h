@@ -14,15 +14,10 @@
 
 namespace wrenlight::testing {
 
-// What the list tells the status bar controller, in one log with the posts of
-// "BookmarksDidChange" and the table's reloads, so that a test can check their order.
+// What the list tells the status bar controller, in one log with the store's announcements
+// and the table's reloads, so that a test can check their order.
 class RecordingListDelegate : public BookmarkListViewControllerDelegate {
  public:
-  void setupMenu() override { record("setupMenu"); }
-  void updateAlwaysOnTop(const Bookmark& bookmark) override {
-    record(std::string("updateAlwaysOnTop ") + (bookmark.isAlwaysOnTop ? "on" : "off"));
-    levels.push_back(bookmark);
-  }
   void openBookmarkInPopover(const Bookmark& bookmark) override {
     record("openBookmarkInPopover " + bookmark.id);
   }
@@ -32,7 +27,6 @@ class RecordingListDelegate : public BookmarkListViewControllerDelegate {
   std::vector<std::string> events;
   // Added to every event when set: what the store holds at that moment, say.
   std::function<std::string()> note;
-  std::vector<Bookmark> levels;
 };
 
 // A bookmark list in a window of its own, as the status bar controller shows it, with a
@@ -41,9 +35,10 @@ class BookmarkListTest : public ControllerTest {
  protected:
   BookmarkListViewController& start(const std::vector<Bookmark>& bookmarks) {
     startStore(bookmarks);
-    // Registered before the list's own observer, so a post is logged before the reload it
-    // causes.
-    posted_ = notifications.addObserver(kBookmarksDidChange, [this] { log("post"); });
+    // Registered before the list's own observer, so an announcement is logged before the
+    // reload it causes.
+    posted_ = notifications.addObserver(kBookmarksDidChange,
+                                        std::function<void()>([this] { log("post"); }));
     list_ = BookmarkListViewController::create(fake, store(), notifications);
     list_->setDelegate(delegate_);
     window_ = fake.makeWindow({{0, 0}, BookmarkListViewController::kViewSize}, {});

@@ -143,7 +143,7 @@ TEST_P(FilterTest, ShowsTheBookmarksWhoseTitleOrElseAddressHoldsTheQuery) {
          bookmark("5", "\xC3\x84rger", "https://umlaut.example/")});
   ASSERT_TRUE(searchField().typeText(GetParam().query));
   EXPECT_EQ(shownTitles(), GetParam().shown);
-  EXPECT_EQ(list().filteredBookmarks().size(), GetParam().shown.size());
+  EXPECT_EQ(list().rows().size(), GetParam().shown.size());
   // The field's text is the user's: nothing trims or lowers it.
   EXPECT_EQ(searchField().text(), GetParam().query);
 }
@@ -173,7 +173,7 @@ TEST_F(BookmarkListViewControllerTest, AChangeAnywhereShowsAllRowsAndKeepsTheSea
   searchField().typeText("alpha");
   EXPECT_THAT(shownTitles(), ElementsAre("Alpha"));
 
-  notifications.post(kBookmarksDidChange);
+  store().togglePinned("2");
   EXPECT_THAT(shownTitles(), ElementsAre("Alpha", "Beta"));
   EXPECT_EQ(searchField().text(), "alpha");
 
@@ -232,57 +232,58 @@ TEST_P(RowSwitchTest, StoresTheFlagThenTellsTheOthersAndShowsItsNewValue) {
   EXPECT_TRUE(fake::isSymbol(rowButton(1, c.button).image(), c.symbolOff));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Switches, RowSwitchTest,
-    ::testing::Values(SwitchCase{"Pin",
-                                 0,
-                                 &Bookmark::isPinned,
-                                 "pin",
-                                 "pin.fill",
-                                 "Pin to main menu quick access",
-                                 "Unpin from main menu",
-                                 {"setupMenu (stored)", "post (stored)", "reload (stored)"}},
-                      SwitchCase{"MenuBar",
-                                 1,
-                                 &Bookmark::isAddedToMenuBar,
-                                 "plus.circle",
-                                 "minus.circle",
-                                 "Add as a separate icon to system menubar",
-                                 "Remove from system menubar",
-                                 {"setupMenu (stored)", "post (stored)", "reload (stored)"}},
-                      SwitchCase{"Reload",
-                                 2,
-                                 &Bookmark::shouldReloadOnOpen,
-                                 "arrow.clockwise.circle",
-                                 "arrow.clockwise.circle.fill",
-                                 "Enable reload on every open",
-                                 "Disable reload on every open",
-                                 {"reload (stored)"}},
-                      SwitchCase{"AlwaysOnTop",
-                                 3,
-                                 &Bookmark::isAlwaysOnTop,
-                                 "lock.shield",
-                                 "lock.shield.fill",
-                                 "Enable always on top for detached window",
-                                 "Disable always on top for detached window",
-                                 {"updateAlwaysOnTop on (stored)", "reload (stored)"}},
-                      SwitchCase{"Detach",
-                                 4,
-                                 &Bookmark::prefersDetached,
-                                 "macwindow.on.rectangle",
-                                 "macwindow.on.rectangle.fill",
-                                 "Open in popover by default",
-                                 "Always open in a detached window",
-                                 {"reload (stored)"}},
-                      SwitchCase{"SystemBrowser",
-                                 5,
-                                 &Bookmark::openInSystemBrowser,
-                                 "safari",
-                                 "safari.fill",
-                                 "Open inside app",
-                                 "Always open in system browser",
-                                 {"setupMenu (stored)", "reload (stored)"}}),
-    [](const ::testing::TestParamInfo<SwitchCase>& shown) { return shown.param.name; });
+INSTANTIATE_TEST_SUITE_P(Switches, RowSwitchTest,
+                         ::testing::Values(SwitchCase{"Pin",
+                                                      0,
+                                                      &Bookmark::isPinned,
+                                                      "pin",
+                                                      "pin.fill",
+                                                      "Pin to main menu quick access",
+                                                      "Unpin from main menu",
+                                                      {"post (stored)", "reload (stored)"}},
+                                           SwitchCase{"MenuBar",
+                                                      1,
+                                                      &Bookmark::isAddedToMenuBar,
+                                                      "plus.circle",
+                                                      "minus.circle",
+                                                      "Add as a separate icon to system menubar",
+                                                      "Remove from system menubar",
+                                                      {"post (stored)", "reload (stored)"}},
+                                           SwitchCase{"Reload",
+                                                      2,
+                                                      &Bookmark::shouldReloadOnOpen,
+                                                      "arrow.clockwise.circle",
+                                                      "arrow.clockwise.circle.fill",
+                                                      "Enable reload on every open",
+                                                      "Disable reload on every open",
+                                                      {"post (stored)", "reload (stored)"}},
+                                           SwitchCase{"AlwaysOnTop",
+                                                      3,
+                                                      &Bookmark::isAlwaysOnTop,
+                                                      "lock.shield",
+                                                      "lock.shield.fill",
+                                                      "Enable always on top for detached window",
+                                                      "Disable always on top for detached window",
+                                                      {"post (stored)", "reload (stored)"}},
+                                           SwitchCase{"Detach",
+                                                      4,
+                                                      &Bookmark::prefersDetached,
+                                                      "macwindow.on.rectangle",
+                                                      "macwindow.on.rectangle.fill",
+                                                      "Open in popover by default",
+                                                      "Always open in a detached window",
+                                                      {"post (stored)", "reload (stored)"}},
+                                           SwitchCase{"SystemBrowser",
+                                                      5,
+                                                      &Bookmark::openInSystemBrowser,
+                                                      "safari",
+                                                      "safari.fill",
+                                                      "Open inside app",
+                                                      "Always open in system browser",
+                                                      {"post (stored)", "reload (stored)"}}),
+                         [](const ::testing::TestParamInfo<SwitchCase>& shown) {
+                           return shown.param.name;
+                         });
 
 TEST_F(BookmarkListViewControllerTest, EditAndDeleteButtonsCarryTheirSymbolsAndToolTips) {
   start({plain("A", "Alpha", "https://alpha.example/")});
@@ -333,8 +334,6 @@ TEST_F(BookmarkListViewControllerTest, WithASearchActiveARowButtonActsOnTheBookm
   searchField().typeText("bet");
   ASSERT_TRUE(rowButton(0, 3).click());
   EXPECT_TRUE(stored("B").isAlwaysOnTop);
-  ASSERT_EQ(delegate().levels.size(), 1u);
-  EXPECT_EQ(delegate().levels[0].id, "B");
 }
 
 TEST_F(BookmarkListViewControllerTest, ARowButtonChangesOnlyItsOwnRecordWhenAnotherSharesItsId) {
@@ -422,12 +421,12 @@ TEST_F(BookmarkListViewControllerTest, DeleteAsksWithTheTitleInQuotesAndCancelCh
   EXPECT_EQ(store().bookmarks().size(), 2u);
 }
 
-TEST_F(BookmarkListViewControllerTest, DeleteRemovesThenRebuildsTheMenuPostsAndReloads) {
+TEST_F(BookmarkListViewControllerTest, DeleteRemovesTheRecordWhichTheStoreAnnounces) {
   start({plain("A", "Alpha", "https://a.example/"), plain("B", "Beta", "https://b.example/")});
   events().clear();
   fake.dialogs().answerNextAlertWith("Delete");
   ASSERT_TRUE(rowButton(0, 7).click());
-  EXPECT_THAT(events(), ElementsAre("setupMenu", "post", "reload", "reload"));
+  EXPECT_THAT(events(), ElementsAre("post", "reload"));
   EXPECT_THAT(shownTitles(), ElementsAre("Beta"));
   EXPECT_EQ(fileContents(), store().bookmarks());
   EXPECT_EQ(store().bookmarks().size(), 1u);

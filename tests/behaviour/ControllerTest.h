@@ -22,7 +22,7 @@ class ControllerTest : public ::testing::Test {
   BookmarkStore& startStore(const std::vector<Bookmark>& bookmarks) {
     std::filesystem::create_directories(folder());
     writeText(folder() / "bookmarks.json", *encodeBookmarks({bookmarks}, JsonLayout::Compact));
-    store_.emplace(folder(), fileSystem, fake.log(), factory);
+    store_.emplace(folder(), fileSystem, fake.log(), factory, notifications);
     return *store_;
   }
 

@@ -49,8 +49,9 @@ TEST_F(DetachedWindowsTest, DetachingOpensOneWindowAtTheBookmarksLevel) {
   EXPECT_EQ(web(view).loads().size(), 1u);
   EXPECT_EQ(fake.application().activationCount(), 1);
 
+  // Whoever changes the flag, the open window follows the store.
   b.isAlwaysOnTop = false;
-  controller_->updateAlwaysOnTop(b);
+  store().updateBookmark(b);
   EXPECT_EQ(window.level(), platform::WindowLevel::Normal);
 }
 

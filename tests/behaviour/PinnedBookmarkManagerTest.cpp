@@ -32,10 +32,6 @@ class RecordingDelegate : public PinnedBookmarkManagerDelegate {
     events_.push_back("open " + bookmark.id);
     openedAt = &item;
   }
-  void updateAlwaysOnTop(const Bookmark& bookmark) override {
-    events_.push_back("always on top " + bookmark.id + (bookmark.isAlwaysOnTop ? " on" : " off"));
-    lastBookmark = bookmark;
-  }
   void openDetachedWindow(const Bookmark& bookmark) override {
     events_.push_back("detach " + bookmark.id);
     lastBookmark = bookmark;
@@ -127,12 +123,11 @@ class PinnedBookmarkManagerTest : public testing::ControllerTest {
         .collection.value_or(BookmarkCollection{})
         .bookmarks;
   }
-  // A change made elsewhere in the program, announced as everyone announces one.
+  // A change made elsewhere in the program, which the store announces.
   void changeAndPost(const std::string& id, const std::function<void(Bookmark&)>& change) {
     Bookmark b = stored(id);
     change(b);
     store().updateBookmark(b);
-    notifications.post(kBookmarksDidChange);
   }
   // The server answers the newest request for `url` still waiting.
   void answer(const std::string& url, const platform::HttpResponse& response) {
@@ -213,12 +208,11 @@ TEST_F(PinnedBookmarkManagerTest, ClearingOneFlagRemovesOnlyThatItemAndItsTag) {
 
   // Deleting a bookmark takes its item away too.
   store().deleteBookmark("C");
-  notifications.post(kBookmarksDidChange);
   EXPECT_TRUE(c->isRemoved());
   EXPECT_EQ(manager_->statusItems().size(), 1u);
 }
 
-TEST_F(PinnedBookmarkManagerTest, EverySyncReconfiguresTheSameItem) {
+TEST_F(PinnedBookmarkManagerTest, EveryChangeOfTheBookmarkUpdatesTheSameItem) {
   Bookmark a = flagged("A", "Alpha", "https://a.example/");
   a.customEmoji = "\xF0\x9F\x9A\x80";  // 🚀
   start({a});
@@ -230,9 +224,11 @@ TEST_F(PinnedBookmarkManagerTest, EverySyncReconfiguresTheSameItem) {
   EXPECT_EQ(item->toolTip(), "Renamed");
   EXPECT_EQ(item->tag(), PinnedBookmarkManager::tagFor("A"));
   EXPECT_EQ(shown(*item), "text \"\xF0\x9F\x9A\x80\" 15 regular");
-  // The menu the desktop keeps is rebuilt on every sync, whatever changed.
-  notifications.post(kBookmarksDidChange);
+  // The menu the desktop keeps follows every change of the bookmark, also one the picture does
+  // not show, which fetches nothing.
+  changeAndPost("A", [](Bookmark& b) { b.shouldReloadOnOpen = true; });
   EXPECT_EQ(item->refreshContextMenuCount(), refreshes + 2);
+  EXPECT_EQ(shown(*item), "text \"\xF0\x9F\x9A\x80\" 15 regular");
 }
 
 TEST_F(PinnedBookmarkManagerTest, TwoRecordsWithOneIdShareOneItemConfiguredFromTheLater) {
@@ -249,12 +245,21 @@ TEST_F(PinnedBookmarkManagerTest, TwoRecordsWithOneIdShareOneItemConfiguredFromT
   // Nothing was fetched for either: both have an emoji.
   EXPECT_TRUE(fake.http().requests().empty());
 
-  // Clicks and the menu go by the first record with the id, as the store's lookups do.
+  // Clicks and the menu go by the record the item shows, not merely the first with its id.
   manager_->setDelegate(delegate_);
   item->click(MouseButton::Left);
   EXPECT_THAT(events, ElementsAre("open X"));
   ASSERT_TRUE(fake::choose(exportedMenu("X"), {"Detach Window"}));
-  EXPECT_EQ(delegate_->lastBookmark->title, "First");
+  EXPECT_EQ(delegate_->lastBookmark->title, "Second");
+  ASSERT_TRUE(fake::choose(exportedMenu("X"), {"Reload on Every Open"}));
+  EXPECT_FALSE(store().bookmarks()[0].shouldReloadOnOpen);
+  EXPECT_TRUE(store().bookmarks()[1].shouldReloadOnOpen);
+
+  // Taken out of the menu bar, the item goes, whichever record it showed.
+  ASSERT_TRUE(fake::choose(exportedMenu("X"), {"Remove from Menubar"}));
+  EXPECT_TRUE(item->isRemoved());
+  EXPECT_FALSE(store().bookmarks()[0].isAddedToMenuBar);
+  EXPECT_FALSE(store().bookmarks()[1].isAddedToMenuBar);
 }
 
 TEST_F(PinnedBookmarkManagerTest, ItemsComeBeforeAnyDelegateAndClicksWaitForIt) {
@@ -302,8 +307,7 @@ TEST_F(PinnedBookmarkManagerTest, AGoneManagerLeavesItsItemsInert) {
   item->click(MouseButton::Right);
   EXPECT_FALSE(item->contextMenu());
   ASSERT_TRUE(fake::choose(menu, {"Always on Top"}));
-  notifications.post(kBookmarksDidChange);
-  EXPECT_THAT(events, ElementsAre("posted"));
+  EXPECT_THAT(events, IsEmpty());
   EXPECT_TRUE(item->poppedUpMenus().empty());
   EXPECT_TRUE(stored("A").isAlwaysOnTop);
 }
@@ -392,20 +396,29 @@ TEST_F(PinnedBookmarkManagerTest, SystemBrowserBookmarksGoToTheDefaultBrowser) {
 
 TEST_F(PinnedBookmarkManagerTest, ClicksOnAGoneBookmarkAreIgnored) {
   start({flagged("A", "Alpha", "https://a.example/")});
-  // Deleted without an announcement: the item is still there, its bookmark is not.
+  fake::FakeStatusItem* item = itemFor("A");
+  const platform::Menu menu = exportedMenu("A");
+  events.clear();
+  // The item goes with its bookmark; a click the desktop was already delivering, or a choice
+  // in the menu it still shows, finds nothing to act on.
   store().deleteBookmark("A");
-  itemFor("A")->click(MouseButton::Left);
-  itemFor("A")->click(MouseButton::Right);
-  EXPECT_TRUE(events.empty());
-  EXPECT_TRUE(itemFor("A")->poppedUpMenus().empty());
-  EXPECT_FALSE(itemFor("A")->contextMenu());
+  EXPECT_TRUE(item->isRemoved());
+  item->click(MouseButton::Left);
+  item->click(MouseButton::Right);
+  ASSERT_TRUE(fake::choose(menu, {"Detach Window"}));
+  ASSERT_TRUE(fake::choose(menu, {"Reload on Every Open"}));
+  EXPECT_THAT(events, ElementsAre("posted"));  // the deletion
+  EXPECT_TRUE(item->poppedUpMenus().empty());
+  EXPECT_FALSE(item->contextMenu());
+  EXPECT_TRUE(store().bookmarks().empty());
 }
 
 TEST_F(PinnedBookmarkManagerTest, ALeftClickOpensTheBookmarkAsStoredAtClickTime) {
   start({flagged("A", "Alpha", "https://a.example/")});
   Bookmark changed = stored("A");
   changed.openInSystemBrowser = true;
-  store().updateBookmark(changed);  // announced to nobody
+  store().updateBookmark(changed);
+  events.clear();
   itemFor("A")->click(MouseButton::Left);
   EXPECT_THAT(fake.workspace().openedURLs(), ElementsAre("https://a.example/"));
   EXPECT_TRUE(events.empty());
@@ -593,7 +606,8 @@ TEST_F(PinnedBookmarkManagerTest, OnlyFailedIconRequestsAreLogged) {
   start({icon, flagged("F", "Favicon", "https://f.example/")});
   answer("https://icons.example/i.png", FakeHttpClient::ok("garbage"));
   answer(faviconRequest("f.example"), FakeHttpClient::failure("offline"));
-  notifications.post(kBookmarksDidChange);
+  changeAndPost("I", [](Bookmark& b) { b.title = "My Icon"; });
+  changeAndPost("I", [](Bookmark& b) { b.menubarIconSize = 16; });
   answer("https://icons.example/i.png", FakeHttpClient::failure("The request timed out."));
   std::vector<std::string> iconLines;
   for (const std::string& line : fake.log().lines()) {
@@ -617,7 +631,7 @@ TEST_F(PinnedBookmarkManagerTest, APictureAlreadyShownStaysUntilTheNextDownloadR
   EXPECT_EQ(shown(*itemFor("A")), "decoded 16x16");
   answer("https://icons.example/a.png", FakeHttpClient::failure("offline"));
   EXPECT_EQ(itemFor("A")->image(), first);
-  notifications.post(kBookmarksDidChange);
+  changeAndPost("A", [](Bookmark& changed) { changed.title = "Renamed again"; });
   answer("https://icons.example/a.png", FakeHttpClient::ok(fake::svgBytes()));
   EXPECT_NE(itemFor("A")->image(), first);
 }
@@ -632,7 +646,9 @@ TEST_F(PinnedBookmarkManagerTest, OnlyTheNewestDownloadOfAnItemMayApply) {
     b.iconURL = "https://icons.example/a.png";
     startStore({b});
     auto manager = PinnedBookmarkManager::create(fresh, store(), notifications);
-    notifications.post(kBookmarksDidChange);  // a second download for the same item
+    Bookmark renamed = b;
+    renamed.title = "Renamed";
+    store().updateBookmark(renamed);  // a second download for the same item
     ASSERT_EQ(fresh.http().pendingCount(), 2);
     auto* item = fresh.statusBar().item("wrenlight-A");
 
@@ -841,16 +857,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](Bookmark&) {},
                                  [](Bookmark& b) { b.shouldReloadOnOpen = true; },
                                  {"posted"}},
-                      ActionCase{"AlwaysOnTopTellsTheDelegateBeforeTheAnnouncement",
+                      ActionCase{"AlwaysOnTopOff",
                                  {"Always on Top"},
                                  [](Bookmark&) {},
                                  [](Bookmark& b) { b.isAlwaysOnTop = false; },
-                                 {"always on top A off", "posted"}},
+                                 {"posted"}},
                       ActionCase{"AlwaysOnTopBackOn",
                                  {"Always on Top"},
                                  [](Bookmark& b) { b.isAlwaysOnTop = false; },
                                  [](Bookmark& b) { b.isAlwaysOnTop = true; },
-                                 {"always on top A on", "posted"}},
+                                 {"posted"}},
                       ActionCase{"AlwaysOpenInWindow",
                                  {"Always Open in Window"},
                                  [](Bookmark&) {},
@@ -919,7 +935,8 @@ TEST_F(PinnedBookmarkManagerTest, TheExportedMenuShowsTheBookmarkAsStoredWhenAsk
 TEST_F(PinnedBookmarkManagerTest, AnEntryOfAnOlderMenuKeepsWhatChangedSince) {
   start({flagged("A", "Alpha", "https://a.example/")});
   const platform::Menu older = exportedMenu("A");
-  // Changes that announce nothing: a dragged size, a switch of the bookmark list.
+  // Changes made elsewhere since the menu was exported: a dragged size, a switch of the
+  // bookmark list.
   Bookmark changed = stored("A");
   changed.preferredWidth = 820;
   changed.preferredHeight = 640;
@@ -935,7 +952,7 @@ TEST_F(PinnedBookmarkManagerTest, AnEntryOfAnOlderMenuKeepsWhatChangedSince) {
   EXPECT_TRUE(stored("A").prefersDetached);
 }
 
-TEST_F(PinnedBookmarkManagerTest, EntriesOfADeletedBookmarkSaveNothingButStillAnnounce) {
+TEST_F(PinnedBookmarkManagerTest, EntriesOfADeletedBookmarkChangeNothing) {
   start({flagged("A", "Alpha", "https://a.example/"), bookmark("B", "Beta", "https://b.example/")});
   const platform::Menu menu = exportedMenu("A");
   store().deleteBookmark("A");
@@ -944,7 +961,7 @@ TEST_F(PinnedBookmarkManagerTest, EntriesOfADeletedBookmarkSaveNothingButStillAn
   ASSERT_TRUE(fake::choose(menu, {"Always on Top"}));
   EXPECT_EQ(savedFile(), before);
   EXPECT_EQ(store().bookmarks().size(), 1u);
-  EXPECT_THAT(events, ElementsAre("posted", "always on top A off", "posted"));
+  EXPECT_THAT(events, ElementsAre("posted"));  // the deletion
 }
 
 TEST_F(PinnedBookmarkManagerTest, WithoutDelegateDetachDoesNothingAndAlwaysOnTopStillSaves) {

@@ -112,14 +112,24 @@ TEST_F(StatusBarControllerTest, EntriesATitleDoesNotNameCarryADescriptionForScre
   }
 }
 
-TEST_F(StatusBarControllerTest, EveryBookmarkChangeRebuildsTheMenu) {
+TEST_F(StatusBarControllerTest, TheMenuIsRebuiltOnlyForChangesItShows) {
   start({bookmark("A", "Later pinned", "https://a.example/")});
   const int builds = mainItem().setMenuCount();
   store().togglePinned("A");
-  notifications.post(kBookmarksDidChange);
-  notifications.post(kBookmarksDidChange);
-  EXPECT_EQ(mainItem().setMenuCount(), builds + 2);
+  EXPECT_EQ(mainItem().setMenuCount(), builds + 1);
   EXPECT_NE(fake::findItem(menu(), {"Later pinned", "Open in System Browser"}), nullptr);
+
+  // Flags the menu does not show are read from the store when an entry is chosen.
+  Bookmark changed = *store().bookmarkWithId("A");
+  changed.shouldReloadOnOpen = true;
+  changed.preferredWidth = 700;
+  store().updateBookmark(changed);
+  EXPECT_EQ(mainItem().setMenuCount(), builds + 1);
+
+  changed.title = "Renamed";
+  store().updateBookmark(changed);
+  EXPECT_EQ(mainItem().setMenuCount(), builds + 2);
+  EXPECT_NE(fake::findItem(menu(), {"Renamed"}), nullptr);
 }
 
 TEST_F(StatusBarControllerTest, IconFallsBackFromTheAssetToTheGlobeToText) {
@@ -349,7 +359,7 @@ TEST_F(StatusBarControllerTest, BookmarksManagerIsOneWindowShownAgainAsItWasLeft
   EXPECT_EQ(window->orderFrontCount(), 2);
   EXPECT_EQ(window->centerCount(), 1);
   EXPECT_EQ(search.text(), "bet");
-  EXPECT_EQ(list.filteredBookmarks().size(), 1u);
+  EXPECT_EQ(list.rows().size(), 1u);
   EXPECT_EQ(search.focusCount(), 2);
   EXPECT_EQ(fake.application().activationCount(), 2);
 }
@@ -491,7 +501,7 @@ TEST_F(StatusBarControllerTest, QuitTerminatesAndMenusOfAGoneControllerDoNothing
   ASSERT_TRUE(fake::choose(kept, {"Open Browser"}));
   EXPECT_TRUE(fake.webViews().empty());
   EXPECT_TRUE(fake.workspace().openedURLs().empty());
-  notifications.post(kBookmarksDidChange);
+  store().togglePinned("A");
 }
 
 }  // namespace

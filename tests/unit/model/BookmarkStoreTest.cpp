@@ -36,7 +36,7 @@ class BookmarkStoreTest : public ::testing::Test {
   }
 
   BookmarkStore& start() {
-    manager_.emplace(folder(), fileSystem_, log_, factory_);
+    manager_.emplace(folder(), fileSystem_, log_, factory_, notifications_);
     return *manager_;
   }
 
@@ -70,6 +70,7 @@ class BookmarkStoreTest : public ::testing::Test {
   FaultyFileSystem fileSystem_;
   RecordingLog log_;
   CountingFactory factory_;
+  NotificationCenter notifications_;
   std::optional<BookmarkStore> manager_;
 };
 

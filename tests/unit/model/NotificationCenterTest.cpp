@@ -14,11 +14,11 @@ using ::testing::ElementsAre;
 TEST(NotificationCenter, DeliversToObserversOfTheNameInRegistrationOrderBeforeReturning) {
   NotificationCenter center;
   std::vector<std::string> calls;
-  auto first = center.addObserver(kBookmarksDidChange, [&] { calls.push_back("first"); });
+  auto first = center.addObserver(kBookmarksDidChange.name, [&] { calls.push_back("first"); });
   auto other = center.addObserver(kSettingsDidChange, [&] { calls.push_back("settings"); });
-  auto second = center.addObserver(kBookmarksDidChange, [&] { calls.push_back("second"); });
+  auto second = center.addObserver(kBookmarksDidChange.name, [&] { calls.push_back("second"); });
 
-  center.post(kBookmarksDidChange);
+  center.post(kBookmarksDidChange.name);
   EXPECT_THAT(calls, ElementsAre("first", "second"));
   center.post(kSettingsDidChange);
   EXPECT_THAT(calls, ElementsAre("first", "second", "settings"));
