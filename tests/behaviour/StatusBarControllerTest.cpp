@@ -385,6 +385,59 @@ TEST_F(StatusBarControllerTest, TheBookmarksManagerTellsThisControllerOfItsChang
   EXPECT_EQ(popover().anchor(), mainItem().anchor());
 }
 
+TEST_F(StatusBarControllerTest, AMenuEntryActsOnItsBookmarkAsStoredWhenChosen) {
+  start({pinned("A", "Alpha", "https://a.example/")});
+  choose({"Alpha"});
+  auto view = controller_->browserViewControllers().at("A");
+  web(view).completeLastLoad();
+  const std::size_t loads = web(view).loads().size();
+  const platform::Menu kept = menu();
+
+  // The bookmarks manager's reload switch changes nothing the menu shows, so the menu stays;
+  // its entry still reloads from then on.
+  choose({"Bookmarks Manager"});
+  BookmarkListViewController& list =
+      *controller_->bookmarkListWindowController()->listViewController();
+  auto& table = dynamic_cast<fake::FakeTable&>(*list.tableView());
+  std::vector<fake::FakeButton*> buttons =
+      fake::findViews<fake::FakeButton>(table.cell("actions", 0));
+  ASSERT_GE(buttons.size(), 3u);
+  ASSERT_TRUE(buttons[2]->click());
+  ASSERT_TRUE(store().bookmarks()[0].shouldReloadOnOpen);
+  ASSERT_TRUE(fake::choose(kept, {"Alpha"}));
+  EXPECT_EQ(web(view).loads().size(), loads + 1);
+
+  // A size saved after a drag is the size the entry opens at.
+  controller_->popover().close();
+  controller_->browserViewControllerDidResize(*view, 810, 620);
+  fake.application().advance(0.6);
+  view->view()->setFrameSize({600, 700});
+  ASSERT_TRUE(fake::choose(kept, {"Alpha"}));
+  EXPECT_EQ(popover().contentSize(), (platform::Size{810, 620}));
+
+  // A bookmark deleted meanwhile is not opened from the kept menu.
+  store().deleteBookmark("A");
+  controller_->popover().close();
+  ASSERT_TRUE(fake::choose(kept, {"Alpha"}));
+  ASSERT_TRUE(fake::choose(kept, {"Alpha", "Open in System Browser"}));
+  EXPECT_FALSE(popover().isShown());
+  EXPECT_TRUE(fake.workspace().openedURLs().empty());
+}
+
+TEST_F(StatusBarControllerTest, ABookmarkWhoseIdIsGeneralHasAViewOfItsOwn) {
+  fake.defaults().setString(kHomePageURLKey, "https://home.example/");
+  start({pinned("general", "Called general", "https://g.example/")});
+  choose({"Called general"});
+  auto view = controller_->browserViewControllers().at("general");
+  EXPECT_EQ(popover().content(), view->view());
+  EXPECT_EQ(web(view).loads().back().url, "https://g.example/");
+
+  choose({"Open Browser"});
+  ASSERT_TRUE(controller_->generalBrowserViewController());
+  EXPECT_NE(controller_->generalBrowserViewController(), view);
+  EXPECT_EQ(popover().content(), controller_->generalBrowserViewController()->view());
+}
+
 TEST_F(StatusBarControllerTest, MenubarItemClickHangsThePopoverBelowThatItem) {
   Bookmark b = bookmark("M", "Menubar", "https://m.example/");
   start({b});

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -11,6 +13,7 @@
 #include "model/BookmarkCodec.h"
 #include "model/BookmarkStore.h"
 #include "model/DefaultBookmarks.h"
+#include "model/Notifications.h"
 #include "tests/support/TestSupport.h"
 
 namespace wrenlight {
@@ -25,7 +28,7 @@ using testing::TemporaryFolder;
 namespace fs = std::filesystem;
 
 class BookmarkStoreTest : public ::testing::Test {
- protected:
+ public:
   fs::path folder() const { return temp_.path() / "Wrenlight"; }
   fs::path file() const { return folder() / "bookmarks.json"; }
 
@@ -478,6 +481,149 @@ TEST_F(BookmarkStoreTest, AFileThatCannotBeSetAsideIsNeverOverwritten) {
   EXPECT_EQ(testing::readText(file()), "garbage");
   EXPECT_EQ(store.bookmarks().size(), 6u);
   EXPECT_THAT(log_.lines.back(), HasSubstr("Save error: the unreadable bookmarks file could not"));
+}
+
+// ---- what the store announces ----
+
+// One announcement, written as "reset" or as its records ("added 2 C all", "updated 0 A
+// isPinned", "removed 1 B all"), and whether it was saved.
+std::string describe(const BookmarkChange& change) {
+  std::string text = change.reset ? "reset" : "";
+  for (const BookmarkChange::Record& record : change.records) {
+    static constexpr std::array kKinds{"added", "updated", "removed"};
+    text += std::string(text.empty() ? "" : ", ") + kKinds[static_cast<int>(record.kind)] + " " +
+            std::to_string(record.position) + " " + record.id + " ";
+    if (record.fields == BookmarkFieldSet::all()) {
+      text += "all";
+    } else {
+      std::size_t index = 0;
+      std::string names;
+      forEachBookmarkField([&](const auto& field) {
+        if (record.fields.contains(field.member)) {
+          names += (names.empty() ? "" : "+") + std::string(field.key);
+        }
+        ++index;
+      });
+      text += names.empty() ? "nothing" : names;
+    }
+  }
+  return text + (change.saved ? "" : " (not saved: " + change.saveError + ")");
+}
+
+struct AnnouncementCase {
+  std::string name;
+  std::function<void(BookmarkStore&, BookmarkStoreTest&)> operation;
+  std::vector<std::string> announced;
+
+  friend void PrintTo(const AnnouncementCase& shown, std::ostream* out) { *out << shown.name; }
+};
+
+class StoreAnnouncementTest : public BookmarkStoreTest,
+                              public ::testing::WithParamInterface<AnnouncementCase> {};
+
+TEST_P(StoreAnnouncementTest, SaysWhichRecordsAndMembersChangedAfterSaving) {
+  // A, B and A again (two records may share an id), then C.
+  Bookmark twin = bookmark("A", "https://twin.example/");
+  givenFile({bookmark("A", "https://a.example/"), bookmark("B", "https://b.example/"), twin});
+  BookmarkStore& store = start();
+  std::vector<std::string> announced;
+  std::vector<std::size_t> sizesOnFile;
+  auto registration =
+      notifications_.addObserver(kBookmarksDidChange, [&](const BookmarkChange& change) {
+        announced.push_back(describe(change));
+        // Observers hear of a change once it is in the file.
+        sizesOnFile.push_back(fileContents().size());
+      });
+  GetParam().operation(store, *this);
+  EXPECT_EQ(announced, GetParam().announced);
+  for (std::size_t size : sizesOnFile) {
+    EXPECT_EQ(size, store.bookmarks().size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, StoreAnnouncementTest,
+    ::testing::Values(
+        AnnouncementCase{"Add",
+                         [](BookmarkStore& s, BookmarkStoreTest& test) {
+                           s.addBookmark(test.bookmark("C", "https://c.example/"));
+                         },
+                         {"added 3 C all"}},
+        AnnouncementCase{"UpdateNamesOnlyTheMembersThatDiffer",
+                         [](BookmarkStore& s, BookmarkStoreTest&) {
+                           Bookmark b = s.bookmarks()[1];
+                           b.title = "New";
+                           b.preferredWidth = 700;
+                           s.updateBookmark(b);
+                         },
+                         {"updated 1 B title+preferredWidth"}},
+        AnnouncementCase{"UpdateOfAnUnknownIdSaysNothing",
+                         [](BookmarkStore& s, BookmarkStoreTest& test) {
+                           s.updateBookmark(test.bookmark("Z", "https://z.example/"));
+                         },
+                         {}},
+        AnnouncementCase{"ReplaceByPositionReachesTheSecondRecordOfAnId",
+                         [](BookmarkStore& s, BookmarkStoreTest&) {
+                           Bookmark b = s.bookmarks()[2];
+                           b.isAlwaysOnTop = !b.isAlwaysOnTop;
+                           s.replaceBookmark(2, b);
+                         },
+                         {"updated 2 A isAlwaysOnTop"}},
+        AnnouncementCase{"TogglesNameTheirFlag",
+                         [](BookmarkStore& s, BookmarkStoreTest&) {
+                           s.togglePinned("A");
+                           s.toggleAddedToMenuBar("B");
+                         },
+                         {"updated 0 A isPinned", "updated 1 B isAddedToMenuBar"}},
+        AnnouncementCase{"DeleteNamesEveryRecordItRemoved",
+                         [](BookmarkStore& s, BookmarkStoreTest&) { s.deleteBookmark("A"); },
+                         {"removed 0 A all, removed 2 A all"}},
+        AnnouncementCase{"DeleteOfAnUnknownIdStillSavesAndSaysSo",
+                         [](BookmarkStore& s, BookmarkStoreTest&) { s.deleteBookmark("Z"); },
+                         {""}},
+        AnnouncementCase{"RemoveByPosition",
+                         [](BookmarkStore& s, BookmarkStoreTest&) { s.removeBookmark(1); },
+                         {"removed 1 B all"}},
+        AnnouncementCase{"RemovingFromTheMenuBarNamesEveryFlaggedRecordOfTheId",
+                         [](BookmarkStore& s, BookmarkStoreTest&) {
+                           s.toggleAddedToMenuBar("A");  // the first A
+                           Bookmark second = s.bookmarks()[2];
+                           second.isAddedToMenuBar = true;
+                           s.replaceBookmark(2, second);
+                           s.removeFromMenuBar("A");
+                           s.removeFromMenuBar("A");  // nothing left to take out
+                         },
+                         {"updated 0 A isAddedToMenuBar", "updated 2 A isAddedToMenuBar",
+                          "updated 0 A isAddedToMenuBar, updated 2 A isAddedToMenuBar"}},
+        AnnouncementCase{"ImportNamesReplacedAndAddedRecords",
+                         [](BookmarkStore& s, BookmarkStoreTest& test) {
+                           Bookmark replaced = test.bookmark("B", "https://b.example/");
+                           replaced.title = "Imported";
+                           const std::string document = *encodeBookmarks(
+                               {{replaced, test.bookmark("D", "https://d.example/"),
+                                 test.bookmark("E", "https://a.example/")}},
+                               JsonLayout::Compact);
+                           ASSERT_FALSE(s.importBookmarks(test.importFile(document)));
+                         },
+                         {"updated 1 B title, added 3 D all"}},
+        AnnouncementCase{"DefaultsAreAReset",
+                         [](BookmarkStore& s, BookmarkStoreTest&) { s.createDefaultBookmarks(); },
+                         {"reset"}}),
+    [](const ::testing::TestParamInfo<AnnouncementCase>& shown) { return shown.param.name; });
+
+TEST_F(BookmarkStoreTest, AFailedSaveIsAnnouncedWithItsReasonAndTheChangeStaysInMemory) {
+  givenFile({bookmark("A", "https://a.example/")});
+  BookmarkStore& store = start();
+  std::vector<BookmarkChange> announced;
+  auto registration = notifications_.addObserver(
+      kBookmarksDidChange, [&](const BookmarkChange& change) { announced.push_back(change); });
+  fileSystem_.failAt(FaultyFileSystem::Step::Rename, ENOSPC);
+  store.togglePinned("A");
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_FALSE(announced[0].saved);
+  EXPECT_THAT(announced[0].saveError, HasSubstr("No space left on device"));
+  EXPECT_TRUE(store.bookmarks()[0].isPinned);
+  EXPECT_FALSE(fileContents()[0].isPinned);
 }
 
 }  // namespace
