@@ -14,6 +14,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/DocumentGenerator.h"
 #include "bookmark_list/BookmarkListViewController.h"
+#include "menubar_items/PinnedBookmarkManager.h"
 #include "model/BookmarkCodec.h"
 #include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
@@ -44,6 +45,7 @@ class Scene {
     list_ = BookmarkListViewController::create(fake_, *store_, notifications_);
     list_->setDelegate(controller_);
     list_->view();
+    trayItems_ = PinnedBookmarkManager::create(fake_, *store_, notifications_);
   }
 
   // What the GTK table asks for after a reload: the cells of the rows in view.
@@ -77,6 +79,7 @@ class Scene {
   std::optional<BookmarkStore> store_;
   std::shared_ptr<StatusBarController> controller_;
   std::shared_ptr<BookmarkListViewController> list_;
+  std::shared_ptr<PinnedBookmarkManager> trayItems_;
 };
 
 std::size_t sizeArgument(const benchmark::State& state) {
@@ -111,6 +114,25 @@ void menuRebuild(benchmark::State& state) {
   Scene scene(sizeArgument(state));
   for (auto _ : state) {
     scene.controller().setupMenu();
+  }
+  finish(state);
+}
+
+// What the observers do when the store announces a change of one record: the menu, the
+// bookmarks manager's rows and the bookmarks' own tray items each do only what that change
+// needs, so a flag nothing of theirs shows costs next to nothing, and a flag the rows show
+// costs a reload of the rows in view. (The store's save before it is the store's benchmark.)
+void announceOneRecord(benchmark::State& state, BookmarkFieldSet fields) {
+  Scene scene(sizeArgument(state));
+  BookmarkChange change;
+  const std::size_t position = sizeArgument(state) / 2;
+  change.records.push_back(
+      {BookmarkChange::Kind::Updated, position, scene.store().bookmarks()[position].id, fields});
+  change.fields = fields;
+  change.saved = true;
+  for (auto _ : state) {
+    scene.notifications().post(kBookmarksDidChange, change);
+    scene.drawRowsInView();
   }
   finish(state);
 }
@@ -155,6 +177,14 @@ BENCHMARK_CAPTURE(listSearch, few_match, std::string("title 12"))->Apply(sizes);
 BENCHMARK_CAPTURE(listSearch, all_match, std::string("https://"))->Apply(sizes);
 BENCHMARK(menuRebuild)->Apply(sizes);
 BENCHMARK(importIntoList)->Apply(sizes)->Iterations(3);
+BENCHMARK_CAPTURE(announceOneRecord, size_saved,
+                  BookmarkFieldSet::of(&Bookmark::preferredWidth, &Bookmark::preferredHeight))
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(announceOneRecord, reload_switch,
+                  BookmarkFieldSet::of(&Bookmark::shouldReloadOnOpen))
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(announceOneRecord, title_changed, BookmarkFieldSet::of(&Bookmark::title))
+    ->Apply(sizes);
 
 }  // namespace
 }  // namespace wrenlight::bench

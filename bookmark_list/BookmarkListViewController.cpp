@@ -1,5 +1,6 @@
 #include "bookmark_list/BookmarkListViewController.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "editor/BookmarkEditor.h"
@@ -171,13 +172,27 @@ void BookmarkListViewController::bookmarksDidChange(const BookmarkChange& change
     }
     return shown;
   }();
-  if (change.touches(kShownFields)) {
-    reloadBookmarks();
+  if (!change.touches(kShownFields)) {
+    return;
   }
+  const bool recordsCameOrWent =
+      change.reset || std::any_of(change.records.begin(), change.records.end(),
+                                  [](const BookmarkChange::Record& record) {
+                                    return record.kind != BookmarkChange::Kind::Updated;
+                                  });
+  if (!recordsCameOrWent && !isFiltered_) {
+    // Every row is still where it was: the rows in view are drawn again from the store.
+    if (tableView_) {
+      tableView_->reloadData();
+    }
+    return;
+  }
+  reloadBookmarks();
 }
 
 void BookmarkListViewController::reloadBookmarks() {
   const std::vector<Bookmark>& stored = store_.bookmarks();
+  isFiltered_ = false;
   rows_.clear();
   rows_.reserve(stored.size());
   for (std::size_t position = 0; position < stored.size(); ++position) {
@@ -192,6 +207,7 @@ void BookmarkListViewController::searchFieldChanged() {
   // Spaces count like any other character: "  " finds two spaces in a row.
   const std::string query = lowercased(searchField_->text());
   const std::vector<Bookmark>& stored = store_.bookmarks();
+  isFiltered_ = !query.empty();
   rows_.clear();
   for (std::size_t position = 0; position < stored.size(); ++position) {
     const Bookmark& bookmark = stored[position];

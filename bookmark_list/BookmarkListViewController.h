@@ -155,6 +155,8 @@ class BookmarkListViewController : public platform::TableDataSource,
   std::shared_ptr<platform::TextField> searchField_;
   std::weak_ptr<BookmarkListViewControllerDelegate> delegate_;
   std::vector<Row> rows_;
+  // Whether a search leaves some bookmarks out of the rows.
+  bool isFiltered_ = false;
   NotificationCenter::Registration bookmarksRegistration_;
 };
 

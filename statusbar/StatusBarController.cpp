@@ -169,10 +169,39 @@ void StatusBarController::withStoredBookmark(const std::string& id, std::size_t 
   (this->*action)(bookmark);
 }
 
-void StatusBarController::bookmarksDidChange(const BookmarkChange& change) {
+bool StatusBarController::menuShows(const BookmarkChange& change) const {
+  if (change.reset) {
+    return true;
+  }
   // The menu shows the pinned bookmarks' titles (and addresses, to screen readers); every
   // other member is read from the store when an entry is chosen.
-  if (change.touches(BookmarkFieldSet::of(&Bookmark::title, &Bookmark::url, &Bookmark::isPinned))) {
+  static const BookmarkFieldSet kShown = BookmarkFieldSet::of(&Bookmark::title, &Bookmark::url);
+  const std::vector<Bookmark>& stored = bookmarks_.bookmarks();
+  for (const BookmarkChange::Record& record : change.records) {
+    const bool isThere = record.kind != BookmarkChange::Kind::Removed &&
+                         record.position < stored.size() && stored[record.position].id == record.id;
+    const bool isPinned = isThere && stored[record.position].isPinned;
+    switch (record.kind) {
+      case BookmarkChange::Kind::Removed:
+        return true;  // it may have been pinned
+      case BookmarkChange::Kind::Added:
+        if (isPinned || !isThere) {
+          return true;
+        }
+        break;
+      case BookmarkChange::Kind::Updated:
+        if (record.fields.contains(&Bookmark::isPinned) || !isThere ||
+            (isPinned && record.fields.intersects(kShown))) {
+          return true;
+        }
+        break;
+    }
+  }
+  return false;
+}
+
+void StatusBarController::bookmarksDidChange(const BookmarkChange& change) {
+  if (menuShows(change)) {
     setupMenu();
   }
   if (change.reset || change.fields.contains(&Bookmark::isAlwaysOnTop)) {

@@ -106,6 +106,8 @@ class StatusBarController : public BrowserViewControllerDelegate,
   // at `position` when it still has `id` there, else the first with `id`; nothing when gone.
   void withStoredBookmark(const std::string& id, std::size_t position,
                           void (StatusBarController::*action)(const Bookmark&));
+  // Whether `change` touches what the main menu shows.
+  bool menuShows(const BookmarkChange& change) const;
   // Sets each open detached window's level from its bookmark as stored.
   void updateWindowLevels(const BookmarkChange& change);
 

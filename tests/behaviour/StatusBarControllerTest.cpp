@@ -130,6 +130,17 @@ TEST_F(StatusBarControllerTest, TheMenuIsRebuiltOnlyForChangesItShows) {
   store().updateBookmark(changed);
   EXPECT_EQ(mainItem().setMenuCount(), builds + 2);
   EXPECT_NE(fake::findItem(menu(), {"Renamed"}), nullptr);
+
+  // A bookmark the menu does not list changes nothing it shows, until it is pinned.
+  store().addBookmark(bookmark("B", "Unpinned", "https://b.example/"));
+  Bookmark other = *store().bookmarkWithId("B");
+  other.title = "Still unpinned";
+  store().updateBookmark(other);
+  EXPECT_EQ(mainItem().setMenuCount(), builds + 2);
+  store().togglePinned("B");
+  EXPECT_EQ(mainItem().setMenuCount(), builds + 3);
+  store().deleteBookmark("B");
+  EXPECT_EQ(mainItem().setMenuCount(), builds + 4);
 }
 
 TEST_F(StatusBarControllerTest, IconFallsBackFromTheAssetToTheGlobeToText) {
