@@ -61,6 +61,9 @@ class UnsyncedFileSystem final : public FileSystem {
   FileStatus remove(const std::filesystem::path& path) override { return real_.remove(path); }
   FileStatus syncFile(const std::filesystem::path&) override { return std::nullopt; }
   FileStatus syncFolder(const std::filesystem::path&) override { return std::nullopt; }
+  std::optional<FileStamp> stamp(const std::filesystem::path& path) override {
+    return real_.stamp(path);
+  }
 
  private:
   PosixFileSystem real_;

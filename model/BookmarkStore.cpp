@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "model/BookmarkCodec.h"
+#include "model/BookmarkMerge.h"
 #include "model/DefaultBookmarks.h"
 #include "model/KeyTable.h"
 #include "model/Notifications.h"
@@ -71,6 +72,7 @@ void BookmarkStore::load() {
     DecodeResult decoded = decodeBookmarks(read.bytes);
     if (decoded) {
       bookmarks_ = std::move(decoded.collection->bookmarks);
+      rememberFile(file, read.bytes, bookmarks_);
       return;
     }
     log_.log("DEBUG: BookmarkManager - Decode error: " + decoded.error);
@@ -116,6 +118,119 @@ void BookmarkStore::setAsideUnreadableFile(const fs::path& file, const std::stri
            " (" + reason + ")");
 }
 
+void BookmarkStore::rememberFile(const fs::path& file, std::string_view bytes,
+                                 const std::vector<Bookmark>& records) {
+  knownStamp_ = fileSystem_.stamp(file);
+  knownDigest_ = std::hash<std::string_view>{}(bytes);
+  knowsFile_ = true;
+  base_ = RecordDigests(records);
+}
+
+BookmarkStore::FileState BookmarkStore::readChangedFile(const fs::path& file,
+                                                        std::vector<Bookmark>& theirs,
+                                                        std::string& reason) {
+  const std::optional<FileStamp> now = fileSystem_.stamp(file);
+  if (!now || (knowsFile_ && now == knownStamp_)) {
+    // Gone (the next save puts it back) or as this program left it.
+    return FileState::AsKnown;
+  }
+  FileRead read = fileSystem_.readFile(file, kMaximumFileSize);
+  if (read.outcome == FileRead::Outcome::Missing) {
+    return FileState::AsKnown;
+  }
+  if (read.outcome == FileRead::Outcome::Failed) {
+    reason = read.error.description;
+    return FileState::Unreadable;
+  }
+  if (knowsFile_ && std::hash<std::string_view>{}(read.bytes) == knownDigest_) {
+    knownStamp_ = now;  // the same bytes written again, by this program or another
+    return FileState::AsKnown;
+  }
+  DecodeResult decoded = decodeBookmarks(read.bytes);
+  if (!decoded) {
+    reason = "not a valid bookmarks document: " + decoded.error;
+    return FileState::Unreadable;
+  }
+  theirs = std::move(decoded.collection->bookmarks);
+  // Remembered before the merge: it is the document both sides start from next time.
+  knownStamp_ = now;
+  knownDigest_ = std::hash<std::string_view>{}(read.bytes);
+  knowsFile_ = true;
+  return FileState::Changed;
+}
+
+bool BookmarkStore::catchUpWithFile() {
+  const fs::path file = fileURL();
+  std::vector<Bookmark> theirs;
+  std::string reason;
+  const FileState state = readChangedFile(file, theirs, reason);
+  // An unreadable file that could not be set aside blocks saving until it is out of the way:
+  // gone, readable after all, or set aside at this new try (the folder's permissions mended,
+  // say).
+  if (saveBlockedBecause_ && (state != FileState::AsKnown || !fileSystem_.stamp(file))) {
+    saveBlockedBecause_.reset();
+  }
+  switch (state) {
+    case FileState::AsKnown:
+      return false;
+    case FileState::Unreadable:
+      // Whatever another program left there is not written over: it goes aside first.
+      log_.log("DEBUG: BookmarkManager - Decode error: " + reason);
+      setAsideUnreadableFile(file, reason);
+      return false;
+    case FileState::Changed:
+      break;
+  }
+  // This program's change is the later write: where both changed one record, it wins.
+  std::vector<Bookmark> merged = mergeBookmarks(base_, bookmarks_, theirs, /*preferOurs=*/true);
+  base_ = RecordDigests(theirs);
+  const bool tookIn = merged != bookmarks_;
+  bookmarks_ = std::move(merged);
+  return tookIn;
+}
+
+BookmarkStore::OutsideChange BookmarkStore::takeInOutsideChange(bool setAsideIfUnreadable) {
+  const fs::path file = fileURL();
+  std::vector<Bookmark> theirs;
+  std::string reason;
+  switch (readChangedFile(file, theirs, reason)) {
+    case FileState::AsKnown:
+      return OutsideChange::None;
+    case FileState::Unreadable:
+      if (!setAsideIfUnreadable) {
+        return OutsideChange::Unreadable;
+      }
+      log_.log("DEBUG: BookmarkManager - Decode error: " + reason);
+      setAsideUnreadableFile(file, reason);
+      // The file is out of the way; the list goes back in its place.
+      announce(BookmarkChange{});
+      return OutsideChange::SetAside;
+    case FileState::Changed:
+      break;
+  }
+  // The file is the later write: where both changed one record, its version wins; what only
+  // this program changed (a change it could not save yet) is kept and written back.
+  std::vector<Bookmark> merged = mergeBookmarks(base_, bookmarks_, theirs, /*preferOurs=*/false);
+  base_ = RecordDigests(theirs);
+  const bool fileHoldsAll = merged == theirs;
+  bookmarks_ = std::move(merged);
+  BookmarkChange change;
+  change.reset = true;
+  change.origin = BookmarkChange::Origin::OutsideFile;
+  if (fileHoldsAll) {
+    lastSaveSucceeded_ = true;
+    lastSaveError_.clear();
+    notify(std::move(change));
+  } else {
+    announce(std::move(change));
+  }
+  return OutsideChange::TakenIn;
+}
+
+void BookmarkStore::retrySave() {
+  announce(BookmarkChange{});
+}
+
 void BookmarkStore::save() {
   lastSaveSucceeded_ = false;
   std::optional<std::string> bytes = encodeInPlace(bookmarks_);
@@ -123,23 +238,35 @@ void BookmarkStore::save() {
     lastSaveError_ = "the bookmarks hold a number the file format cannot express";
     return;
   }
+  const fs::path file = fileURL();
   if (saveBlockedBecause_) {
     lastSaveError_ = *saveBlockedBecause_;
     log_.log("DEBUG: BookmarkManager - Save error: " + *saveBlockedBecause_);
     return;
   }
-  if (auto error = replaceFileAtomically(fileSystem_, fileURL(), *bytes)) {
+  if (auto error = replaceFileAtomically(fileSystem_, file, *bytes)) {
     lastSaveError_ = error->description;
     log_.log("DEBUG: BookmarkManager - Save error: " + error->description);
     return;
   }
+  rememberFile(file, *bytes, bookmarks_);
   lastSaveSucceeded_ = true;
   lastSaveError_.clear();
   log_.log("DEBUG: BookmarkManager - Saved " + std::to_string(bookmarks_.size()) + " bookmarks");
 }
 
 void BookmarkStore::announce(BookmarkChange change) {
+  // Written over the newest file, never over an older picture of it: what another program
+  // wrote since this one last read or wrote comes in first.
+  if (catchUpWithFile()) {
+    change.reset = true;
+    change.records.clear();
+  }
   save();
+  notify(std::move(change));
+}
+
+void BookmarkStore::notify(BookmarkChange change) {
   if (change.reset) {
     change.fields = BookmarkFieldSet::all();
   } else {

@@ -10,6 +10,7 @@
 #include "model/Bookmark.h"
 #include "model/BookmarkChange.h"
 #include "model/BookmarkFactory.h"
+#include "model/BookmarkMerge.h"
 #include "model/FileSystem.h"
 #include "model/LogSink.h"
 #include "model/NotificationCenter.h"
@@ -82,6 +83,24 @@ class BookmarkStore {
   // Replaces the whole list by the five default bookmarks.
   void createDefaultBookmarks();
 
+  // What became of a change another program made to the file.
+  enum class OutsideChange {
+    None,        // the file is as this program last read or wrote it (or gone)
+    TakenIn,     // merged into the list, record by record, and announced
+    Unreadable,  // not a bookmarks document (yet: sync tools write in steps); left alone
+    SetAside,    // not a bookmarks document, moved aside, and the list written in its place
+  };
+  // Reads the file after another program changed it. A valid document is merged into the
+  // list (the file's version of a record both changed wins) and announced as a reset. One
+  // that does not decode is left alone, unless `setAsideIfUnreadable`, when it is set aside
+  // as at start-up and the list saved.
+  OutsideChange takeInOutsideChange(bool setAsideIfUnreadable = false);
+  // Tries once more to save the list (after a failed save) and announces how it went.
+  void retrySave();
+  // Whether the list holds changes the file does not have, and why the last save failed.
+  bool hasUnsavedChanges() const { return !lastSaveSucceeded_; }
+  const std::string& saveError() const { return lastSaveError_; }
+
   BookmarkFactory& factory() { return factory_; }
   // The file system the store reads and writes through. Other user files that must be
   // written as carefully as the store's own (exports) go through it too.
@@ -92,6 +111,20 @@ class BookmarkStore {
   void save();
   // Saves, then tells the observers about `change`.
   void announce(BookmarkChange change);
+  // Tells the observers about `change` as the last save left things.
+  void notify(BookmarkChange change);
+
+  enum class FileState { AsKnown, Changed, Unreadable };
+  // Reads the file when it is not as this program last read or wrote it: its records into
+  // `theirs`, or why it could not be used into `reason`.
+  FileState readChangedFile(const std::filesystem::path& file, std::vector<Bookmark>& theirs,
+                            std::string& reason);
+  // Before a save: merges in what another program wrote since (this program's version of a
+  // record both changed wins) or sets an unreadable file aside. Answers whether the list took
+  // in anything.
+  bool catchUpWithFile();
+  void rememberFile(const std::filesystem::path& file, std::string_view bytes,
+                    const std::vector<Bookmark>& records);
   // Saves and announces a change of the one record at `position`, which was `before`.
   void announceUpdate(std::size_t position, const Bookmark& before);
   std::vector<Bookmark> makeDefaultBookmarks();
@@ -105,9 +138,17 @@ class BookmarkStore {
   BookmarkFactory& factory_;
   NotificationCenter& notifications_;
   std::vector<Bookmark> bookmarks_;
-  // How the last save went, for the announcement that follows it.
-  bool lastSaveSucceeded_ = false;
+  // How the last save went, for the announcement that follows it. A list just read from its
+  // file counts as saved.
+  bool lastSaveSucceeded_ = true;
   std::string lastSaveError_;
+  // The file as this program last read or wrote it: its stamp and a hash of its bytes (to
+  // tell another program's write from its own) and its records (the common ancestor when
+  // another program's changes are merged in).
+  std::optional<FileStamp> knownStamp_;
+  std::size_t knownDigest_ = 0;
+  bool knowsFile_ = false;
+  RecordDigests base_;
   // Set when an unreadable file could not be moved out of the way: saving would destroy
   // it, so saves are refused (and logged) until the program is restarted.
   std::optional<std::string> saveBlockedBecause_;

@@ -68,6 +68,17 @@ std::string sizeInWords(std::uint64_t bytes) {
 
 }  // namespace
 
+std::optional<FileStamp> PosixFileSystem::stamp(const fs::path& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::uint64_t>(info.st_size),
+                   static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                       info.st_mtim.tv_nsec};
+}
+
 FileRead PosixFileSystem::readFile(const fs::path& path, std::uint64_t maximumSize) {
   FileRead result;
   // Non-blocking, so that opening a named pipe with no writer returns at once; the check

@@ -24,6 +24,17 @@ struct FileRead {
   FileError error;
 };
 
+// What tells one version of a file from another without reading it: which file the name
+// leads to (a rename over it makes another one) and when and how it was last written.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedNanoseconds = 0;
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // The calls the bookmark store makes on the file system. Each step of a replace is its
 // own call so that tests can make any one of them fail.
 class FileSystem {
@@ -55,6 +66,8 @@ class FileSystem {
   // Flushes a file that someone else wrote (and closed) to disk.
   virtual FileStatus syncFile(const std::filesystem::path& path) = 0;
   virtual FileStatus syncFolder(const std::filesystem::path& folder) = 0;
+  // The stamp of the file `path` leads to (through symbolic links); none when there is none.
+  virtual std::optional<FileStamp> stamp(const std::filesystem::path& path) = 0;
 };
 
 // The real thing, on POSIX calls.
@@ -75,6 +88,7 @@ class PosixFileSystem final : public FileSystem {
   FileStatus remove(const std::filesystem::path& path) override;
   FileStatus syncFile(const std::filesystem::path& path) override;
   FileStatus syncFolder(const std::filesystem::path& folder) override;
+  std::optional<FileStamp> stamp(const std::filesystem::path& path) override;
 };
 
 // The name prefix of the temporary files that replaceFileAtomically() makes for `target`.

@@ -34,6 +34,14 @@ void writeText(const std::filesystem::path& file, const std::string& text);
 class RecordingLog final : public LogSink {
  public:
   void log(std::string_view line) override { lines.emplace_back(line); }
+  // How many lines hold `text`.
+  std::size_t count(std::string_view text) const {
+    std::size_t found = 0;
+    for (const std::string& line : lines) {
+      found += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return found;
+  }
   std::vector<std::string> lines;
 };
 
@@ -74,6 +82,9 @@ class FaultyFileSystem final : public FileSystem {
   bool exists(const std::filesystem::path& path) override;
   FileStatus createDirectories(const std::filesystem::path& path) override;
   FileRead readFile(const std::filesystem::path& path, std::uint64_t maximumSize) override;
+  std::optional<FileStamp> stamp(const std::filesystem::path& path) override {
+    return real_.stamp(path);
+  }
   std::vector<std::string> folderEntries(const std::filesystem::path& folder) override;
   FileStatus createTemporaryFile(const std::filesystem::path& folder, std::string_view prefix,
                                  int& descriptor, std::filesystem::path& created) override;

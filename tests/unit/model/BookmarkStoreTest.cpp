@@ -469,18 +469,31 @@ TEST_F(BookmarkStoreTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
                                   (folder() / ".bookmarks.json.tmp-XXXXXX").string()));
 }
 
-TEST_F(BookmarkStoreTest, AFileThatCannotBeSetAsideIsNeverOverwritten) {
+TEST_F(BookmarkStoreTest, AFileThatCannotBeSetAsideIsNeverOverwrittenAndIsSetAsideLater) {
   fs::create_directories(folder());
   testing::writeText(file(), "garbage");
   fileSystem_.failAt(FaultyFileSystem::Step::Rename, EBUSY);
 
   BookmarkStore& store = start();
-  fileSystem_.failAt(FaultyFileSystem::Step::None, 0);
   store.addBookmark(bookmark("B", "v"));
-
   EXPECT_EQ(testing::readText(file()), "garbage");
   EXPECT_EQ(store.bookmarks().size(), 6u);
+  EXPECT_TRUE(store.hasUnsavedChanges());
+  EXPECT_THAT(store.saveError(), HasSubstr("the unreadable bookmarks file could not be set aside"));
   EXPECT_THAT(log_.lines.back(), HasSubstr("Save error: the unreadable bookmarks file could not"));
+
+  // Once the file can be moved, the next save moves it aside first and then writes the list.
+  fileSystem_.failAt(FaultyFileSystem::Step::None, 0);
+  store.retrySave();
+  EXPECT_FALSE(store.hasUnsavedChanges());
+  EXPECT_EQ(fileContents().size(), 6u);
+  std::vector<std::string> aside;
+  for (const auto& entry : fs::directory_iterator(folder())) {
+    if (entry.path().filename().string().starts_with("bookmarks.json.unreadable-")) {
+      aside.push_back(testing::readText(entry.path()));
+    }
+  }
+  EXPECT_THAT(aside, ElementsAre("garbage"));
 }
 
 // ---- what the store announces ----
@@ -624,6 +637,142 @@ TEST_F(BookmarkStoreTest, AFailedSaveIsAnnouncedWithItsReasonAndTheChangeStaysIn
   EXPECT_THAT(announced[0].saveError, HasSubstr("No space left on device"));
   EXPECT_TRUE(store.bookmarks()[0].isPinned);
   EXPECT_FALSE(fileContents()[0].isPinned);
+}
+
+// ---- the file shared with other programs ----
+
+// Another program (a sync tool, an editor) replacing the file the way they do: a new file
+// renamed over it.
+void replaceFromOutside(const fs::path& file, const std::string& bytes) {
+  const fs::path temporary = file.parent_path() / ".outside-write";
+  testing::writeText(temporary, bytes);
+  fs::rename(temporary, file);
+}
+
+std::string document(const std::vector<Bookmark>& records) {
+  return *encodeBookmarks({records}, JsonLayout::Compact);
+}
+
+TEST_F(BookmarkStoreTest, AValidOutsideChangeIsTakenInAndAnnouncedWithoutWritingTheFileAgain) {
+  givenFile({bookmark("A", "https://a.example/")});
+  BookmarkStore& store = start();
+  std::vector<BookmarkChange> announced;
+  auto registration = notifications_.addObserver(
+      kBookmarksDidChange, [&](const BookmarkChange& change) { announced.push_back(change); });
+
+  // Its own write, or the same bytes written again, is nothing new.
+  store.togglePinned("A");
+  EXPECT_EQ(store.takeInOutsideChange(), BookmarkStore::OutsideChange::None);
+  replaceFromOutside(file(), testing::readText(file()));
+  EXPECT_EQ(store.takeInOutsideChange(), BookmarkStore::OutsideChange::None);
+  ASSERT_EQ(announced.size(), 1u);
+
+  Bookmark renamed = store.bookmarks()[0];
+  renamed.title = "From the other machine";
+  const std::string theirs = document({renamed, bookmark("N", "https://n.example/")});
+  replaceFromOutside(file(), theirs);
+  const std::size_t saves = log_.count("Saved ");
+  EXPECT_EQ(store.takeInOutsideChange(), BookmarkStore::OutsideChange::TakenIn);
+  EXPECT_EQ(ids(store.bookmarks()), (std::vector<std::string>{"A", "N"}));
+  EXPECT_EQ(store.bookmarks()[0].title, "From the other machine");
+  ASSERT_EQ(announced.size(), 2u);
+  EXPECT_TRUE(announced[1].reset);
+  EXPECT_EQ(announced[1].origin, BookmarkChange::Origin::OutsideFile);
+  EXPECT_TRUE(announced[1].saved);
+  EXPECT_EQ(log_.count("Saved "), saves);
+  EXPECT_EQ(testing::readText(file()), theirs);
+
+  // The next change of the program's own goes over the new file, keeping what came in.
+  store.addBookmark(bookmark("C", "https://c.example/"));
+  EXPECT_EQ(ids(fileContents()), (std::vector<std::string>{"A", "N", "C"}));
+}
+
+TEST_F(BookmarkStoreTest, AnOutsideDocumentThatDoesNotDecodeIsLeftAloneThenSetAsideNeverLost) {
+  givenFile({bookmark("A", "https://a.example/")});
+  BookmarkStore& store = start();
+  // Half-written by a sync tool: left alone, the list as it was.
+  replaceFromOutside(file(), "{\"bookmarks\":[");
+  EXPECT_EQ(store.takeInOutsideChange(), BookmarkStore::OutsideChange::Unreadable);
+  EXPECT_EQ(testing::readText(file()), "{\"bookmarks\":[");
+  // Finished a moment later: taken in.
+  replaceFromOutside(file(), document({bookmark("B", "https://b.example/")}));
+  EXPECT_EQ(store.takeInOutsideChange(), BookmarkStore::OutsideChange::TakenIn);
+  EXPECT_EQ(ids(store.bookmarks()), (std::vector<std::string>{"B"}));
+
+  // Still broken after the wait: moved aside, and the list written in its place.
+  replaceFromOutside(file(), "not json");
+  EXPECT_EQ(store.takeInOutsideChange(), BookmarkStore::OutsideChange::Unreadable);
+  EXPECT_EQ(store.takeInOutsideChange(true), BookmarkStore::OutsideChange::SetAside);
+  EXPECT_EQ(ids(fileContents()), (std::vector<std::string>{"B"}));
+  std::vector<std::string> aside;
+  for (const auto& entry : fs::directory_iterator(folder())) {
+    if (entry.path().filename().string().starts_with("bookmarks.json.unreadable-")) {
+      aside.push_back(testing::readText(entry.path()));
+    }
+  }
+  EXPECT_THAT(aside, ElementsAre("not json"));
+
+  // A broken file found when the program itself is about to save is set aside too.
+  replaceFromOutside(file(), "broken again");
+  store.togglePinned("B");
+  EXPECT_TRUE(fileContents()[0].isPinned);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 3);
+}
+
+TEST_F(BookmarkStoreTest, AnOutsideChangeWhileSavesFailKeepsBothAndIsWrittenOnceSavingWorks) {
+  givenFile({bookmark("A", "https://a.example/"), bookmark("B", "https://b.example/")});
+  BookmarkStore& store = start();
+  fileSystem_.failAt(FaultyFileSystem::Step::Rename, EACCES);
+  store.togglePinned("A");
+  ASSERT_TRUE(store.hasUnsavedChanges());
+
+  Bookmark theirB = store.bookmarks()[1];
+  theirB.title = "Changed elsewhere";
+  Bookmark theirA = bookmark("A", "https://a.example/");  // as it was before the pin
+  replaceFromOutside(file(), document({theirA, theirB}));
+  EXPECT_EQ(store.takeInOutsideChange(), BookmarkStore::OutsideChange::TakenIn);
+  EXPECT_TRUE(store.bookmarks()[0].isPinned);
+  EXPECT_EQ(store.bookmarks()[1].title, "Changed elsewhere");
+  EXPECT_TRUE(store.hasUnsavedChanges());
+
+  fileSystem_.failAt(FaultyFileSystem::Step::None, 0);
+  store.retrySave();
+  EXPECT_FALSE(store.hasUnsavedChanges());
+  const std::vector<Bookmark> saved = fileContents();
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_TRUE(saved[0].isPinned);
+  EXPECT_EQ(saved[1].title, "Changed elsewhere");
+}
+
+TEST_F(BookmarkStoreTest, TwoStoresOnOneFolderChangingDifferentRecordsKeepBothChanges) {
+  givenFile({bookmark("A", "https://a.example/"), bookmark("B", "https://b.example/")});
+  BookmarkStore& first = start();
+  NotificationCenter otherNotifications;
+  BookmarkStore second(folder(), fileSystem_, log_, factory_, otherNotifications);
+
+  first.togglePinned("A");
+  // The second has not heard of it (its watch is late) and changes another record: its save
+  // goes over the newest file, not over its older picture of it.
+  second.toggleAddedToMenuBar("B");
+  std::vector<Bookmark> saved = fileContents();
+  EXPECT_TRUE(saved[0].isPinned);
+  EXPECT_TRUE(saved[1].isAddedToMenuBar);
+
+  EXPECT_EQ(first.takeInOutsideChange(), BookmarkStore::OutsideChange::TakenIn);
+  EXPECT_TRUE(first.bookmarks()[0].isPinned);
+  EXPECT_TRUE(first.bookmarks()[1].isAddedToMenuBar);
+
+  // The same record changed on both: the later write wins.
+  Bookmark mine = first.bookmarks()[0];
+  mine.title = "First's";
+  first.updateBookmark(mine);
+  Bookmark theirs = second.bookmarks()[0];
+  theirs.title = "Second's";
+  second.updateBookmark(theirs);
+  EXPECT_EQ(fileContents()[0].title, "Second's");
+  EXPECT_TRUE(fileContents()[0].isPinned);
+  EXPECT_EQ(first.takeInOutsideChange(), BookmarkStore::OutsideChange::TakenIn);
+  EXPECT_EQ(first.bookmarks()[0].title, "Second's");
 }
 
 }  // namespace
