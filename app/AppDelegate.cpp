@@ -32,7 +32,8 @@ void AppDelegate::launch() {
 }
 
 void AppDelegate::performCommandLineActions(const std::vector<CommandLineAction>& actions) {
-  if (!statusBarController_) {
+  // The bookmarks' own items are the last of the launch steps.
+  if (!pinnedBookmarkManager_) {
     waitingActions_.insert(waitingActions_.end(), actions.begin(), actions.end());
     return;
   }
