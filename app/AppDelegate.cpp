@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include <utility>
+
 namespace wrenlight {
 
 AppDelegate::AppDelegate(platform::Platform& platform, std::filesystem::path dataFolder,
@@ -27,6 +29,40 @@ void AppDelegate::launch() {
   pinnedBookmarkManager_ = PinnedBookmarkManager::create(platform_, *bookmarks_, notifications_);
   pinnedBookmarkManager_->setDelegate(statusBarController_);
   platform_.log().log("AppDelegate: Application started successfully with icon");
+  performCommandLineActions(std::exchange(waitingActions_, {}));
+}
+
+void AppDelegate::performCommandLineActions(const std::vector<CommandLineAction>& actions) {
+  // The bookmarks' own items are the last of the launch steps.
+  if (!pinnedBookmarkManager_) {
+    waitingActions_.insert(waitingActions_.end(), actions.begin(), actions.end());
+    return;
+  }
+  for (const CommandLineAction& action : actions) {
+    perform(action);
+  }
+}
+
+void AppDelegate::perform(const CommandLineAction& action) {
+  switch (action.kind) {
+    case CommandLineAction::Kind::OpenBrowser:
+      statusBarController_->showBrowserWindow();
+      return;
+    case CommandLineAction::Kind::BookmarksManager:
+      statusBarController_->showBookmarkList();
+      return;
+    case CommandLineAction::Kind::Settings:
+      statusBarController_->showSettings();
+      return;
+    case CommandLineAction::Kind::OpenBookmark: {
+      // The popover hangs from the bookmark's own tray item, as after a click on it.
+      const auto& items = pinnedBookmarkManager_->statusItems();
+      const auto own = items.find(action.bookmarkId);
+      statusBarController_->openBookmarkWithId(action.bookmarkId,
+                                               own != items.end() ? own->second.get() : nullptr);
+      return;
+    }
+  }
 }
 
 platform::Menu AppDelegate::makeMainMenu() {

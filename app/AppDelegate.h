@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "menubar_items/PinnedBookmarkManager.h"
 #include "model/BookmarkFactory.h"
 #include "model/BookmarkStore.h"
@@ -25,6 +27,10 @@ class AppDelegate {
   // The platform's launch-finished event: queues the launch steps and returns.
   void applicationDidFinishLaunching();
 
+  // Runs what a command line asks for: the program's own, and a later start's that the desktop
+  // handed over. Actions that come before the launch steps have run wait for them.
+  void performCommandLineActions(const std::vector<CommandLineAction>& actions);
+
   // The editing menu whose key equivalents reach the focused control.
   static platform::Menu makeMainMenu();
 
@@ -40,6 +46,7 @@ class AppDelegate {
  private:
   void launch();
   void setupMainMenu();
+  void perform(const CommandLineAction& action);
 
   platform::Platform& platform_;
   std::filesystem::path dataFolder_;
@@ -49,6 +56,7 @@ class AppDelegate {
   std::unique_ptr<BookmarkStore> bookmarks_;
   std::shared_ptr<StatusBarController> statusBarController_;
   std::shared_ptr<PinnedBookmarkManager> pinnedBookmarkManager_;
+  std::vector<CommandLineAction> waitingActions_;
 };
 
 }  // namespace wrenlight

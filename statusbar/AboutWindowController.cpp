@@ -40,8 +40,7 @@ std::shared_ptr<platform::View> AboutWindowController::makeContent(
   icon->setFixedSize(80, 80);
   auto name = widgets.makeLabel("Wrenlight");
   name->setFont({18, platform::FontWeight::Bold});
-  auto version = widgets.makeLabel("Version " + std::string(kVersion) + " (Build " +
-                                   std::string(kBuildNumber) + ")");
+  auto version = widgets.makeLabel("Version " + std::string(kVersionText));
   version->setFont({12});
   version->setTextColor(platform::TextColor::SecondaryLabel);
   auto author = widgets.makeLabel(std::string(kAuthorLine));

@@ -548,4 +548,26 @@ void StatusBarController::openAppWebsite() {
   }
 }
 
+// ---- opening a bookmark by its id ----
+
+void StatusBarController::openBookmarkWithId(std::string_view id, platform::StatusItem* ownItem) {
+  const Bookmark* stored = bookmarks_.bookmarkWithId(id);
+  if (!stored) {
+    platform_.log().log("DEBUG: StatusBar - No bookmark with id " + std::string(id) + " to open");
+    return;
+  }
+  // A copy: what follows may change the store.
+  const Bookmark bookmark = *stored;
+  if (bookmark.openInSystemBrowser) {
+    openInSystemBrowser(bookmark);
+    return;
+  }
+  // Without an item of its own (or one the tray has no place for), the bookmark's popover
+  // hangs from the main item.
+  platform::StatusItem* item = ownItem && ownItem->hasButton() ? ownItem : statusItem_.get();
+  if (item) {
+    openBookmarkFromMenubar(bookmark, *item);
+  }
+}
+
 }  // namespace wrenlight

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "bookmark_list/BookmarkListViewControllerDelegate.h"
 #include "browser/BrowserViewController.h"
@@ -144,6 +145,14 @@ class StatusBarController : public BrowserViewControllerDelegate,
   std::vector<std::shared_ptr<AboutWindowController>> aboutWindows_;
   NotificationCenter::Registration settingsRegistration_;
   NotificationCenter::Registration bookmarksRegistration_;
+
+ public:
+  // Opens the stored bookmark with `id` as a left click on its tray icon does: in the system
+  // browser when it is flagged so, else its open detached window brought forward, a detached
+  // window when it prefers one, or else the popover, hanging from `ownItem` (the bookmark's own
+  // tray item) when it has one and from the main item otherwise. An id no bookmark has is
+  // logged and does nothing else.
+  void openBookmarkWithId(std::string_view id, platform::StatusItem* ownItem);
 };
 
 }  // namespace wrenlight

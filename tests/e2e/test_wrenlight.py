@@ -160,7 +160,7 @@ class Wrenlight:
     """One run of the program, with folders of its own, and its tray icon in the panel."""
 
     def __init__(self, desktop, folder, bookmarks=None, home_page=None, prepare=None,
-                 download_folder=None, settings_text=None, program=WRENLIGHT):
+                 download_folder=None, settings_text=None, program=WRENLIGHT, arguments=()):
         self.desktop = desktop
         self.data_home = os.path.join(folder, "data")
         self.config_home = os.path.join(folder, "config")
@@ -191,7 +191,7 @@ class Wrenlight:
         # The panel as it is without the program: the icon is what changes in it.
         empty_panel = wait_until(lambda: self._settled_capture("wrenlight-panel-before", self.panel), 30,
                                  "the panel to settle")
-        self.proc = desktop.spawn([program], name="wrenlight",
+        self.proc = desktop.spawn([program, *arguments], name="wrenlight",
                                   env={"XDG_DATA_HOME": self.data_home, "XDG_CONFIG_HOME": self.config_home,
                                        "XDG_CACHE_HOME": cache_home})
         self.item = desktop.wait_for_item("wrenlight", timeout=30)

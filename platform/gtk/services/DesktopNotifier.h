@@ -11,9 +11,11 @@
 namespace wrenlight::gtk {
 
 // Shows desktop notifications through the freedesktop notification service on the session
-// bus. (GNotification would need the program to be a registered GApplication, which it is
-// not.) Nothing waits for the service: where none runs, or it fails, a line in the log says
-// so and nothing else happens.
+// bus. (The program is a registered GApplication, for its one running copy, but GNotification
+// would hand notifications to GNOME Shell's own service there, which takes them only from a
+// program whose desktop entry is installed under its id: a program run from its build folder
+// would show none.) Nothing waits for the service: where none runs, or it fails, a line in
+// the log says so and nothing else happens.
 class DesktopNotifier {
  public:
   explicit DesktopNotifier(LogSink& log);
