@@ -210,6 +210,22 @@ void StatusBarController::bookmarksDidChange(const BookmarkChange& change) {
 }
 
 void StatusBarController::quitApp() {
+  // Changes that could not be saved live only in memory: quitting would lose them, so the
+  // user decides.
+  if (bookmarks_.hasUnsavedChanges()) {
+    platform::Alert alert;
+    alert.message = "Bookmarks Not Saved";
+    alert.informativeText = "Your latest changes to your bookmarks could not be saved (" +
+                            bookmarks_.saveError() +
+                            "). If you quit now, they are lost. Wrenlight keeps trying to save "
+                            "them while it runs.";
+    alert.buttons = {"Quit Anyway", "Cancel"};
+    alert.style = platform::AlertStyle::Critical;
+    platform_.application().activate();
+    if (platform_.dialogs().runModal(alert) != platform::kFirstButtonResponse) {
+      return;
+    }
+  }
   platform_.application().terminate();
 }
 

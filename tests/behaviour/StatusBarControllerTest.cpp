@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <functional>
 
 #include "model/Notifications.h"
@@ -554,10 +555,31 @@ TEST_F(StatusBarControllerTest, AnotherViewReplacesTheShownOneAndTheFirstComesBa
   EXPECT_EQ(popover().closeCount(), 0);
 }
 
+TEST_F(StatusBarControllerTest, QuitWhileSavesFailAsksWhetherToLoseTheChanges) {
+  start({pinned("P", "Pinned", "https://p.example/")});
+  fileSystem.failAt(testing::FaultyFileSystem::Step::Rename, EACCES);
+  store().togglePinned("P");
+
+  fake.dialogs().answerNextAlertWith("Cancel");
+  choose({"Quit"});
+  ASSERT_EQ(fake.dialogs().alerts().size(), 1u);
+  const platform::Alert& asked = fake.dialogs().alerts()[0].alert;
+  EXPECT_EQ(asked.message, "Bookmarks Not Saved");
+  EXPECT_THAT(asked.informativeText, ::testing::HasSubstr("Permission denied"));
+  EXPECT_THAT(asked.buttons, ElementsAre("Quit Anyway", "Cancel"));
+  EXPECT_FALSE(fake.application().terminated());
+
+  fake.dialogs().answerNextAlertWith("Quit Anyway");
+  choose({"Quit"});
+  EXPECT_TRUE(fake.application().terminated());
+}
+
 TEST_F(StatusBarControllerTest, QuitTerminatesAndMenusOfAGoneControllerDoNothing) {
   start({pinned("P", "Pinned", "https://p.example/")});
   const platform::Menu kept = menu();
   ASSERT_TRUE(fake::choose(kept, {"Quit"}));
+  // With everything saved, nothing is asked.
+  EXPECT_TRUE(fake.dialogs().alerts().empty());
   EXPECT_TRUE(fake.application().terminated());
 
   controller_.reset();
