@@ -123,6 +123,7 @@ class MixedPlatform final : public platform::Platform {
   platform::Dialogs& dialogs() override { return fake.dialogs(); }
   platform::WebEngine& webEngine() override { return fake.webEngine(); }
   platform::HttpClient& http() override { return *httpClient; }
+  platform::Notifications& notifications() override { return fake.notifications(); }
   std::shared_ptr<platform::Popover> makePopover() override { return fake.makePopover(); }
   std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect,
                                                platform::WindowStyle style) override {

@@ -5,6 +5,7 @@
 #include "model/LogSink.h"
 #include "platform/Application.h"
 #include "platform/Graphics.h"
+#include "platform/Notifications.h"
 #include "platform/StatusBar.h"
 #include "platform/Views.h"
 #include "platform/Web.h"
@@ -28,6 +29,7 @@ class Platform {
   virtual Dialogs& dialogs() = 0;
   virtual WebEngine& webEngine() = 0;
   virtual HttpClient& http() = 0;
+  virtual Notifications& notifications() = 0;
 
   virtual std::shared_ptr<Popover> makePopover() = 0;
   // A window whose content area starts at `contentRect` (screen coordinates).

@@ -9,6 +9,7 @@
 #include "tests/fake/FakeDialogs.h"
 #include "tests/fake/FakeHttpClient.h"
 #include "tests/fake/FakeImages.h"
+#include "tests/fake/FakeNotifications.h"
 #include "tests/fake/FakePopover.h"
 #include "tests/fake/FakeStatusBar.h"
 #include "tests/fake/FakeWebEngine.h"
@@ -38,6 +39,7 @@ class FakePlatform : public platform::Platform {
   FakeDialogs& dialogs() override { return dialogs_; }
   FakeWebEngine& webEngine() override { return webEngine_; }
   FakeHttpClient& http() override { return http_; }
+  FakeNotifications& notifications() override { return notifications_; }
 
   std::shared_ptr<platform::Popover> makePopover() override;
   std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect,
@@ -65,6 +67,7 @@ class FakePlatform : public platform::Platform {
   FakeDialogs dialogs_;
   FakeWebEngine webEngine_{&widgets_};
   FakeHttpClient http_;
+  FakeNotifications notifications_;
   std::vector<std::shared_ptr<FakeWindow>> windows_;
   std::vector<std::shared_ptr<FakePopover>> popovers_;
 };

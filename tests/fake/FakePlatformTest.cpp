@@ -260,5 +260,15 @@ TEST(FakeHttpClientTest, CompletesWhatTheTestSaysButRefusesBodiesBeyondTheReques
   EXPECT_NONFATAL_FAILURE(http.complete(0, FakeHttpClient::failure("late")), "no pending request");
 }
 
+TEST(FakeNotificationsTest, RecordsWhatThePlatformWasAskedToShowInOrder) {
+  FakePlatform fake;
+  platform::Platform& platform = fake;
+  platform.notifications().show("Saved", "All is well");
+  platform.notifications().show("Not saved", "The disk is full");
+  EXPECT_THAT(fake.notifications().shown(),
+              ElementsAre(FakeNotification{"Saved", "All is well"},
+                          FakeNotification{"Not saved", "The disk is full"}));
+}
+
 }  // namespace
 }  // namespace wrenlight::fake
