@@ -12,6 +12,7 @@
 #include <libsoup/soup.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -128,6 +129,10 @@ class MixedPlatform final : public platform::Platform {
   std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect,
                                                platform::WindowStyle style) override {
     return fake.makeWindow(contentRect, style);
+  }
+  std::unique_ptr<platform::FileWatch> watchFile(const std::filesystem::path& file,
+                                                 std::function<void()> changed) override {
+    return fake.watchFile(file, std::move(changed));
   }
 
   fake::FakePlatform fake;

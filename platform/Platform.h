@@ -1,9 +1,12 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "model/LogSink.h"
 #include "platform/Application.h"
+#include "platform/FileWatch.h"
 #include "platform/Graphics.h"
 #include "platform/Notifications.h"
 #include "platform/StatusBar.h"
@@ -34,6 +37,10 @@ class Platform {
   virtual std::shared_ptr<Popover> makePopover() = 0;
   // A window whose content area starts at `contentRect` (screen coordinates).
   virtual std::shared_ptr<Window> makeWindow(Rect contentRect, WindowStyle style) = 0;
+  // Watches `file` (see FileWatch) until the returned watch is destroyed; `changed` runs on
+  // the main loop after each change.
+  virtual std::unique_ptr<FileWatch> watchFile(const std::filesystem::path& file,
+                                               std::function<void()> changed) = 0;
 };
 
 }  // namespace wrenlight::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/Platform.h"
@@ -56,6 +57,8 @@ class DesktopPlatform : public platform::Platform {
   std::shared_ptr<platform::Popover> makePopover() override;
   std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect,
                                                platform::WindowStyle style) override;
+  std::unique_ptr<platform::FileWatch> watchFile(const std::filesystem::path& file,
+                                                 std::function<void()> changed) override;
 
  private:
   DesktopApplication application_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,30 @@ TEST(FakeNotificationsTest, RecordsWhatThePlatformWasAskedToShowInOrder) {
   EXPECT_THAT(fake.notifications().shown(),
               ElementsAre(FakeNotification{"Saved", "All is well"},
                           FakeNotification{"Not saved", "The disk is full"}));
+}
+
+TEST(FakeFileWatchesTest, AChangeReachesTheWatchesOnThatFileThatAreStillThere) {
+  FakePlatform fake;
+  platform::Platform& platform = fake;
+  std::vector<std::string> calls;
+  std::unique_ptr<platform::FileWatch> second;
+  auto first = platform.watchFile("/data/a.json", [&] {
+    calls.push_back("first");
+    second.reset();  // ends the other watch on the same file before its turn
+  });
+  second = platform.watchFile("/data/a.json", [&] { calls.push_back("second"); });
+  auto other = platform.watchFile("/data/b.json", [&] { calls.push_back("other"); });
+  EXPECT_THAT(fake.fileWatches().watchedFiles(),
+              ElementsAre("/data/a.json", "/data/a.json", "/data/b.json"));
+
+  EXPECT_EQ(fake.fileWatches().fireFileChanged("/data/a.json"), 1);
+  EXPECT_THAT(calls, ElementsAre("first"));
+  EXPECT_THAT(fake.fileWatches().watchedFiles(), ElementsAre("/data/a.json", "/data/b.json"));
+
+  first.reset();
+  EXPECT_EQ(fake.fileWatches().fireFileChanged("/data/a.json"), 0);
+  EXPECT_EQ(fake.fileWatches().fireFileChanged("/data/b.json"), 1);
+  EXPECT_THAT(calls, ElementsAre("first", "other"));
 }
 
 }  // namespace
