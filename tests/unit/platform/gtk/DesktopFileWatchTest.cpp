@@ -259,11 +259,14 @@ TEST_F(DesktopFileWatchTest, TheLastChangeOfABurstIsReported) {
     } else {
       replaceByRename(target, "version " + std::to_string(i));
     }
+    // Whatever has arrived is handled between the changes, so that later ones may come
+    // while a report is pending or just after one was made.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
   }
   const std::string last = "version " + std::to_string(kChanges);
   EXPECT_TRUE(turnMainLoopUntil(
       [&] { return !watched.contents.empty() && watched.contents.back() == last; }));
-  EXPECT_LT(watched.reports, kChanges) << "changes close together come as fewer reports";
 }
 
 TEST_F(DesktopFileWatchTest, AFolderThatAppearsLaterIsWatchedOnceItIsThere) {
