@@ -12,6 +12,7 @@
 #include <libsoup/soup.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,10 +124,15 @@ class MixedPlatform final : public platform::Platform {
   platform::Dialogs& dialogs() override { return fake.dialogs(); }
   platform::WebEngine& webEngine() override { return fake.webEngine(); }
   platform::HttpClient& http() override { return *httpClient; }
+  platform::Notifications& notifications() override { return fake.notifications(); }
   std::shared_ptr<platform::Popover> makePopover() override { return fake.makePopover(); }
   std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect,
                                                platform::WindowStyle style) override {
     return fake.makeWindow(contentRect, style);
+  }
+  std::unique_ptr<platform::FileWatch> watchFile(const std::filesystem::path& file,
+                                                 std::function<void()> changed) override {
+    return fake.watchFile(file, std::move(changed));
   }
 
   fake::FakePlatform fake;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "model/LogSink.h"
 #include "platform/Application.h"
+#include "platform/FileWatch.h"
 #include "platform/Graphics.h"
+#include "platform/Notifications.h"
 #include "platform/StatusBar.h"
 #include "platform/Views.h"
 #include "platform/Web.h"
@@ -28,10 +32,15 @@ class Platform {
   virtual Dialogs& dialogs() = 0;
   virtual WebEngine& webEngine() = 0;
   virtual HttpClient& http() = 0;
+  virtual Notifications& notifications() = 0;
 
   virtual std::shared_ptr<Popover> makePopover() = 0;
   // A window whose content area starts at `contentRect` (screen coordinates).
   virtual std::shared_ptr<Window> makeWindow(Rect contentRect, WindowStyle style) = 0;
+  // Watches `file` (see FileWatch) until the returned watch is destroyed; `changed` runs on
+  // the main loop after each change.
+  virtual std::unique_ptr<FileWatch> watchFile(const std::filesystem::path& file,
+                                               std::function<void()> changed) = 0;
 };
 
 }  // namespace wrenlight::platform

@@ -2,6 +2,9 @@
 
 #include <glib.h>
 
+#include <utility>
+
+#include "platform/gtk/services/DesktopFileWatch.h"
 #include "platform/gtk/windows/DesktopPopover.h"
 #include "platform/gtk/windows/DesktopWindow.h"
 
@@ -31,6 +34,11 @@ std::shared_ptr<platform::Popover> DesktopPlatform::makePopover() {
 std::shared_ptr<platform::Window> DesktopPlatform::makeWindow(platform::Rect contentRect,
                                                               platform::WindowStyle style) {
   return std::make_shared<DesktopWindow>(contentRect, style);
+}
+
+std::unique_ptr<platform::FileWatch> DesktopPlatform::watchFile(const std::filesystem::path& file,
+                                                                std::function<void()> changed) {
+  return std::make_unique<DesktopFileWatch>(file, std::move(changed), log_);
 }
 
 }  // namespace wrenlight::gtk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/Platform.h"
@@ -8,6 +9,7 @@
 #include "platform/gtk/services/DesktopDefaults.h"
 #include "platform/gtk/services/DesktopImages.h"
 #include "platform/gtk/services/DesktopLogSink.h"
+#include "platform/gtk/services/DesktopNotifier.h"
 #include "platform/gtk/services/DesktopWorkspace.h"
 #include "platform/gtk/statusbar/DesktopStatusBar.h"
 #include "platform/gtk/web/DesktopHttpClient.h"
@@ -50,16 +52,22 @@ class DesktopPlatform : public platform::Platform {
   platform::Dialogs& dialogs() override { return dialogs_; }
   platform::WebEngine& webEngine() override { return webEngine_; }
   platform::HttpClient& http() override { return http_; }
+  platform::Notifications& notifications() override { return notifier_; }
 
   std::shared_ptr<platform::Popover> makePopover() override;
   std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect,
                                                platform::WindowStyle style) override;
+  std::unique_ptr<platform::FileWatch> watchFile(const std::filesystem::path& file,
+                                                 std::function<void()> changed) override;
 
  private:
   DesktopApplication application_;
   DesktopDefaults defaults_;
   DesktopWorkspace workspace_;
   DesktopLogSink log_;
+  // The web module's downloads keep a notifier of their own: it lives on the other side of
+  // the module boundary, and a notifier holds nothing worth sharing.
+  DesktopNotifier notifier_{log_};
   DesktopImages images_;
   DesktopStatusBar statusBar_;
   DesktopWidgets widgets_;

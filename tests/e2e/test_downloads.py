@@ -8,7 +8,6 @@ find: the dialog, the files in the download folder, the program's log and the de
 notification (a stand-in notification service on the bus records it).
 """
 
-import json
 import os
 from urllib.parse import quote
 
@@ -16,7 +15,7 @@ import pytest
 
 from fixture_server import download_bytes
 from test_wrenlight import WRENLIGHT, bookmark, web_area, wrenlight  # noqa: F401 (the fixture)
-from wl_e2e import HERE, DriverProcess, wait_until
+from wl_e2e import NotificationStandIn, wait_until
 
 if not os.access(WRENLIGHT, os.X_OK):
     pytestmark = pytest.mark.skip(reason=f"{WRENLIGHT} is not built (set WL_E2E_BUILD_DIR)")
@@ -74,15 +73,9 @@ def downloads(tmp_path):
 
 @pytest.fixture
 def notifications(desktop):
-    service = DriverProcess(desktop, ["/usr/bin/python3", os.path.join(HERE, "notification_standin.py")],
-                            "notifications", ready_timeout=20)
+    service = NotificationStandIn(desktop)
     yield service
     service.stop()
-
-
-def notified(service, after=0, timeout=30):
-    line = service.wait_line(r"NOTIFY (.*)", timeout=timeout, after=after)
-    return json.loads(line.group(1))
 
 
 def dialogs_of(desktop, app):
@@ -202,7 +195,7 @@ def test_a_click_asks_in_the_download_folder_and_saves_the_whole_file(desktop, w
         else:
             assert f.read() == download_bytes(ATTACHMENT_BYTES)
 
-    note = notified(notifications, after=mark)
+    note = notifications.notified(after=mark)
     assert (note["app_name"], note["summary"], note["body"]) == ("Wrenlight", "Download finished", target)
 
 
@@ -265,7 +258,7 @@ def test_an_existing_file_is_replaced_only_once_the_dialog_asked_and_the_user_ag
     assert names(downloads) == ["report.pdf"]
     with open(target, "rb") as f:
         assert f.read() == download_bytes(ATTACHMENT_BYTES)
-    assert notified(notifications, after=mark)["body"] == target
+    assert notifications.notified(after=mark)["body"] == target
 
 
 # ---------------------------------------------------------------- while it downloads, and failing
@@ -301,6 +294,6 @@ def test_a_failed_download_leaves_nothing_behind_and_says_so(desktop, wrenlight,
     failed = page.log.wait_for("DEBUG: Download failed: ")
     assert failed.startswith(f"DEBUG: Download failed: {target}: "), failed
     assert names(downloads) == []
-    note = notified(notifications, after=mark)
+    note = notifications.notified(after=mark)
     assert (note["summary"], note["body"]) == ("Download failed", failed[len("DEBUG: Download failed: "):])
     assert not [line for line in page.log.lines() if "Download finished" in line]

@@ -1,7 +1,8 @@
 """The whole GTK backend, driven through the platform interfaces alone, on a real
 desktop: status items on xfce4-panel's systray (and on trayer's XEmbed tray when
 no watcher runs), their menus over dbusmenu, the popover with a web view hanging
-below an icon, pages, media and cookies in WebKit, and windows under xfwm4.
+below an icon, pages, media and cookies in WebKit, windows under xfwm4, a watched
+file and a desktop notification (shown to a stand-in notification service).
 
 The program under test is tests/e2e/programs/platform_probe, which asks only
 platform::Platform for what it shows and prints one line per event. It is looked
@@ -17,7 +18,7 @@ import time
 
 import pytest
 
-from wl_e2e import SOURCE_ROOT, DriverProcess, Rect, wait_until
+from wl_e2e import SOURCE_ROOT, DriverProcess, NotificationStandIn, Rect, wait_until
 
 
 def _probe_path():
@@ -586,6 +587,61 @@ def test_window_closed_by_the_window_manager_reports_will_close(desktop, start_p
     # It can be shown again: closing only hid it.
     probe.send("show w")
     desktop.wait_for_window(name="^Probe w$")
+
+
+# ---------------------------------------------------------------- files and notifications
+
+
+def replace_by_rename(path, text):
+    """How sync tools replace a file: a new one beside it, renamed over it."""
+    temporary = path.parent / f".{path.name}.tmp"
+    temporary.write_text(text)
+    os.replace(temporary, path)
+
+
+def test_a_watched_link_into_a_synced_folder_reports_its_target_replaced_and_itself_retargeted(
+        desktop, start_probe, tmp_path):
+    data, synced = tmp_path / "watched", tmp_path / "synced"
+    data.mkdir()
+    synced.mkdir()
+    for name in ("bookmarks.json", "other.json"):
+        (synced / name).write_text("{}")
+    link = data / "bookmarks.json"
+    link.symlink_to("../synced/bookmarks.json")
+    probe = start_probe()
+    probe.send(f"watch {link}")
+
+    def reported(change):
+        start = probe.mark()
+        change()
+        probe.wait_line(rf"FILE-CHANGED {re.escape(str(link))}", after=start)
+
+    def point_elsewhere():
+        new_link = data / ".bookmarks.json.new"
+        new_link.symlink_to("../synced/other.json")
+        os.replace(new_link, link)
+
+    reported(lambda: replace_by_rename(synced / "bookmarks.json", '{"bookmarks": []}'))
+    reported(point_elsewhere)
+    # The watch has moved to the new target.
+    reported(lambda: (synced / "other.json").write_text('{"bookmarks": []}'))
+    probe.send(f"unwatch {link}")
+
+
+@pytest.fixture
+def notifications(desktop):
+    service = NotificationStandIn(desktop)
+    yield service
+    service.stop()
+
+
+def test_a_notification_reaches_the_desktops_notification_service(desktop, start_probe, notifications):
+    probe = start_probe()
+    mark = notifications.mark()
+    probe.send("notify Unsaved The bookmarks could not be saved: no space left")
+    note = notifications.notified(after=mark)
+    assert (note["app_name"], note["summary"], note["body"]) == (
+        "Wrenlight", "Unsaved", "The bookmarks could not be saved: no space left")
 
 
 # ---------------------------------------------------------------- no watcher: XEmbed

@@ -874,3 +874,17 @@ class DriverProcess:
                 self.proc.wait(5)
         self._log.close()
         return self.proc.returncode
+
+
+class NotificationStandIn(DriverProcess):
+    """notification_standin.py on a desktop, which has no notification service of its own:
+    what the program under test showed as desktop notifications."""
+
+    def __init__(self, desktop):
+        super().__init__(desktop, [PYTHON, os.path.join(HERE, "notification_standin.py")], "notifications",
+                         ready_timeout=20)
+
+    def notified(self, after=0, timeout=30):
+        """The first notification shown from `after` (a `mark()`) on: app_name, app_icon,
+        summary, body and hints."""
+        return json.loads(self.wait_line(r"NOTIFY (.*)", timeout=timeout, after=after).group(1))

@@ -1,5 +1,7 @@
 #include "tests/fake/FakePlatform.h"
 
+#include <utility>
+
 namespace wrenlight::fake {
 
 FakePlatform::FakePlatform() = default;
@@ -16,6 +18,11 @@ std::shared_ptr<platform::Window> FakePlatform::makeWindow(platform::Rect conten
   auto window = std::make_shared<FakeWindow>(contentRect, style);
   windows_.push_back(window);
   return window;
+}
+
+std::unique_ptr<platform::FileWatch> FakePlatform::watchFile(const std::filesystem::path& file,
+                                                             std::function<void()> changed) {
+  return fileWatches_.watch(file, std::move(changed));
 }
 
 std::vector<std::shared_ptr<FakeWindow>> FakePlatform::visibleWindows() const {

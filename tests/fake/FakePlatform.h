@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -7,8 +9,10 @@
 #include "tests/fake/FakeApplication.h"
 #include "tests/fake/FakeDefaults.h"
 #include "tests/fake/FakeDialogs.h"
+#include "tests/fake/FakeFileWatches.h"
 #include "tests/fake/FakeHttpClient.h"
 #include "tests/fake/FakeImages.h"
+#include "tests/fake/FakeNotifications.h"
 #include "tests/fake/FakePopover.h"
 #include "tests/fake/FakeStatusBar.h"
 #include "tests/fake/FakeWebEngine.h"
@@ -38,10 +42,13 @@ class FakePlatform : public platform::Platform {
   FakeDialogs& dialogs() override { return dialogs_; }
   FakeWebEngine& webEngine() override { return webEngine_; }
   FakeHttpClient& http() override { return http_; }
+  FakeNotifications& notifications() override { return notifications_; }
 
   std::shared_ptr<platform::Popover> makePopover() override;
   std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect,
                                                platform::WindowStyle style) override;
+  std::unique_ptr<platform::FileWatch> watchFile(const std::filesystem::path& file,
+                                                 std::function<void()> changed) override;
 
   const std::vector<std::shared_ptr<FakeWindow>>& windows() const { return windows_; }
   // The made windows now on screen.
@@ -53,6 +60,7 @@ class FakePlatform : public platform::Platform {
   const std::vector<std::shared_ptr<FakeStatusItem>>& statusItems() const {
     return statusBar_.allItems();
   }
+  FakeFileWatches& fileWatches() { return fileWatches_; }
 
  private:
   FakeApplication application_;
@@ -65,6 +73,8 @@ class FakePlatform : public platform::Platform {
   FakeDialogs dialogs_;
   FakeWebEngine webEngine_{&widgets_};
   FakeHttpClient http_;
+  FakeNotifications notifications_;
+  FakeFileWatches fileWatches_;
   std::vector<std::shared_ptr<FakeWindow>> windows_;
   std::vector<std::shared_ptr<FakePopover>> popovers_;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,40 @@ TEST(FakeHttpClientTest, CompletesWhatTheTestSaysButRefusesBodiesBeyondTheReques
   EXPECT_EQ(http.pendingCount(), 0);
   EXPECT_EQ(http.requests().size(), 3u);
   EXPECT_NONFATAL_FAILURE(http.complete(0, FakeHttpClient::failure("late")), "no pending request");
+}
+
+TEST(FakeNotificationsTest, RecordsWhatThePlatformWasAskedToShowInOrder) {
+  FakePlatform fake;
+  platform::Platform& platform = fake;
+  platform.notifications().show("Saved", "All is well");
+  platform.notifications().show("Not saved", "The disk is full");
+  EXPECT_THAT(fake.notifications().shown(),
+              ElementsAre(FakeNotification{"Saved", "All is well"},
+                          FakeNotification{"Not saved", "The disk is full"}));
+}
+
+TEST(FakeFileWatchesTest, AChangeReachesTheWatchesOnThatFileThatAreStillThere) {
+  FakePlatform fake;
+  platform::Platform& platform = fake;
+  std::vector<std::string> calls;
+  std::unique_ptr<platform::FileWatch> second;
+  auto first = platform.watchFile("/data/a.json", [&] {
+    calls.push_back("first");
+    second.reset();  // ends the other watch on the same file before its turn
+  });
+  second = platform.watchFile("/data/a.json", [&] { calls.push_back("second"); });
+  auto other = platform.watchFile("/data/b.json", [&] { calls.push_back("other"); });
+  EXPECT_THAT(fake.fileWatches().watchedFiles(),
+              ElementsAre("/data/a.json", "/data/a.json", "/data/b.json"));
+
+  EXPECT_EQ(fake.fileWatches().fireFileChanged("/data/a.json"), 1);
+  EXPECT_THAT(calls, ElementsAre("first"));
+  EXPECT_THAT(fake.fileWatches().watchedFiles(), ElementsAre("/data/a.json", "/data/b.json"));
+
+  first.reset();
+  EXPECT_EQ(fake.fileWatches().fireFileChanged("/data/a.json"), 0);
+  EXPECT_EQ(fake.fileWatches().fireFileChanged("/data/b.json"), 1);
+  EXPECT_THAT(calls, ElementsAre("first", "other"));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ DesktopNotifier::~DesktopNotifier() {
   g_cancellable_cancel(cancellable_.get());
 }
 
-void DesktopNotifier::notify(const std::string& summary, const std::string& body) {
+void DesktopNotifier::show(const std::string& summary, const std::string& body) {
   auto* pending =
       new Pending{&log_, GObjectPtr<GCancellable>::retain(cancellable_.get()), summary, body};
   g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), onBus, pending);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/LogSink.h"
+#include "platform/Notifications.h"
 #include "platform/gtk/GObjectPtr.h"
 
 namespace wrenlight::gtk {
@@ -16,15 +17,14 @@ namespace wrenlight::gtk {
 // program whose desktop entry is installed under its id: a program run from its build folder
 // would show none.) Nothing waits for the service: where none runs, or it fails, a line in
 // the log says so and nothing else happens.
-class DesktopNotifier {
+class DesktopNotifier : public platform::Notifications {
  public:
   explicit DesktopNotifier(LogSink& log);
-  ~DesktopNotifier();
+  ~DesktopNotifier() override;
   DesktopNotifier(const DesktopNotifier&) = delete;
   DesktopNotifier& operator=(const DesktopNotifier&) = delete;
 
-  // `body` is plain text.
-  void notify(const std::string& summary, const std::string& body);
+  void show(const std::string& summary, const std::string& body) override;
 
  private:
   // What a call in flight needs, whether or not the notifier is still there.

@@ -285,7 +285,7 @@ void DesktopDownloads::finish(Session& session) {
     failed(session, error->description);
   } else {
     log_.log("DEBUG: Download finished: " + session.destination.string());
-    notifier_.notify("Download finished", session.destination.string());
+    notifier_.show("Download finished", session.destination.string());
   }
   end(session);
 }
@@ -293,7 +293,7 @@ void DesktopDownloads::finish(Session& session) {
 void DesktopDownloads::failed(const Session& session, const std::string& reason) {
   const std::string what = session.destination.empty() ? session.uri : session.destination.string();
   log_.log("DEBUG: Download failed: " + what + ": " + reason);
-  notifier_.notify("Download failed", what + ": " + reason);
+  notifier_.show("Download failed", what + ": " + reason);
 }
 
 void DesktopDownloads::removeTemporaryFiles(const Session& session) {

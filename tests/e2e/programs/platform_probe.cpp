@@ -27,6 +27,7 @@
 //   FETCHED <tag> status=<n> bytes=<n>|- image=<w>x<h>|- error=<text, to the end of the line>|-
 //                                      a fetch finished: its body's size, the picture
 //                                      decoded from the body, if any
+//   FILE-CHANGED <file>                a watched file changed (see watch)
 // Commands on stdin, one a line; <text> takes the rest of the line:
 //   item <stable id>                   makes a status item, known by its stable id
 //   image <item> app|none|symbol <name>|file <image file>|template <image file>
@@ -48,6 +49,8 @@
 //   fetch <tag> <url> [max bytes [seconds]]   fetches through the platform's HTTP client
 //                                      (the request's defaults unless given)
 //   main-menu                          sets the main menu (see mainMenu)
+//   notify <summary> <body>            shows a desktop notification (a one-word summary)
+//   watch <file>   unwatch <file>      starts and ends watching a file through the platform
 //   quit                               the application terminates (end of input too)
 
 #include <gtk/gtk.h>
@@ -213,6 +216,14 @@ class Probe {
     if (verb == "window") {
       return makeWindow(words);
     }
+    if (verb == "notify") {
+      const std::string summary = words.next();
+      platform_.notifications().show(summary, words.rest());
+      return "";
+    }
+    if (verb == "watch" || verb == "unwatch") {
+      return watchCommand(verb, words.rest());
+    }
     if (verb == "level" || verb == "show" || verb == "close-window" || verb == "frame") {
       return windowCommand(verb, words);
     }
@@ -338,6 +349,19 @@ class Probe {
           " bytes=" + (response.body ? std::to_string(response.body->size()) : "-") +
           " image=" + image + " error=" + response.error.value_or("-"));
     });
+    return "";
+  }
+
+  // ---- files
+
+  std::string watchCommand(const std::string& verb, const std::string& file) {
+    if (file.empty()) {
+      return verb + " wants a file";
+    }
+    if (verb == "unwatch") {
+      return watches_.erase(file) ? "" : "not watching " + file;
+    }
+    watches_[file] = platform_.watchFile(file, [file] { say("FILE-CHANGED " + file); });
     return "";
   }
 
@@ -476,6 +500,7 @@ class Probe {
   std::unique_ptr<platform::Observation> loadingObservation_;
   int closes_ = 0;
   std::map<std::string, std::shared_ptr<platform::Window>> windows_;
+  std::map<std::string, std::unique_ptr<platform::FileWatch>> watches_;
 };
 
 }  // namespace
