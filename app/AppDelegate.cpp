@@ -28,6 +28,9 @@ void AppDelegate::launch() {
   // same pass of the loop on, so none can arrive before the delegate is there.
   pinnedBookmarkManager_ = PinnedBookmarkManager::create(platform_, *bookmarks_, notifications_);
   pinnedBookmarkManager_->setDelegate(statusBarController_);
+  // From now on, what other programs write to the bookmarks file comes in, and a save that
+  // fails is told.
+  bookmarksFileKeeper_ = BookmarksFileKeeper::create(platform_, *bookmarks_, notifications_);
   platform_.log().log("AppDelegate: Application started successfully with icon");
   performCommandLineActions(std::exchange(waitingActions_, {}));
 }

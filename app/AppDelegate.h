@@ -10,6 +10,7 @@
 #include "model/BookmarkStore.h"
 #include "model/FileSystem.h"
 #include "model/NotificationCenter.h"
+#include "persistence/BookmarksFileKeeper.h"
 #include "platform/Platform.h"
 #include "statusbar/StatusBarController.h"
 
@@ -39,6 +40,9 @@ class AppDelegate {
   const std::shared_ptr<StatusBarController>& statusBarController() const {
     return statusBarController_;
   }
+  const std::shared_ptr<BookmarksFileKeeper>& bookmarksFileKeeper() const {
+    return bookmarksFileKeeper_;
+  }
   const std::shared_ptr<PinnedBookmarkManager>& pinnedBookmarkManager() const {
     return pinnedBookmarkManager_;
   }
@@ -56,6 +60,7 @@ class AppDelegate {
   std::unique_ptr<BookmarkStore> bookmarks_;
   std::shared_ptr<StatusBarController> statusBarController_;
   std::shared_ptr<PinnedBookmarkManager> pinnedBookmarkManager_;
+  std::shared_ptr<BookmarksFileKeeper> bookmarksFileKeeper_;
   std::vector<CommandLineAction> waitingActions_;
 };
 

@@ -14,7 +14,8 @@
 set(WRENLIGHT_TOOLKIT_INCLUDE_PATTERN
     "#[ \t]*include[ \t]*[<\"](gtk|gdk|gdk-pixbuf|glib|gio|gobject|glib-2.0|webkit|webkit2|webkitgtk-4.1|libsoup|libdbusmenu-glib|cairo|pango)[-/.0-9a-z]*[/.]|#[ \t]*include[ \t]*[<\"](glib|gio|gtk|webkit2)\\.h|#[ \t]*include[ \t]*[<\"]platform/gtk/"
 )
-set(WRENLIGHT_CONTROLLER_FOLDERS browser statusbar menubar_items bookmark_list settings editor)
+set(WRENLIGHT_CONTROLLER_FOLDERS browser statusbar menubar_items bookmark_list settings editor
+    persistence)
 set(WRENLIGHT_ABOVE_MODEL platform ${WRENLIGHT_CONTROLLER_FOLDERS} app tests)
 
 # The pattern that finds an include of a file in one of `folders` (paths from the root).
