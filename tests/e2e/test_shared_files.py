@@ -12,20 +12,15 @@ import os
 
 import pytest
 
-from test_downloads import notified
 from test_wrenlight import WRENLIGHT, bookmark, wrenlight  # noqa: F401 (the fixture)
-from wl_e2e import DriverProcess, wait_until
+from wl_e2e import NotificationStandIn, wait_until
 
 if not os.access(WRENLIGHT, os.X_OK):
     pytestmark = pytest.mark.skip(reason=f"{WRENLIGHT} is not built (set WL_E2E_BUILD_DIR)")
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
 @pytest.fixture(scope="module")
 def notifications(desktop):
-    service = DriverProcess(desktop, ["/usr/bin/python3", os.path.join(HERE, "notification_standin.py")],
-                            "notifications", ready_timeout=20)
+    service = NotificationStandIn(desktop)
     yield service
     service.stop()
 
@@ -128,7 +123,7 @@ def test_a_failed_save_is_told_once_and_the_change_reaches_the_file_once_saving_
         f.write("not a folder")
     mark = notifications.mark()
     synced.change_in_the_program()
-    note = notified(notifications, after=mark)
+    note = notifications.notified(after=mark)
     assert note["summary"] == "Bookmarks could not be saved"
     assert "Not a directory" in note["body"]
     # A second failing change says nothing new.
