@@ -1,5 +1,6 @@
 #include "model/BookmarkStore.h"
 
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <memory_resource>
@@ -29,7 +30,7 @@ std::string utcStamp(double secondsSinceReferenceDate) {
 
 // The encoder takes a collection; rather than copying every record into one, the list is
 // moved into it for the call and moved back afterwards, also when the encoder throws.
-std::optional<std::string> encodeInPlace(std::vector<Bookmark>& list) {
+Result<std::string> encodeInPlace(std::vector<Bookmark>& list) {
   struct Lent {
     std::vector<Bookmark>& owner;
     BookmarkCollection collection;
@@ -48,7 +49,7 @@ BookmarkStore::BookmarkStore(fs::path folder, FileSystem& fileSystem, LogSink& l
 
 fs::path BookmarkStore::fileURL() {
   if (!fileSystem_.exists(folder_)) {
-    fileSystem_.createDirectories(folder_);  // A failure shows when the file is written.
+    (void)fileSystem_.createDirectories(folder_);  // A failure shows when the file is written.
   }
   return folder_ / kFileName;
 }
@@ -56,20 +57,20 @@ fs::path BookmarkStore::fileURL() {
 void BookmarkStore::load() {
   const fs::path file = fileURL();
   removeStaleTemporaryFiles(file);
-  FileRead read = fileSystem_.readFile(file, kMaximumFileSize);
-  if (read.outcome == FileRead::Outcome::Missing) {
+  Result<std::string> read = fileSystem_.readFile(file, kMaximumFileSize);
+  if (!read.ok() && read.error().code == ENOENT) {
     createDefaultBookmarks();
     return;
   }
-  std::string reason = read.error.description;
-  if (read.outcome == FileRead::Outcome::Read) {
-    DecodeResult decoded = decodeBookmarks(read.bytes);
-    if (decoded) {
-      bookmarks_ = std::move(decoded.collection->bookmarks);
+  std::string reason = read.ok() ? std::string() : read.error().description;
+  if (read.ok()) {
+    Result<BookmarkCollection> decoded = decodeBookmarks(*read);
+    if (decoded.ok()) {
+      bookmarks_ = std::move(decoded->bookmarks);
       return;
     }
-    log_.log("DEBUG: BookmarkManager - Decode error: " + decoded.error);
-    reason = "not a valid bookmarks document: " + decoded.error;
+    log_.log("DEBUG: BookmarkManager - Decode error: " + decoded.error().description);
+    reason = "not a valid bookmarks document: " + decoded.error().description;
   }
   // The file is there but useless to us. It may still be the user's only copy of their
   // bookmarks, so move it out of the way before any save could replace it.
@@ -85,9 +86,9 @@ void BookmarkStore::removeStaleTemporaryFiles(const fs::path& file) {
   for (const std::string& name : fileSystem_.folderEntries(folder_)) {
     if (name.starts_with(prefix)) {
       const fs::path stale = folder_ / name;
-      if (auto error = fileSystem_.remove(stale)) {
+      if (Result<void> removed = fileSystem_.remove(stale); !removed.ok()) {
         log_.log("DEBUG: BookmarkManager - Could not remove stale temporary file: " +
-                 error->description);
+                 removed.error().description);
       } else {
         log_.log("DEBUG: BookmarkManager - Removed stale temporary file " + stale.string());
       }
@@ -101,9 +102,9 @@ void BookmarkStore::setAsideUnreadableFile(const fs::path& file, const std::stri
   for (int attempt = 2; fileSystem_.exists(aside); ++attempt) {
     aside = folder_ / (base + "-" + std::to_string(attempt));
   }
-  if (auto error = fileSystem_.rename(file, aside)) {
+  if (Result<void> renamed = fileSystem_.rename(file, aside); !renamed.ok()) {
     saveBlockedBecause_ = "the unreadable bookmarks file could not be set aside (" +
-                          error->description + "); it is left untouched";
+                          renamed.error().description + "); it is left untouched";
     log_.log("DEBUG: BookmarkManager - Save error: " + *saveBlockedBecause_);
     return;
   }
@@ -112,16 +113,16 @@ void BookmarkStore::setAsideUnreadableFile(const fs::path& file, const std::stri
 }
 
 void BookmarkStore::save() {
-  std::optional<std::string> bytes = encodeInPlace(bookmarks_);
-  if (!bytes) {
+  Result<std::string> bytes = encodeInPlace(bookmarks_);
+  if (!bytes.ok()) {
     return;
   }
   if (saveBlockedBecause_) {
     log_.log("DEBUG: BookmarkManager - Save error: " + *saveBlockedBecause_);
     return;
   }
-  if (auto error = replaceFileAtomically(fileSystem_, fileURL(), *bytes)) {
-    log_.log("DEBUG: BookmarkManager - Save error: " + error->description);
+  if (Result<void> saved = replaceFileAtomically(fileSystem_, fileURL(), *bytes); !saved.ok()) {
+    log_.log("DEBUG: BookmarkManager - Save error: " + saved.error().description);
     return;
   }
   log_.log("DEBUG: BookmarkManager - Saved " + std::to_string(bookmarks_.size()) + " bookmarks");
@@ -208,20 +209,20 @@ void BookmarkStore::toggleAddedToMenuBar(std::string_view id) {
   }
 }
 
-std::optional<ImportFailure> BookmarkStore::importBookmarks(const fs::path& location) {
-  FileRead read = fileSystem_.readFile(location, kMaximumFileSize);
-  if (read.outcome != FileRead::Outcome::Read) {
-    return ImportFailure{read.error.description};
+Result<void> BookmarkStore::importBookmarks(const fs::path& location) {
+  Result<std::string> read = fileSystem_.readFile(location, kMaximumFileSize);
+  if (!read.ok()) {
+    return read.error();
   }
-  DecodeResult decoded = decodeBookmarks(read.bytes);
-  if (!decoded) {
-    return ImportFailure{decoded.error};
+  Result<BookmarkCollection> decoded = decodeBookmarks(*read);
+  if (!decoded.ok()) {
+    return decoded.error();
   }
 
   // Indexes over the list as it grows during this import, so that a large merge stays
   // linear: the position of the first record with each id, and how many records hold
   // each url (a replaced record gives up its url and takes the imported one's).
-  std::vector<Bookmark>& incoming = decoded.collection->bookmarks;
+  std::vector<Bookmark>& incoming = decoded->bookmarks;
   const std::size_t expected = bookmarks_.size() + incoming.size();
   std::size_t keyBytes = 0;
   for (const std::vector<Bookmark>* list : {&bookmarks_, &incoming}) {
@@ -271,7 +272,7 @@ std::optional<ImportFailure> BookmarkStore::importBookmarks(const fs::path& loca
     bookmarks_.push_back(std::move(imported));
   }
   save();
-  return std::nullopt;
+  return Result<void>::success();
 }
 
 std::vector<Bookmark> BookmarkStore::makeDefaultBookmarks() {

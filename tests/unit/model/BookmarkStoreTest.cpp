@@ -41,9 +41,9 @@ class BookmarkStoreTest : public ::testing::Test {
   }
 
   std::vector<Bookmark> fileContents() const {
-    DecodeResult decoded = decodeBookmarks(testing::readText(file()));
-    EXPECT_TRUE(decoded) << decoded.error;
-    return decoded ? decoded.collection->bookmarks : std::vector<Bookmark>{};
+    Result<BookmarkCollection> decoded = decodeBookmarks(testing::readText(file()));
+    EXPECT_TRUE(testing::succeeded(decoded));
+    return decoded.ok() ? decoded->bookmarks : std::vector<Bookmark>{};
   }
 
   Bookmark bookmark(const std::string& id, const std::string& url) {
@@ -234,11 +234,11 @@ TEST_F(BookmarkStoreTest, ImportMergesInDocumentOrder) {
   Bookmark freshAgain = bookmark("N2", "https://n2-second/");     // replaces the one just appended
   Bookmark urlFreedByReplace = bookmark("N3", "https://a/");      // A's old url is gone now
   Bookmark urlOfAppended = bookmark("N4", "https://n2-second/");  // skipped
-  auto failure = store.importBookmarks(importFile(*encodeBookmarks(
+  const Result<void> imported = store.importBookmarks(importFile(*encodeBookmarks(
       {{replacement, sameUrl, fresh, freshAgain, urlFreedByReplace, urlOfAppended}},
       JsonLayout::Pretty)));
 
-  ASSERT_FALSE(failure) << failure->description;
+  ASSERT_TRUE(testing::succeeded(imported));
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("A", "B", "A", "N2", "N3"));
   EXPECT_EQ(store.bookmarks()[0], replacement);
   EXPECT_EQ(store.bookmarks()[2].url, "dup");
@@ -250,7 +250,7 @@ TEST_F(BookmarkStoreTest, ImportMergesInDocumentOrder) {
 TEST_F(BookmarkStoreTest, ImportOfAnEmptyDocumentStillSaves) {
   givenFile({bookmark("A", "u")});
   BookmarkStore& store = start();
-  EXPECT_FALSE(store.importBookmarks(importFile(R"({"bookmarks":[]})")));
+  EXPECT_TRUE(testing::succeeded(store.importBookmarks(importFile(R"({"bookmarks":[]})"))));
   EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Saved 1 bookmarks"));
 }
 
@@ -260,14 +260,14 @@ TEST_F(BookmarkStoreTest, FailedImportsChangeNothing) {
   const std::string valid = *encodeBookmarks({{bookmark("N", "n")}}, JsonLayout::Compact);
   const std::string missingKey = R"({"bookmarks":[{"id":"N","title":"t","url":"n"}]})";
 
-  EXPECT_TRUE(store.importBookmarks(temp_.path() / "absent.json"));
-  EXPECT_TRUE(store.importBookmarks(importFile(missingKey)));
-  EXPECT_TRUE(store.importBookmarks(importFile(valid.substr(0, valid.size() - 3))));
+  EXPECT_FALSE(store.importBookmarks(temp_.path() / "absent.json").ok());
+  EXPECT_FALSE(store.importBookmarks(importFile(missingKey)).ok());
+  EXPECT_FALSE(store.importBookmarks(importFile(valid.substr(0, valid.size() - 3))).ok());
   fileSystem_.failAt(FaultyFileSystem::Step::Read, EACCES);
-  auto unreadable = store.importBookmarks(importFile(valid));
+  const Result<void> unreadable = store.importBookmarks(importFile(valid));
 
-  ASSERT_TRUE(unreadable);
-  EXPECT_THAT(unreadable->description, HasSubstr("Permission denied"));
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_THAT(unreadable.error().description, HasSubstr("Permission denied"));
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("A"));
   EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), 0);
   EXPECT_TRUE(log_.lines.empty());
@@ -277,8 +277,8 @@ TEST_F(BookmarkStoreTest, ImportSaveFailureIsOnlyLogged) {
   givenFile({});
   BookmarkStore& store = start();
   fileSystem_.failAt(FaultyFileSystem::Step::Write, ENOSPC);
-  EXPECT_FALSE(store.importBookmarks(
-      importFile(*encodeBookmarks({{bookmark("N", "n")}}, JsonLayout::Compact))));
+  EXPECT_TRUE(testing::succeeded(store.importBookmarks(
+      importFile(*encodeBookmarks({{bookmark("N", "n")}}, JsonLayout::Compact)))));
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("N"));
   EXPECT_THAT(log_.lines.back(), HasSubstr("Save error"));
 }

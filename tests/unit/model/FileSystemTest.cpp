@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 struct ReadCase {
   std::string name;
   void (*make)(const fs::path& file);
-  FileRead::Outcome outcome;
+  int code;                   // 0: read
   std::string inDescription;  // for failures: the reason the log will give
 };
 
@@ -38,15 +38,16 @@ TEST_P(PosixReadTest, ReadsOnlyARegularFileWithinTheLimitAndNeverBlocks) {
   GetParam().make(file);
   PosixFileSystem fileSystem;
 
-  const FileRead read = fileSystem.readFile(file, 1024);
+  const Result<std::string> read = fileSystem.readFile(file, 1024);
 
-  EXPECT_EQ(read.outcome, GetParam().outcome);
-  if (read.outcome == FileRead::Outcome::Read) {
-    EXPECT_EQ(read.bytes, testing::readText(file));
+  if (GetParam().code == 0) {
+    ASSERT_TRUE(read.ok()) << read.error().description;
+    EXPECT_EQ(*read, testing::readText(file));
   } else {
-    EXPECT_TRUE(read.bytes.empty());
-    EXPECT_THAT(read.error.description, ::testing::HasSubstr(GetParam().inDescription));
-    EXPECT_THAT(read.error.description, ::testing::HasSubstr(file.string()));
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().code, GetParam().code);
+    EXPECT_THAT(read.error().description, ::testing::HasSubstr(GetParam().inDescription));
+    EXPECT_THAT(read.error().description, ::testing::HasSubstr(file.string()));
   }
 }
 
@@ -62,40 +63,36 @@ void makeSized(const fs::path& file, off_t size) {
 INSTANTIATE_TEST_SUITE_P(
     FileKinds, PosixReadTest,
     ::testing::Values(
-        ReadCase{"absent", [](const fs::path&) {}, FileRead::Outcome::Missing, "No such file"},
-        ReadCase{"regular", [](const fs::path& f) { testing::writeText(f, "{}"); },
-                 FileRead::Outcome::Read, ""},
-        ReadCase{"exactly_at_the_limit", [](const fs::path& f) { makeSized(f, 1024); },
-                 FileRead::Outcome::Read, ""},
-        ReadCase{"one_byte_over_the_limit", [](const fs::path& f) { makeSized(f, 1025); },
-                 FileRead::Outcome::Failed, "is larger than 1024 bytes"},
-        ReadCase{"folder", [](const fs::path& f) { fs::create_directory(f); },
-                 FileRead::Outcome::Failed, "is a folder, not a regular file"},
-        ReadCase{"named_pipe_without_writer", makeFifo, FileRead::Outcome::Failed,
-                 "is a named pipe"},
+        ReadCase{"absent", [](const fs::path&) {}, ENOENT, "No such file"},
+        ReadCase{"regular", [](const fs::path& f) { testing::writeText(f, "{}"); }, 0, ""},
+        ReadCase{"exactly_at_the_limit", [](const fs::path& f) { makeSized(f, 1024); }, 0, ""},
+        ReadCase{"one_byte_over_the_limit", [](const fs::path& f) { makeSized(f, 1025); }, EFBIG,
+                 "is larger than 1024 bytes"},
+        ReadCase{"folder", [](const fs::path& f) { fs::create_directory(f); }, EINVAL,
+                 "is a folder, not a regular file"},
+        ReadCase{"named_pipe_without_writer", makeFifo, EINVAL, "is a named pipe"},
         ReadCase{"symlink_to_a_named_pipe",
                  [](const fs::path& f) {
                    makeFifo(f.parent_path() / "pipe");
                    fs::create_symlink(f.parent_path() / "pipe", f);
                  },
-                 FileRead::Outcome::Failed, "is a named pipe"},
+                 EINVAL, "is a named pipe"},
         ReadCase{"symlink_to_dev_zero",
-                 [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
-                 FileRead::Outcome::Failed, "is a character device"},
+                 [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, EINVAL,
+                 "is a character device"},
         ReadCase{"symlink_to_a_regular_file",
                  [](const fs::path& f) {
                    testing::writeText(f.parent_path() / "real", "[]");
                    fs::create_symlink(f.parent_path() / "real", f);
                  },
-                 FileRead::Outcome::Read, ""},
+                 0, ""},
         ReadCase{"unreadable",
                  [](const fs::path& f) {
                    testing::writeText(f, "{}");
                    fs::permissions(f, fs::perms::none);
                  },
                  // root reads it anyway
-                 ::geteuid() == 0 ? FileRead::Outcome::Read : FileRead::Outcome::Failed,
-                 "Permission denied"}),
+                 ::geteuid() == 0 ? 0 : EACCES, "Permission denied"}),
     [](const auto& param) { return param.param.name; });
 
 TEST(PosixFileSystem, FolderEntriesListsNamesAndNothingForAMissingFolder) {
@@ -114,7 +111,7 @@ TEST(PosixFileSystem, ReplaceWritesTheWholeFileAndLeavesNoTemporary) {
   testing::writeText(target, "old");
   std::string big(3 * 1024 * 1024 + 17, 'x');
 
-  EXPECT_FALSE(replaceFileAtomically(fileSystem, target, big));
+  EXPECT_TRUE(replaceFileAtomically(fileSystem, target, big).ok());
   EXPECT_EQ(testing::readText(target), big);
   EXPECT_THAT(TemporaryFolder::entries(temp.path()), ::testing::ElementsAre("bookmarks.json"));
 }
@@ -139,16 +136,16 @@ TEST_P(PosixRenameTest, ReplacesOnlyWhenAskedTo) {
     testing::writeText(to, "theirs");
   }
 
-  const FileStatus status =
+  const Result<void> status =
       c.replacing ? fileSystem.rename(from, to) : fileSystem.renameWithoutReplacing(from, to);
 
   if (c.expectedError == 0) {
-    EXPECT_FALSE(status) << status->description;
+    ASSERT_TRUE(status.ok()) << status.error().description;
     EXPECT_EQ(testing::readText(to), "new");
     EXPECT_THAT(TemporaryFolder::entries(temp.path()), ::testing::ElementsAre("report.pdf"));
   } else {
-    ASSERT_TRUE(status);
-    EXPECT_EQ(status->code, c.expectedError);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().code, c.expectedError);
     // Nothing moved: both files are as they were.
     EXPECT_EQ(testing::readText(to), "theirs");
     EXPECT_EQ(testing::readText(from), "new");
@@ -167,10 +164,10 @@ TEST(PosixFileSystem, SyncFileFlushesAFileByNameAndReportsAMissingOne) {
   TemporaryFolder temp;
   PosixFileSystem fileSystem;
   testing::writeText(temp / "written", "bytes");
-  EXPECT_FALSE(fileSystem.syncFile(temp / "written"));
-  const FileStatus missing = fileSystem.syncFile(temp / "absent");
-  ASSERT_TRUE(missing);
-  EXPECT_EQ(missing->code, ENOENT);
+  EXPECT_TRUE(fileSystem.syncFile(temp / "written").ok());
+  const Result<void> missing = fileSystem.syncFile(temp / "absent");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().code, ENOENT);
 }
 
 // Two documents of different sizes, so a torn file would show as neither.
@@ -191,7 +188,7 @@ TEST(PosixFileSystem, AKillAtAnyMomentLeavesOneCompleteVersion) {
     if (child == 0) {
       PosixFileSystem fileSystem;
       for (int n = 1;; ++n) {
-        replaceFileAtomically(fileSystem, target, version(n));
+        (void)replaceFileAtomically(fileSystem, target, version(n));
       }
     }
     timespec pause{0, 1000000L * (1 + round % 7)};
