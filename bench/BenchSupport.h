@@ -33,6 +33,12 @@ class DiscardingLog final : public LogSink {
 class UnsyncedFileSystem final : public FileSystem {
  public:
   bool exists(const std::filesystem::path& path) override { return real_.exists(path); }
+  bool isRegularFile(const std::filesystem::path& path) override {
+    return real_.isRegularFile(path);
+  }
+  Result<std::filesystem::path> resolveLinks(const std::filesystem::path& path) override {
+    return real_.resolveLinks(path);
+  }
   Result<void> createDirectories(const std::filesystem::path& path) override {
     return real_.createDirectories(path);
   }

@@ -57,6 +57,11 @@ fs::path BookmarkStore::fileURL() {
 void BookmarkStore::load() {
   const fs::path file = fileURL();
   removeStaleTemporaryFiles(file);
+  // Through a symbolic link, saves write beside the file it leads to; the temporary files
+  // beside the link itself are from before it was one.
+  if (Result<fs::path> target = fileSystem_.resolveLinks(file); target.ok() && *target != file) {
+    removeStaleTemporaryFiles(*target);
+  }
   Result<std::string> read = fileSystem_.readFile(file, kMaximumFileSize);
   if (!read.ok() && read.error().code == ENOENT) {
     createDefaultBookmarks();
@@ -83,9 +88,10 @@ void BookmarkStore::load() {
 // the bookmarks on disk.
 void BookmarkStore::removeStaleTemporaryFiles(const fs::path& file) {
   const std::string prefix = temporaryFilePrefix(file);
-  for (const std::string& name : fileSystem_.folderEntries(folder_)) {
+  const fs::path folder = file.parent_path();
+  for (const std::string& name : fileSystem_.folderEntries(folder)) {
     if (name.starts_with(prefix)) {
-      const fs::path stale = folder_ / name;
+      const fs::path stale = folder / name;
       if (Result<void> removed = fileSystem_.remove(stale); !removed.ok()) {
         log_.log("DEBUG: BookmarkManager - Could not remove stale temporary file: " +
                  removed.error().description);
@@ -97,12 +103,18 @@ void BookmarkStore::removeStaleTemporaryFiles(const fs::path& file) {
 }
 
 void BookmarkStore::setAsideUnreadableFile(const fs::path& file, const std::string& reason) {
-  const std::string base = file.filename().string() + ".unreadable-" + utcStamp(factory_.now());
-  fs::path aside = folder_ / base;
+  // Through a symbolic link to a regular file (into a synced folder, say), that file is set
+  // aside, beside itself and under its own name, and the link stays for the next save to
+  // write a new file through; anything else at the name is moved as it is (fileToSetAside).
+  const fs::path unreadable = fileToSetAside(fileSystem_, file);
+  const fs::path folder = unreadable.parent_path();
+  const std::string base =
+      unreadable.filename().string() + ".unreadable-" + utcStamp(factory_.now());
+  fs::path aside = folder / base;
   for (int attempt = 2; fileSystem_.exists(aside); ++attempt) {
-    aside = folder_ / (base + "-" + std::to_string(attempt));
+    aside = folder / (base + "-" + std::to_string(attempt));
   }
-  if (Result<void> renamed = fileSystem_.rename(file, aside); !renamed.ok()) {
+  if (Result<void> renamed = fileSystem_.rename(unreadable, aside); !renamed.ok()) {
     saveBlockedBecause_ = "the unreadable bookmarks file could not be set aside (" +
                           renamed.error().description + "); it is left untouched";
     log_.log("DEBUG: BookmarkManager - Save error: " + *saveBlockedBecause_);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -26,6 +27,54 @@ Error fileError(int code, std::string_view what, const fs::path& path) {
 bool PosixFileSystem::exists(const fs::path& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool PosixFileSystem::isRegularFile(const fs::path& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Result<fs::path> PosixFileSystem::resolveLinks(const fs::path& path) {
+  // As many links as the kernel follows in one lookup before it gives up with ELOOP.
+  constexpr int kMaximumLinks = 40;
+  fs::path current = path;
+  int followed = 0;
+  for (;; ++followed) {
+    struct stat info;
+    if (::lstat(current.c_str(), &info) != 0) {
+      if (errno == ENOENT) {
+        break;  // nothing there yet: a write makes it
+      }
+      return fileError(errno, "resolve", path);
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      break;
+    }
+    if (followed == kMaximumLinks) {
+      return fileError(ELOOP, "resolve", path);
+    }
+    // Linux keeps a link's text shorter than PATH_MAX.
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
+    if (length < 0) {
+      return fileError(errno, "resolve", path);
+    }
+    if (static_cast<std::size_t>(length) == sizeof target) {
+      return fileError(ENAMETOOLONG, "resolve", path);
+    }
+    const fs::path next(std::string(target, static_cast<std::size_t>(length)));
+    // Joined as it is, not normalised: "..", after a folder that is itself a link, means the
+    // folder above where that link leads, which only the kernel's own lookup knows.
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  if (followed == 0) {
+    return current;  // the caller's own words
+  }
+  // The folder in the words of the log, without the ".." steps the links took on the way,
+  // where it is there to ask about (where it is not, no write will get into it anyway).
+  std::error_code ec;
+  fs::path folder = fs::canonical(current.parent_path(), ec);
+  return ec ? current : folder / current.filename();
 }
 
 Result<void> PosixFileSystem::createDirectories(const fs::path& path) {
@@ -236,11 +285,24 @@ std::string temporaryFilePrefix(const fs::path& target) {
   return "." + target.filename().string() + ".tmp-";
 }
 
+fs::path fileToSetAside(FileSystem& fileSystem, const fs::path& path) {
+  Result<fs::path> target = fileSystem.resolveLinks(path);
+  if (target.ok() && fileSystem.isRegularFile(*target)) {
+    return *target;
+  }
+  return path;
+}
+
 Result<void> replaceFileAtomically(FileSystem& fileSystem, const fs::path& target,
                                    std::string_view bytes) {
-  const fs::path folder = target.parent_path();
-  Result<TemporaryFile> created =
-      fileSystem.createTemporaryFile(folder, temporaryFilePrefix(target));
+  Result<fs::path> resolved = fileSystem.resolveLinks(target);
+  if (!resolved.ok()) {
+    return fileError(resolved.error().code, "write", target);
+  }
+  // From here on, `file` is the file the bytes replace: `target` or where its links lead.
+  const fs::path& file = *resolved;
+  const fs::path folder = file.parent_path();
+  Result<TemporaryFile> created = fileSystem.createTemporaryFile(folder, temporaryFilePrefix(file));
   if (!created.ok()) {
     return created.error();
   }
@@ -262,7 +324,7 @@ Result<void> replaceFileAtomically(FileSystem& fileSystem, const fs::path& targe
   if (Result<void> closed = fileSystem.close(descriptor); !closed.ok()) {
     return abandon(closed.error(), "write");
   }
-  if (Result<void> renamed = fileSystem.rename(temporary, target); !renamed.ok()) {
+  if (Result<void> renamed = fileSystem.rename(temporary, file); !renamed.ok()) {
     return abandon(renamed.error(), "replace");
   }
   // The rename is only durable once the folder's entry is on disk; a failure here leaves a

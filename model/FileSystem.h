@@ -22,7 +22,15 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // Whether anything is at `path`, a symbolic link included (even one that leads nowhere).
   virtual bool exists(const std::filesystem::path& path) = 0;
+  // Whether `path` leads, through any symbolic links, to a regular file.
+  virtual bool isRegularFile(const std::filesystem::path& path) = 0;
+  // The file that a write to `path` reaches: `path` itself unless it is a symbolic link, else
+  // the end of its chain of links, each relative one taken from the folder it lies in. That
+  // file need not exist (a link may lead nowhere yet). Fails with ELOOP when the chain goes
+  // round in a circle, with its reason when a link cannot be read.
+  virtual Result<std::filesystem::path> resolveLinks(const std::filesystem::path& path) = 0;
   virtual Result<void> createDirectories(const std::filesystem::path& path) = 0;
   // Reads a whole regular file of at most `maximumSize` bytes. Anything else (a folder, a
   // named pipe, a device, a file larger than that) fails at once with its reason, without
@@ -55,6 +63,8 @@ class FileSystem {
 class PosixFileSystem final : public FileSystem {
  public:
   bool exists(const std::filesystem::path& path) override;
+  bool isRegularFile(const std::filesystem::path& path) override;
+  Result<std::filesystem::path> resolveLinks(const std::filesystem::path& path) override;
   Result<void> createDirectories(const std::filesystem::path& path) override;
   Result<std::string> readFile(const std::filesystem::path& path,
                                std::uint64_t maximumSize) override;
@@ -78,8 +88,23 @@ std::string temporaryFilePrefix(const std::filesystem::path& target);
 // Replaces `target` with `bytes` so that, whatever happens, the file holds either its old
 // content or the new one: the bytes go to a temporary file beside it, which is flushed to
 // disk and then renamed over the target. On failure the temporary file is removed.
+//
+// A symbolic link at `target` is written through, not replaced: the file at the end of its
+// links (resolveLinks) is the one replaced, by a temporary file beside it, so that the rename
+// stays on one file system and the link keeps leading to the new content. Users link their
+// files into folders that a sync tool shares with other machines, and a link replaced by a
+// plain file would quietly stop the sharing. A link that leads nowhere gets its file made;
+// one that goes round in a circle fails, and nothing is written.
 Result<void> replaceFileAtomically(FileSystem& fileSystem, const std::filesystem::path& target,
                                    std::string_view bytes);
+
+// What setting the unusable file at `path` aside should move out of the way: through a
+// symbolic link to a regular file, that file, so that the link stays and the next write
+// through it makes a new one there (the user keeps the file in that place for a reason, a
+// synced folder, say); else whatever is at `path` itself, which a rename moves without
+// following it: a plain file, or a link to something that is not a file of ours (a folder, a
+// device) or that leads round in a circle, none of which is ours to move.
+std::filesystem::path fileToSetAside(FileSystem& fileSystem, const std::filesystem::path& path);
 
 // A description of errno `code` for the operation `what` on `path`.
 Error fileError(int code, std::string_view what, const std::filesystem::path& path);

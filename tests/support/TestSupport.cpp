@@ -60,8 +60,14 @@ int FaultyFileSystem::calls(Step step) const {
   return found == calls_.end() ? 0 : found->second;
 }
 
+fs::path FaultyFileSystem::lastPath(Step step) const {
+  auto found = lastPaths_.find(step);
+  return found == lastPaths_.end() ? fs::path() : found->second;
+}
+
 Result<void> FaultyFileSystem::maybeFail(Step step, const fs::path& path) {
   ++calls_[step];
+  lastPaths_[step] = path;
   if (step == failingStep) {
     return fileError(failingCode, "injected", path);
   }
@@ -70,6 +76,17 @@ Result<void> FaultyFileSystem::maybeFail(Step step, const fs::path& path) {
 
 bool FaultyFileSystem::exists(const fs::path& path) {
   return real_.exists(path);
+}
+
+bool FaultyFileSystem::isRegularFile(const fs::path& path) {
+  return real_.isRegularFile(path);
+}
+
+Result<fs::path> FaultyFileSystem::resolveLinks(const fs::path& path) {
+  if (Result<void> injected = maybeFail(Step::ResolveLinks, path); !injected.ok()) {
+    return injected.error();
+  }
+  return real_.resolveLinks(path);
 }
 
 Result<void> FaultyFileSystem::createDirectories(const fs::path& path) {

@@ -65,6 +65,7 @@ class FaultyFileSystem final : public FileSystem {
     None,
     CreateDirectories,
     Read,
+    ResolveLinks,
     CreateTemporary,
     Write,
     Sync,
@@ -81,8 +82,12 @@ class FaultyFileSystem final : public FileSystem {
     failingCode = code;
   }
   int calls(Step step) const;
+  // The path the last call of `step` was given; empty for the steps on a descriptor.
+  std::filesystem::path lastPath(Step step) const;
 
   bool exists(const std::filesystem::path& path) override;
+  bool isRegularFile(const std::filesystem::path& path) override;
+  Result<std::filesystem::path> resolveLinks(const std::filesystem::path& path) override;
   Result<void> createDirectories(const std::filesystem::path& path) override;
   Result<std::string> readFile(const std::filesystem::path& path,
                                std::uint64_t maximumSize) override;
@@ -107,6 +112,7 @@ class FaultyFileSystem final : public FileSystem {
 
   PosixFileSystem real_;
   std::map<Step, int> calls_;
+  std::map<Step, std::filesystem::path> lastPaths_;
 };
 
 }  // namespace wrenlight::testing

@@ -465,6 +465,84 @@ TEST_F(BookmarkStoreTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
                                   (folder() / ".bookmarks.json.tmp-XXXXXX").string()));
 }
 
+// --- a bookmarks file that is a symbolic link (into a folder a sync tool shares) ---
+
+class LinkedBookmarkStoreTest : public BookmarkStoreTest {
+ protected:
+  fs::path synced() const { return temp_.path() / "sync"; }
+  fs::path target() const { return synced() / "wrenlight.json"; }
+
+  // bookmarks.json as a relative link to sync/wrenlight.json holding `text`.
+  void givenLinkedFile(const std::string& text) {
+    fs::create_directories(folder());
+    fs::create_directories(synced());
+    testing::writeText(target(), text);
+    fs::create_symlink("../sync/wrenlight.json", file());
+  }
+
+  void expectTheLinkStays() {
+    ASSERT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(fs::read_symlink(file()), "../sync/wrenlight.json");
+  }
+};
+
+TEST_F(LinkedBookmarkStoreTest, SavesReplaceTheLinkedFileAndTheLinkStays) {
+  givenLinkedFile(*encodeBookmarks({{bookmark("A", "u")}}, JsonLayout::Compact));
+  BookmarkStore& store = start();
+
+  store.addBookmark(bookmark("B", "v"));
+
+  expectTheLinkStays();
+  EXPECT_THAT(ids(fileContents()), ElementsAre("A", "B"));
+  EXPECT_THAT(TemporaryFolder::entries(folder()), ElementsAre("bookmarks.json"));
+  EXPECT_THAT(TemporaryFolder::entries(synced()), ElementsAre("wrenlight.json"));
+}
+
+TEST_F(LinkedBookmarkStoreTest, StaleTemporaryFilesAreRemovedBesideTheLinkedFileAndBesideTheLink) {
+  givenLinkedFile(*encodeBookmarks({{bookmark("A", "u")}}, JsonLayout::Compact));
+  testing::writeText(synced() / ".wrenlight.json.tmp-a1B2c3", "partial");
+  testing::writeText(folder() / ".bookmarks.json.tmp-d4E5f6", "partial");
+  // Beside the linked file, the name's own prefix belongs to some other file of that folder.
+  testing::writeText(synced() / ".bookmarks.json.tmp-g7H8i9", "theirs");
+
+  start();
+
+  EXPECT_THAT(TemporaryFolder::entries(folder()), ElementsAre("bookmarks.json"));
+  EXPECT_THAT(TemporaryFolder::entries(synced()),
+              ElementsAre(".bookmarks.json.tmp-g7H8i9", "wrenlight.json"));
+  EXPECT_THAT(log_.lines,
+              ::testing::UnorderedElementsAre(
+                  "DEBUG: BookmarkManager - Removed stale temporary file " +
+                      (folder() / ".bookmarks.json.tmp-d4E5f6").string(),
+                  "DEBUG: BookmarkManager - Removed stale temporary file " +
+                      (fs::canonical(synced()) / ".wrenlight.json.tmp-a1B2c3").string()));
+}
+
+TEST_F(LinkedBookmarkStoreTest, AnUndecodableLinkedFileIsSetAsideBesideItselfAndTheLinkStays) {
+  givenLinkedFile("damaged");
+
+  BookmarkStore& store = start();
+
+  EXPECT_EQ(store.bookmarks().size(), 5u);
+  expectTheLinkStays();
+  const fs::path aside = synced() / "wrenlight.json.unreadable-20250314T093000Z";
+  EXPECT_EQ(testing::readText(aside), "damaged");
+  ASSERT_EQ(log_.lines.size(), 2u);
+  EXPECT_THAT(
+      log_.lines[1],
+      ::testing::StartsWith(
+          "DEBUG: BookmarkManager - Set aside unreadable "
+          "bookmarks file as " +
+          (fs::canonical(synced()) / "wrenlight.json.unreadable-20250314T093000Z").string() +
+          " (not a valid bookmarks document: "));
+
+  // The next save makes a new file where the link leads.
+  store.togglePinned(store.bookmarks()[0].id);
+  expectTheLinkStays();
+  EXPECT_EQ(fileContents(), store.bookmarks());
+  EXPECT_EQ(testing::readText(aside), "damaged");
+}
+
 TEST_F(BookmarkStoreTest, AFileThatCannotBeSetAsideIsNeverOverwritten) {
   fs::create_directories(folder());
   testing::writeText(file(), "garbage");

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <string>
+#include <system_error>
 
 #include "model/FileSystem.h"
 #include "tests/support/TestSupport.h"
@@ -115,6 +117,173 @@ TEST(PosixFileSystem, ReplaceWritesTheWholeFileAndLeavesNoTemporary) {
   EXPECT_EQ(testing::readText(target), big);
   EXPECT_THAT(TemporaryFolder::entries(temp.path()), ::testing::ElementsAre("bookmarks.json"));
 }
+
+// The program writes to root/data/bookmarks.json; what the user made of that name, in a
+// fresh root holding the empty folders data/ and sync/ (a folder a sync tool shares).
+struct LinkCase {
+  std::string name;
+  void (*make)(const fs::path& root);
+  std::string lands;  // where the bytes must land, under root
+  int code;           // the write's errno; 0 when it succeeds
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// Everything under `root` without following a link: each link with the text it holds, each
+// other entry with its content ("" for a folder).
+std::map<fs::path, std::string> treeUnder(const fs::path& root) {
+  std::map<fs::path, std::string> tree;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    const fs::path relative = entry.path().lexically_relative(root);
+    if (entry.is_symlink()) {
+      tree[relative] = "-> " + fs::read_symlink(entry.path()).string();
+    } else {
+      tree[relative] = entry.is_regular_file() ? testing::readText(entry.path()) : "";
+    }
+  }
+  return tree;
+}
+
+class ReplaceThroughLinksTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(ReplaceThroughLinksTest, ReplacesTheFileAtTheEndOfTheLinksAndKeepsEveryLink) {
+  const LinkCase& c = GetParam();
+  TemporaryFolder temp;
+  const fs::path& root = temp.path();
+  fs::create_directories(root / "data");
+  fs::create_directories(root / "sync");
+  c.make(root);
+  const fs::path name = root / "data" / "bookmarks.json";
+  std::map<fs::path, std::string> expected = treeUnder(root);
+  testing::FaultyFileSystem fileSystem;  // the real one, watched
+
+  const Result<void> replaced = replaceFileAtomically(fileSystem, name, "new");
+
+  if (c.code == 0) {
+    ASSERT_TRUE(testing::succeeded(replaced));
+    const fs::path lands = root / c.lands;
+    EXPECT_EQ(testing::readText(name), "new");
+    expected[c.lands] = "new";
+    // The temporary file was made beside the file it replaced, so that the rename could not
+    // cross file systems, and that folder was flushed.
+    EXPECT_EQ(fs::canonical(fileSystem.lastPath(testing::FaultyFileSystem::Step::CreateTemporary)),
+              fs::canonical(lands.parent_path()));
+    EXPECT_EQ(fs::canonical(fileSystem.lastPath(testing::FaultyFileSystem::Step::SyncFolder)),
+              fs::canonical(lands.parent_path()));
+  } else {
+    ASSERT_FALSE(replaced.ok());
+    EXPECT_EQ(replaced.error().code, c.code);
+    EXPECT_EQ(replaced.error().description,
+              "write " + name.string() + ": " + std::generic_category().message(c.code));
+  }
+  // Every link leads where it did, no temporary file is left, and nothing else changed.
+  EXPECT_EQ(treeUnder(root), expected);
+}
+
+void link(const fs::path& to, const fs::path& at) {
+  fs::create_symlink(to, at);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ReplaceThroughLinksTest,
+    ::testing::Values(LinkCase{"plain_file",
+                               [](const fs::path& root) {
+                                 testing::writeText(root / "data/bookmarks.json", "old");
+                               },
+                               "data/bookmarks.json", 0},
+                      LinkCase{"no_file_yet", [](const fs::path&) {}, "data/bookmarks.json", 0},
+                      LinkCase{"link_into_another_folder",
+                               [](const fs::path& root) {
+                                 testing::writeText(root / "sync/bookmarks.json", "old");
+                                 link(root / "sync/bookmarks.json", root / "data/bookmarks.json");
+                               },
+                               "sync/bookmarks.json", 0},
+                      LinkCase{"relative_link",
+                               [](const fs::path& root) {
+                                 testing::writeText(root / "sync/mine.json", "old");
+                                 link("../sync/mine.json", root / "data/bookmarks.json");
+                               },
+                               "sync/mine.json", 0},
+                      LinkCase{"chain_of_two_relative_links_each_from_its_own_folder",
+                               [](const fs::path& root) {
+                                 fs::create_directories(root / "sync/deeper");
+                                 testing::writeText(root / "sync/deeper/real.json", "old");
+                                 link("deeper/real.json", root / "sync/link.json");
+                                 link("../sync/link.json", root / "data/bookmarks.json");
+                               },
+                               "sync/deeper/real.json", 0},
+                      LinkCase{"link_that_leads_nowhere_yet",
+                               [](const fs::path& root) {
+                                 link(root / "sync/new.json", root / "data/bookmarks.json");
+                               },
+                               "sync/new.json", 0},
+                      LinkCase{"links_in_a_circle",
+                               [](const fs::path& root) {
+                                 link("../sync/other.json", root / "data/bookmarks.json");
+                                 link("../data/bookmarks.json", root / "sync/other.json");
+                               },
+                               "", ELOOP}),
+    [](const auto& param) { return param.param.name; });
+
+// What is at root/data/bookmarks.json, and what setting it aside must move.
+struct SetAsideCase {
+  std::string name;
+  void (*make)(const fs::path& root);
+  std::string moved;  // under root
+};
+
+void PrintTo(const SetAsideCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FileToSetAsideTest : public ::testing::TestWithParam<SetAsideCase> {};
+
+TEST_P(FileToSetAsideTest, IsTheLinkedFileOnlyWhenItIsARegularFile) {
+  TemporaryFolder temp;
+  fs::create_directories(temp / "data");
+  fs::create_directories(temp / "sync");
+  GetParam().make(temp.path());
+  PosixFileSystem fileSystem;
+  // The name in its folder's real place: the chain's own path goes through the links' folders.
+  const auto place = [](const fs::path& file) {
+    return fs::canonical(file.parent_path()) / file.filename();
+  };
+  EXPECT_EQ(place(fileToSetAside(fileSystem, temp / "data/bookmarks.json")),
+            place(temp / GetParam().moved));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileToSetAsideTest,
+    ::testing::Values(SetAsideCase{"plain_file",
+                                   [](const fs::path& root) {
+                                     testing::writeText(root / "data/bookmarks.json", "damaged");
+                                   },
+                                   "data/bookmarks.json"},
+                      SetAsideCase{"chain_of_links_to_a_file",
+                                   [](const fs::path& root) {
+                                     testing::writeText(root / "sync/real.json", "damaged");
+                                     link("real.json", root / "sync/link.json");
+                                     link("../sync/link.json", root / "data/bookmarks.json");
+                                   },
+                                   "sync/real.json"},
+                      SetAsideCase{"link_to_a_folder",
+                                   [](const fs::path& root) {
+                                     link(root / "sync", root / "data/bookmarks.json");
+                                   },
+                                   "data/bookmarks.json"},
+                      SetAsideCase{"link_to_a_device",
+                                   [](const fs::path& root) {
+                                     link("/dev/zero", root / "data/bookmarks.json");
+                                   },
+                                   "data/bookmarks.json"},
+                      SetAsideCase{"links_in_a_circle",
+                                   [](const fs::path& root) {
+                                     link("bookmarks.json", root / "data/bookmarks.json");
+                                   },
+                                   "data/bookmarks.json"}),
+    [](const auto& param) { return param.param.name; });
 
 struct RenameCase {
   const char* name;
