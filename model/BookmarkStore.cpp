@@ -105,16 +105,20 @@ void BookmarkStore::removeStaleTemporaryFiles(const fs::path& file) {
 void BookmarkStore::setAsideUnreadableFile(const fs::path& file, const std::string& reason) {
   // Through a symbolic link to a regular file (into a synced folder, say), that file is set
   // aside, beside itself and under its own name, and the link stays for the next save to
-  // write a new file through; anything else at the name is moved as it is (fileToSetAside).
-  const fs::path unreadable = fileToSetAside(fileSystem_, file);
-  const fs::path folder = unreadable.parent_path();
+  // write a new file through; anything else at the name is moved as it is. Links in a
+  // circle stay, and every save says why it fails (fileToSetAside).
+  const std::optional<fs::path> unreadable = fileToSetAside(fileSystem_, file);
+  if (!unreadable) {
+    return;
+  }
+  const fs::path folder = unreadable->parent_path();
   const std::string base =
-      unreadable.filename().string() + ".unreadable-" + utcStamp(factory_.now());
+      unreadable->filename().string() + ".unreadable-" + utcStamp(factory_.now());
   fs::path aside = folder / base;
   for (int attempt = 2; fileSystem_.exists(aside); ++attempt) {
     aside = folder / (base + "-" + std::to_string(attempt));
   }
-  if (Result<void> renamed = fileSystem_.rename(unreadable, aside); !renamed.ok()) {
+  if (Result<void> renamed = fileSystem_.rename(*unreadable, aside); !renamed.ok()) {
     saveBlockedBecause_ = "the unreadable bookmarks file could not be set aside (" +
                           renamed.error().description + "); it is left untouched";
     log_.log("DEBUG: BookmarkManager - Save error: " + *saveBlockedBecause_);

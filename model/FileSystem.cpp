@@ -285,9 +285,12 @@ std::string temporaryFilePrefix(const fs::path& target) {
   return "." + target.filename().string() + ".tmp-";
 }
 
-fs::path fileToSetAside(FileSystem& fileSystem, const fs::path& path) {
+std::optional<fs::path> fileToSetAside(FileSystem& fileSystem, const fs::path& path) {
   Result<fs::path> target = fileSystem.resolveLinks(path);
-  if (target.ok() && fileSystem.isRegularFile(*target)) {
+  if (!target.ok()) {
+    return std::nullopt;
+  }
+  if (fileSystem.isRegularFile(*target)) {
     return *target;
   }
   return path;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,9 +103,12 @@ Result<void> replaceFileAtomically(FileSystem& fileSystem, const std::filesystem
 // symbolic link to a regular file, that file, so that the link stays and the next write
 // through it makes a new one there (the user keeps the file in that place for a reason, a
 // synced folder, say); else whatever is at `path` itself, which a rename moves without
-// following it: a plain file, or a link to something that is not a file of ours (a folder, a
-// device) or that leads round in a circle, none of which is ours to move.
-std::filesystem::path fileToSetAside(FileSystem& fileSystem, const std::filesystem::path& path);
+// following it: a plain file, or a link to something that is not a file of ours (a folder,
+// a device). Nothing when the links cannot be followed (they lead round in a circle): no
+// file is there to lose, every write through them fails with the reason, and the user's
+// links are left as they are, to be mended.
+std::optional<std::filesystem::path> fileToSetAside(FileSystem& fileSystem,
+                                                    const std::filesystem::path& path);
 
 // A description of errno `code` for the operation `what` on `path`.
 Error fileError(int code, std::string_view what, const std::filesystem::path& path);

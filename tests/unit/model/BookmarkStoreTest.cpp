@@ -543,6 +543,23 @@ TEST_F(LinkedBookmarkStoreTest, AnUndecodableLinkedFileIsSetAsideBesideItselfAnd
   EXPECT_EQ(testing::readText(aside), "damaged");
 }
 
+TEST_F(LinkedBookmarkStoreTest, LinksInACircleAreLeftAsTheyAreAndEverySaveSaysWhy) {
+  fs::create_directories(folder());
+  fs::create_directories(synced());
+  fs::create_symlink("../sync/wrenlight.json", file());
+  fs::create_symlink("../Wrenlight/bookmarks.json", target());
+
+  BookmarkStore& store = start();
+  store.addBookmark(bookmark("B", "v"));
+
+  EXPECT_EQ(store.bookmarks().size(), 6u);
+  expectTheLinkStays();
+  EXPECT_THAT(TemporaryFolder::entries(folder()), ElementsAre("bookmarks.json"));
+  EXPECT_THAT(TemporaryFolder::entries(synced()), ElementsAre("wrenlight.json"));
+  EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Save error: write " +
+                                      file().string() + ": Too many levels of symbolic links"));
+}
+
 TEST_F(BookmarkStoreTest, AFileThatCannotBeSetAsideIsNeverOverwritten) {
   fs::create_directories(folder());
   testing::writeText(file(), "garbage");

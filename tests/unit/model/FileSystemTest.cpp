@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -231,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct SetAsideCase {
   std::string name;
   void (*make)(const fs::path& root);
-  std::string moved;  // under root
+  std::string moved;  // under root; empty: nothing
 };
 
 void PrintTo(const SetAsideCase& c, std::ostream* out) {
@@ -240,7 +241,7 @@ void PrintTo(const SetAsideCase& c, std::ostream* out) {
 
 class FileToSetAsideTest : public ::testing::TestWithParam<SetAsideCase> {};
 
-TEST_P(FileToSetAsideTest, IsTheLinkedFileOnlyWhenItIsARegularFile) {
+TEST_P(FileToSetAsideTest, IsTheLinkedFileOnlyWhenItIsARegularFileAndNothingForACircle) {
   TemporaryFolder temp;
   fs::create_directories(temp / "data");
   fs::create_directories(temp / "sync");
@@ -250,8 +251,13 @@ TEST_P(FileToSetAsideTest, IsTheLinkedFileOnlyWhenItIsARegularFile) {
   const auto place = [](const fs::path& file) {
     return fs::canonical(file.parent_path()) / file.filename();
   };
-  EXPECT_EQ(place(fileToSetAside(fileSystem, temp / "data/bookmarks.json")),
-            place(temp / GetParam().moved));
+  const std::optional<fs::path> moved = fileToSetAside(fileSystem, temp / "data/bookmarks.json");
+  if (GetParam().moved.empty()) {
+    EXPECT_EQ(moved, std::nullopt);
+  } else {
+    ASSERT_NE(moved, std::nullopt);
+    EXPECT_EQ(place(*moved), place(temp / GetParam().moved));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -282,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](const fs::path& root) {
                                      link("bookmarks.json", root / "data/bookmarks.json");
                                    },
-                                   "data/bookmarks.json"}),
+                                   ""}),
     [](const auto& param) { return param.param.name; });
 
 struct RenameCase {
