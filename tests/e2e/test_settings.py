@@ -93,8 +93,10 @@ def open_in_popover(app, title):
 
 
 def close_popover(app):
+    # The page's request can reach the server before the popover is mapped: wait for it.
+    shown = wait_until(lambda: other_windows(app), 30, "the popover")[0]
     # Opened from the menu, the popover has the keyboard once it is clicked into.
-    app.click_into(other_windows(app)[0].geometry)
+    app.click_into(shown.geometry)
     app.desktop.key("Escape")
     wait_until(lambda: not other_windows(app), 30, "the popover to close")
 
