@@ -33,34 +33,41 @@ class DiscardingLog final : public LogSink {
 class UnsyncedFileSystem final : public FileSystem {
  public:
   bool exists(const std::filesystem::path& path) override { return real_.exists(path); }
-  FileStatus createDirectories(const std::filesystem::path& path) override {
+  bool isRegularFile(const std::filesystem::path& path) override {
+    return real_.isRegularFile(path);
+  }
+  Result<std::filesystem::path> resolveLinks(const std::filesystem::path& path) override {
+    return real_.resolveLinks(path);
+  }
+  Result<void> createDirectories(const std::filesystem::path& path) override {
     return real_.createDirectories(path);
   }
-  FileRead readFile(const std::filesystem::path& path, std::uint64_t maximumSize) override {
+  Result<std::string> readFile(const std::filesystem::path& path,
+                               std::uint64_t maximumSize) override {
     return real_.readFile(path, maximumSize);
   }
   std::vector<std::string> folderEntries(const std::filesystem::path& folder) override {
     return real_.folderEntries(folder);
   }
-  FileStatus createTemporaryFile(const std::filesystem::path& folder, std::string_view prefix,
-                                 int& descriptor, std::filesystem::path& created) override {
-    return real_.createTemporaryFile(folder, prefix, descriptor, created);
+  Result<TemporaryFile> createTemporaryFile(const std::filesystem::path& folder,
+                                            std::string_view prefix) override {
+    return real_.createTemporaryFile(folder, prefix);
   }
-  FileStatus writeAll(int descriptor, std::string_view bytes) override {
+  Result<void> writeAll(int descriptor, std::string_view bytes) override {
     return real_.writeAll(descriptor, bytes);
   }
-  FileStatus sync(int) override { return std::nullopt; }
-  FileStatus close(int descriptor) override { return real_.close(descriptor); }
-  FileStatus rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+  Result<void> sync(int) override { return Result<void>::success(); }
+  Result<void> close(int descriptor) override { return real_.close(descriptor); }
+  Result<void> rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     return real_.rename(from, to);
   }
-  FileStatus renameWithoutReplacing(const std::filesystem::path& from,
-                                    const std::filesystem::path& to) override {
+  Result<void> renameWithoutReplacing(const std::filesystem::path& from,
+                                      const std::filesystem::path& to) override {
     return real_.renameWithoutReplacing(from, to);
   }
-  FileStatus remove(const std::filesystem::path& path) override { return real_.remove(path); }
-  FileStatus syncFile(const std::filesystem::path&) override { return std::nullopt; }
-  FileStatus syncFolder(const std::filesystem::path&) override { return std::nullopt; }
+  Result<void> remove(const std::filesystem::path& path) override { return real_.remove(path); }
+  Result<void> syncFile(const std::filesystem::path&) override { return Result<void>::success(); }
+  Result<void> syncFolder(const std::filesystem::path&) override { return Result<void>::success(); }
   std::optional<FileStamp> stamp(const std::filesystem::path& path) override {
     return real_.stamp(path);
   }

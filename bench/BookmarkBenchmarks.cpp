@@ -82,16 +82,16 @@ void countBytes(benchmark::State& state, std::size_t bytes, std::size_t records)
 void decode(benchmark::State& state) {
   const Sample& s = sample(sizeArgument(state));
   for (auto _ : state) {
-    DecodeResult result = decodeBookmarks(s.document);
-    if (!result) {
-      state.SkipWithError(result.error.c_str());
+    Result<BookmarkCollection> result = decodeBookmarks(s.document);
+    if (!result.ok()) {
+      state.SkipWithError(result.error().description.c_str());
       break;
     }
     benchmark::DoNotOptimize(result);
     // Freeing the records is not part of reading them (the store keeps them, and the raw
     // parse frees nothing either), yet for a large list it costs half as much again.
     state.PauseTiming();
-    result = DecodeResult{};
+    result = BookmarkCollection{};
     state.ResumeTiming();
   }
   countBytes(state, s.document.size(), s.collection.bookmarks.size());
@@ -124,7 +124,7 @@ void rawParse(benchmark::State& state) {
 void encode(benchmark::State& state) {
   const Sample& s = sample(sizeArgument(state));
   for (auto _ : state) {
-    std::optional<std::string> bytes = encodeBookmarks(s.collection, JsonLayout::Compact);
+    Result<std::string> bytes = encodeBookmarks(s.collection, JsonLayout::Compact);
     benchmark::DoNotOptimize(bytes);
   }
   countBytes(state, s.document.size(), s.collection.bookmarks.size());
@@ -190,8 +190,9 @@ void replaceAtomically(benchmark::State& state) {
   const fs::path target = storeFolder("save", count) / "atomic.json";
   PosixFileSystem fileSystem;
   for (auto _ : state) {
-    if (auto error = replaceFileAtomically(fileSystem, target, s.document)) {
-      state.SkipWithError(error->description.c_str());
+    if (Result<void> replaced = replaceFileAtomically(fileSystem, target, s.document);
+        !replaced.ok()) {
+      state.SkipWithError(replaced.error().description.c_str());
       break;
     }
   }
@@ -246,8 +247,8 @@ void runImport(benchmark::State& state, FileSystem& fileSystem) {
     store.emplace(scene.folder, fileSystem, log, factory, notifications);
     state.ResumeTiming();
 
-    if (auto failure = store->importBookmarks(scene.incoming)) {
-      state.SkipWithError(failure->description.c_str());
+    if (Result<void> imported = store->importBookmarks(scene.incoming); !imported.ok()) {
+      state.SkipWithError(imported.error().description.c_str());
       break;
     }
 

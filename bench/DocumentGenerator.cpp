@@ -121,12 +121,13 @@ BookmarkCollection makeCollection(std::size_t count, std::uint64_t seed, std::st
 }
 
 std::string makeDocument(const BookmarkCollection& collection) {
-  std::optional<std::string> bytes = encodeBookmarks(collection, JsonLayout::Compact);
-  if (!bytes) {
-    std::fprintf(stderr, "wrenlight_bench: a generated collection could not be encoded\n");
+  Result<std::string> bytes = encodeBookmarks(collection, JsonLayout::Compact);
+  if (!bytes.ok()) {
+    std::fprintf(stderr, "wrenlight_bench: a generated collection could not be encoded: %s\n",
+                 bytes.error().description.c_str());
     std::abort();
   }
-  return std::move(*bytes);
+  return std::move(bytes).value();
 }
 
 }  // namespace wrenlight::bench

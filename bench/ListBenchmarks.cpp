@@ -155,7 +155,7 @@ void importIntoList(benchmark::State& state) {
     state.PauseTiming();
     auto scene = std::make_unique<Scene>(count);
     state.ResumeTiming();
-    if (scene->store().importBookmarks(document)) {
+    if (!scene->store().importBookmarks(document).ok()) {
       state.SkipWithError("the import failed");
       break;
     }

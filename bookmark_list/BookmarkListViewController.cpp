@@ -466,7 +466,7 @@ void BookmarkListViewController::importButtonClicked() {
                       if (!path) {
                         return;
                       }
-                      if (self.store_.importBookmarks(*path)) {
+                      if (!self.store_.importBookmarks(*path).ok()) {
                         self.showResult(resultAlert("Import Failed",
                                                     "The file could not be read. Please check "
                                                     "the format.",
@@ -492,12 +492,13 @@ void BookmarkListViewController::exportButtonClicked() {
                         return;
                       }
                       // Every bookmark, whatever the search shows, as the store has them now.
-                      std::optional<std::string> bytes =
+                      const Result<std::string> bytes =
                           encodeBookmarks({self.store_.bookmarks()}, JsonLayout::Pretty);
                       // Written the way the store writes its own file: a failure half-way
                       // (a full disk) leaves a file already there as it was.
+                      FileSystem& storeFileSystem = self.store_.fileSystem();
                       const bool written =
-                          bytes && !replaceFileAtomically(self.store_.fileSystem(), *path, *bytes);
+                          bytes.ok() && replaceFileAtomically(storeFileSystem, *path, *bytes).ok();
                       if (written) {
                         self.showResult(resultAlert("Export Successful",
                                                     "Your bookmarks have been saved as a JSON "

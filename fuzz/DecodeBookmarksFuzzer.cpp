@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +13,8 @@
 namespace {
 
 using wrenlight::BookmarkCollection;
-using wrenlight::DecodeResult;
 using wrenlight::JsonLayout;
+using wrenlight::Result;
 
 [[noreturn]] void fail(const char* what, std::string_view detail) {
   std::fprintf(stderr, "fuzz_decode_bookmarks: %s\n%.*s\n", what, static_cast<int>(detail.size()),
@@ -28,17 +27,18 @@ const char* layoutName(JsonLayout layout) {
 }
 
 void checkRoundTrip(const BookmarkCollection& collection, JsonLayout layout) {
-  std::optional<std::string> written = wrenlight::encodeBookmarks(collection, layout);
+  Result<std::string> written = wrenlight::encodeBookmarks(collection, layout);
   // Nothing the reader accepts holds a NaN or an infinity, so writing must succeed.
-  if (!written) {
-    fail("a decoded collection could not be encoded", layoutName(layout));
+  if (!written.ok()) {
+    fail("a decoded collection could not be encoded",
+         std::string(layoutName(layout)) + ": " + written.error().description);
   }
-  DecodeResult again = wrenlight::decodeBookmarks(*written);
-  if (!again) {
-    fail("the encoder's output was rejected", again.error + "\n" + *written);
+  Result<BookmarkCollection> again = wrenlight::decodeBookmarks(*written);
+  if (!again.ok()) {
+    fail("the encoder's output was rejected", again.error().description + "\n" + *written);
   }
   // == compares doubles by value: "-0" reads back as the integer 0, which is the same number.
-  if (*again.collection != collection) {
+  if (*again != collection) {
     fail("the encoder's output decodes to a different collection", *written);
   }
 }
@@ -47,14 +47,14 @@ void checkRoundTrip(const BookmarkCollection& collection, JsonLayout layout) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view json(reinterpret_cast<const char*>(data), size);
-  DecodeResult decoded = wrenlight::decodeBookmarks(json);
-  if (!decoded) {
-    if (decoded.error.empty()) {
+  Result<BookmarkCollection> decoded = wrenlight::decodeBookmarks(json);
+  if (!decoded.ok()) {
+    if (decoded.error().description.empty()) {
       fail("a rejected document came without a reason", json);
     }
     return 0;
   }
-  checkRoundTrip(*decoded.collection, JsonLayout::Compact);
-  checkRoundTrip(*decoded.collection, JsonLayout::Pretty);
+  checkRoundTrip(*decoded, JsonLayout::Compact);
+  checkRoundTrip(*decoded, JsonLayout::Pretty);
   return 0;
 }

@@ -84,31 +84,32 @@ AutostartEntry::AutostartEntry(FileSystem& fileSystem, const fs::path& configFol
     : fileSystem_(fileSystem), path_(configFolder / kFolderName / kFileName) {}
 
 bool AutostartEntry::isEnabled() {
-  const FileRead read = fileSystem_.readFile(path_, kMaximumFileSize);
-  return read.outcome == FileRead::Outcome::Read && autostartEntryIsEnabled(read.bytes);
+  const Result<std::string> read = fileSystem_.readFile(path_, kMaximumFileSize);
+  return read.ok() && autostartEntryIsEnabled(*read);
 }
 
-FileStatus AutostartEntry::enable(const fs::path& program) {
+Result<void> AutostartEntry::enable(const fs::path& program) {
   // The desktop must be able to run it from anywhere, and desktop entries are UTF-8 text.
   if (program.empty()) {
-    return FileError{EINVAL, "write " + path_.string() + ": the program's own path is not known"};
+    return Error{EINVAL, "write " + path_.string() + ": the program's own path is not known"};
   }
   if (!program.is_absolute() || !isWellFormedUtf8(program.native())) {
-    return FileError{EINVAL, "write " + path_.string() + ": the program's path " +
-                                 program.string() + " cannot be written in it"};
+    return Error{EINVAL, "write " + path_.string() + ": the program's path " + program.string() +
+                             " cannot be written in it"};
   }
-  if (auto error = fileSystem_.createDirectories(path_.parent_path())) {
-    return error;
+  if (Result<void> made = fileSystem_.createDirectories(path_.parent_path()); !made.ok()) {
+    return made;
   }
   return replaceFileAtomically(fileSystem_, path_, autostartEntryText(program));
 }
 
-FileStatus AutostartEntry::disable() {
-  if (auto error = fileSystem_.remove(path_); error && error->code != ENOENT) {
-    return error;
+Result<void> AutostartEntry::disable() {
+  if (Result<void> removed = fileSystem_.remove(path_);
+      !removed.ok() && removed.error().code != ENOENT) {
+    return removed;
   }
-  fileSystem_.syncFolder(path_.parent_path());
-  return std::nullopt;
+  (void)fileSystem_.syncFolder(path_.parent_path());
+  return Result<void>::success();
 }
 
 std::string autostartEntryText(const fs::path& program) {

@@ -31,9 +31,9 @@ class AutostartEntry {
   bool isEnabled();
   // Writes an entry that starts `program` (an absolute path), replacing whatever entry was
   // there, atomically; the folders are made when missing.
-  FileStatus enable(const std::filesystem::path& program);
+  Result<void> enable(const std::filesystem::path& program);
   // Removes the entry; none there is no failure.
-  FileStatus disable();
+  Result<void> disable();
 
  private:
   FileSystem& fileSystem_;

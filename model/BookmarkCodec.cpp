@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace wrenlight {
@@ -583,60 +584,89 @@ void writeRecord(JsonWriter& w, const Bookmark& bookmark, std::index_sequence<I.
   w.endObject();
 }
 
+// Why the writer refused `bookmark`, the record at `index`: the first of its numbers that
+// has no JSON text (the writer refuses nothing else).
+Error unwritableRecord(std::size_t index, const Bookmark& bookmark) {
+  std::string reason = "bookmarks[" + std::to_string(index) + "]";
+  bool found = false;
+  const auto check = [&](std::string_view key, double value) {
+    if (found || std::isfinite(value)) {
+      return;
+    }
+    found = true;
+    char text[8];
+    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    reason += ".";
+    reason += key;
+    reason += ": ";
+    reason.append(text, static_cast<std::size_t>(end - text));
+    reason += " is a number JSON cannot express";
+  };
+  forEachBookmarkField([&](const auto& field) {
+    const auto& member = bookmark.*field.member;
+    using Member = std::remove_cvref_t<decltype(member)>;
+    if constexpr (std::is_same_v<Member, double>) {
+      check(field.key, member);
+    } else if constexpr (std::is_same_v<Member, std::optional<double>>) {
+      if (member) {
+        check(field.key, *member);
+      }
+    }
+  });
+  return Error{0, std::move(reason)};
+}
+
 }  // namespace
 
-DecodeResult decodeBookmarks(std::string_view json) {
+Result<BookmarkCollection> decodeBookmarks(std::string_view json) {
   // One parser per thread keeps its buffers between reads, as the store reads on one thread.
   thread_local simdjson::dom::parser parser;
-  DecodeResult result;
+  // A document is rejected for what it says, not for anything the system did: no errno.
+  const auto reject = [](std::string reason) { return Error{0, std::move(reason)}; };
   element root;
   if (auto error = parser.parse(json.data(), json.size()).get(root)) {
-    result.error = std::string("not a valid JSON document: ") + simdjson::error_message(error);
-    return result;
+    return reject(std::string("not a valid JSON document: ") + simdjson::error_message(error));
   }
   if (root.type() != element_type::OBJECT) {
-    result.error = std::string("the document must be an object, found ") + typeName(root.type());
-    return result;
+    return reject(std::string("the document must be an object, found ") + typeName(root.type()));
   }
   element list;
   if (root.get_object().value_unsafe().at_key("bookmarks").get(list)) {
-    result.error = "the document has no \"bookmarks\" key";
-    return result;
+    return reject("the document has no \"bookmarks\" key");
   }
   if (list.type() != element_type::ARRAY) {
-    result.error = std::string("\"bookmarks\" must be an array, found ") + typeName(list.type());
-    return result;
+    return reject(std::string("\"bookmarks\" must be an array, found ") + typeName(list.type()));
   }
   auto array = list.get_array().value_unsafe();
   BookmarkCollection collection;
   collection.bookmarks.reserve(array.size());
   std::size_t index = 0;
+  std::string reason;
   for (element value : array) {
     Bookmark& bookmark = collection.bookmarks.emplace_back();
-    if (!RecordReader(index, result.error).read(value, bookmark)) {
-      return result;
+    if (!RecordReader(index, reason).read(value, bookmark)) {
+      return reject(std::move(reason));
     }
     ++index;
   }
-  result.collection = std::move(collection);
-  return result;
+  return collection;
 }
 
-std::optional<std::string> encodeBookmarks(const BookmarkCollection& collection,
-                                           JsonLayout layout) {
+Result<std::string> encodeBookmarks(const BookmarkCollection& collection, JsonLayout layout) {
   JsonWriter w(layout, 32 + collection.bookmarks.size() * 400);
   w.beginObject();
   w.key("\"bookmarks\":");
   w.beginArray();
-  for (const Bookmark& bookmark : collection.bookmarks) {
+  for (std::size_t index = 0; index < collection.bookmarks.size(); ++index) {
+    const Bookmark& bookmark = collection.bookmarks[index];
     w.element();
     writeRecord(w, bookmark, std::make_index_sequence<kBookmarkFieldCount>{});
+    if (w.failed()) {
+      return unwritableRecord(index, bookmark);
+    }
   }
   w.endArray();
   w.endObject();
-  if (w.failed()) {
-    return std::nullopt;
-  }
   return w.take();
 }
 

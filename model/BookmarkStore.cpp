@@ -1,5 +1,6 @@
 #include "model/BookmarkStore.h"
 
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <memory_resource>
@@ -31,7 +32,7 @@ std::string utcStamp(double secondsSinceReferenceDate) {
 
 // The encoder takes a collection; rather than copying every record into one, the list is
 // moved into it for the call and moved back afterwards, also when the encoder throws.
-std::optional<std::string> encodeInPlace(std::vector<Bookmark>& list) {
+Result<std::string> encodeInPlace(std::vector<Bookmark>& list) {
   struct Lent {
     std::vector<Bookmark>& owner;
     BookmarkCollection collection;
@@ -54,7 +55,7 @@ BookmarkStore::BookmarkStore(fs::path folder, FileSystem& fileSystem, LogSink& l
 
 fs::path BookmarkStore::fileURL() {
   if (!fileSystem_.exists(folder_)) {
-    fileSystem_.createDirectories(folder_);  // A failure shows when the file is written.
+    (void)fileSystem_.createDirectories(folder_);  // A failure shows when the file is written.
   }
   return folder_ / kFileName;
 }
@@ -62,21 +63,26 @@ fs::path BookmarkStore::fileURL() {
 void BookmarkStore::load() {
   const fs::path file = fileURL();
   removeStaleTemporaryFiles(file);
-  FileRead read = fileSystem_.readFile(file, kMaximumFileSize);
-  if (read.outcome == FileRead::Outcome::Missing) {
+  // Through a symbolic link, saves write beside the file it leads to; the temporary files
+  // beside the link itself are from before it was one.
+  if (Result<fs::path> target = fileSystem_.resolveLinks(file); target.ok() && *target != file) {
+    removeStaleTemporaryFiles(*target);
+  }
+  Result<std::string> read = fileSystem_.readFile(file, kMaximumFileSize);
+  if (!read.ok() && read.error().code == ENOENT) {
     createDefaultBookmarks();
     return;
   }
-  std::string reason = read.error.description;
-  if (read.outcome == FileRead::Outcome::Read) {
-    DecodeResult decoded = decodeBookmarks(read.bytes);
-    if (decoded) {
-      bookmarks_ = std::move(decoded.collection->bookmarks);
-      rememberFile(file, read.bytes, bookmarks_);
+  std::string reason = read.ok() ? std::string() : read.error().description;
+  if (read.ok()) {
+    Result<BookmarkCollection> decoded = decodeBookmarks(*read);
+    if (decoded.ok()) {
+      bookmarks_ = std::move(decoded->bookmarks);
+      rememberFile(file, *read, bookmarks_);
       return;
     }
-    log_.log("DEBUG: BookmarkManager - Decode error: " + decoded.error);
-    reason = "not a valid bookmarks document: " + decoded.error;
+    log_.log("DEBUG: BookmarkManager - Decode error: " + decoded.error().description);
+    reason = "not a valid bookmarks document: " + decoded.error().description;
   }
   // The file is there but useless to us. It may still be the user's only copy of their
   // bookmarks, so move it out of the way before any save could replace it.
@@ -89,12 +95,13 @@ void BookmarkStore::load() {
 // the bookmarks on disk.
 void BookmarkStore::removeStaleTemporaryFiles(const fs::path& file) {
   const std::string prefix = temporaryFilePrefix(file);
-  for (const std::string& name : fileSystem_.folderEntries(folder_)) {
+  const fs::path folder = file.parent_path();
+  for (const std::string& name : fileSystem_.folderEntries(folder)) {
     if (name.starts_with(prefix)) {
-      const fs::path stale = folder_ / name;
-      if (auto error = fileSystem_.remove(stale)) {
+      const fs::path stale = folder / name;
+      if (Result<void> removed = fileSystem_.remove(stale); !removed.ok()) {
         log_.log("DEBUG: BookmarkManager - Could not remove stale temporary file: " +
-                 error->description);
+                 removed.error().description);
       } else {
         log_.log("DEBUG: BookmarkManager - Removed stale temporary file " + stale.string());
       }
@@ -103,14 +110,24 @@ void BookmarkStore::removeStaleTemporaryFiles(const fs::path& file) {
 }
 
 void BookmarkStore::setAsideUnreadableFile(const fs::path& file, const std::string& reason) {
-  const std::string base = file.filename().string() + ".unreadable-" + utcStamp(factory_.now());
-  fs::path aside = folder_ / base;
-  for (int attempt = 2; fileSystem_.exists(aside); ++attempt) {
-    aside = folder_ / (base + "-" + std::to_string(attempt));
+  // Through a symbolic link to a regular file (into a synced folder, say), that file is set
+  // aside, beside itself and under its own name, and the link stays for the next save to
+  // write a new file through; anything else at the name is moved as it is. Links in a
+  // circle stay, and every save says why it fails (fileToSetAside).
+  const std::optional<fs::path> unreadable = fileToSetAside(fileSystem_, file);
+  if (!unreadable) {
+    return;
   }
-  if (auto error = fileSystem_.rename(file, aside)) {
+  const fs::path folder = unreadable->parent_path();
+  const std::string base =
+      unreadable->filename().string() + ".unreadable-" + utcStamp(factory_.now());
+  fs::path aside = folder / base;
+  for (int attempt = 2; fileSystem_.exists(aside); ++attempt) {
+    aside = folder / (base + "-" + std::to_string(attempt));
+  }
+  if (Result<void> renamed = fileSystem_.rename(*unreadable, aside); !renamed.ok()) {
     saveBlockedBecause_ = "the unreadable bookmarks file could not be set aside (" +
-                          error->description + "); it is left untouched";
+                          renamed.error().description + "); it is left untouched";
     log_.log("DEBUG: BookmarkManager - Save error: " + *saveBlockedBecause_);
     return;
   }
@@ -134,27 +151,27 @@ BookmarkStore::FileState BookmarkStore::readChangedFile(const fs::path& file,
     // Gone (the next save puts it back) or as this program left it.
     return FileState::AsKnown;
   }
-  FileRead read = fileSystem_.readFile(file, kMaximumFileSize);
-  if (read.outcome == FileRead::Outcome::Missing) {
+  Result<std::string> read = fileSystem_.readFile(file, kMaximumFileSize);
+  if (!read.ok() && read.error().code == ENOENT) {
     return FileState::AsKnown;
   }
-  if (read.outcome == FileRead::Outcome::Failed) {
-    reason = read.error.description;
+  if (!read.ok()) {
+    reason = read.error().description;
     return FileState::Unreadable;
   }
-  if (knowsFile_ && std::hash<std::string_view>{}(read.bytes) == knownDigest_) {
+  if (knowsFile_ && std::hash<std::string_view>{}(*read) == knownDigest_) {
     knownStamp_ = now;  // the same bytes written again, by this program or another
     return FileState::AsKnown;
   }
-  DecodeResult decoded = decodeBookmarks(read.bytes);
-  if (!decoded) {
-    reason = "not a valid bookmarks document: " + decoded.error;
+  Result<BookmarkCollection> decoded = decodeBookmarks(*read);
+  if (!decoded.ok()) {
+    reason = "not a valid bookmarks document: " + decoded.error().description;
     return FileState::Unreadable;
   }
-  theirs = std::move(decoded.collection->bookmarks);
+  theirs = std::move(decoded->bookmarks);
   // Remembered before the merge: it is the document both sides start from next time.
   knownStamp_ = now;
-  knownDigest_ = std::hash<std::string_view>{}(read.bytes);
+  knownDigest_ = std::hash<std::string_view>{}(*read);
   knowsFile_ = true;
   return FileState::Changed;
 }
@@ -233,9 +250,9 @@ void BookmarkStore::retrySave() {
 
 void BookmarkStore::save() {
   lastSaveSucceeded_ = false;
-  std::optional<std::string> bytes = encodeInPlace(bookmarks_);
-  if (!bytes) {
-    lastSaveError_ = "the bookmarks hold a number the file format cannot express";
+  Result<std::string> bytes = encodeInPlace(bookmarks_);
+  if (!bytes.ok()) {
+    lastSaveError_ = bytes.error().description;
     return;
   }
   const fs::path file = fileURL();
@@ -244,9 +261,9 @@ void BookmarkStore::save() {
     log_.log("DEBUG: BookmarkManager - Save error: " + *saveBlockedBecause_);
     return;
   }
-  if (auto error = replaceFileAtomically(fileSystem_, file, *bytes)) {
-    lastSaveError_ = error->description;
-    log_.log("DEBUG: BookmarkManager - Save error: " + error->description);
+  if (Result<void> saved = replaceFileAtomically(fileSystem_, file, *bytes); !saved.ok()) {
+    lastSaveError_ = saved.error().description;
+    log_.log("DEBUG: BookmarkManager - Save error: " + saved.error().description);
     return;
   }
   rememberFile(file, *bytes, bookmarks_);
@@ -415,20 +432,20 @@ void BookmarkStore::removeFromMenuBar(std::string_view id) {
   }
 }
 
-std::optional<ImportFailure> BookmarkStore::importBookmarks(const fs::path& location) {
-  FileRead read = fileSystem_.readFile(location, kMaximumFileSize);
-  if (read.outcome != FileRead::Outcome::Read) {
-    return ImportFailure{read.error.description};
+Result<void> BookmarkStore::importBookmarks(const fs::path& location) {
+  Result<std::string> read = fileSystem_.readFile(location, kMaximumFileSize);
+  if (!read.ok()) {
+    return read.error();
   }
-  DecodeResult decoded = decodeBookmarks(read.bytes);
-  if (!decoded) {
-    return ImportFailure{decoded.error};
+  Result<BookmarkCollection> decoded = decodeBookmarks(*read);
+  if (!decoded.ok()) {
+    return decoded.error();
   }
 
   // Indexes over the list as it grows during this import, so that a large merge stays
   // linear: the position of the first record with each id, and how many records hold
   // each url (a replaced record gives up its url and takes the imported one's).
-  std::vector<Bookmark>& incoming = decoded.collection->bookmarks;
+  std::vector<Bookmark>& incoming = decoded->bookmarks;
   const std::size_t expected = bookmarks_.size() + incoming.size();
   std::size_t keyBytes = 0;
   for (const std::vector<Bookmark>* list : {&bookmarks_, &incoming}) {
@@ -483,7 +500,7 @@ std::optional<ImportFailure> BookmarkStore::importBookmarks(const fs::path& loca
     bookmarks_.push_back(std::move(imported));
   }
   announce(std::move(change));
-  return std::nullopt;
+  return Result<void>::success();
 }
 
 std::vector<Bookmark> BookmarkStore::makeDefaultBookmarks() {

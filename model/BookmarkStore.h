@@ -17,10 +17,6 @@
 
 namespace wrenlight {
 
-struct ImportFailure {
-  std::string description;
-};
-
 // The one place bookmarks live: an ordered list, loaded from "bookmarks.json" in the given
 // folder when the store is made and written back whole after every change. After each change
 // the store posts "BookmarksDidChange" with what changed (which records, which of their
@@ -74,7 +70,7 @@ class BookmarkStore {
   // Merges a bookmarks document: a known id replaces the first record with it, a known url
   // is skipped, anything else is appended. A file that cannot be read or decoded changes
   // nothing and is reported.
-  std::optional<ImportFailure> importBookmarks(const std::filesystem::path& location);
+  Result<void> importBookmarks(const std::filesystem::path& location);
   void togglePinned(std::string_view id);
   void toggleAddedToMenuBar(std::string_view id);
   // Takes every record with `id` out of the menu bar, so that its tray item goes whichever of

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -14,13 +15,13 @@ namespace wrenlight {
 
 namespace fs = std::filesystem;
 
-FileError fileError(int code, std::string_view what, const fs::path& path) {
+Error fileError(int code, std::string_view what, const fs::path& path) {
   std::string description(what);
   description += ' ';
   description += path.string();
   description += ": ";
   description += std::generic_category().message(code);
-  return FileError{code, std::move(description)};
+  return Error{code, std::move(description)};
 }
 
 bool PosixFileSystem::exists(const fs::path& path) {
@@ -28,13 +29,61 @@ bool PosixFileSystem::exists(const fs::path& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-FileStatus PosixFileSystem::createDirectories(const fs::path& path) {
+bool PosixFileSystem::isRegularFile(const fs::path& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Result<fs::path> PosixFileSystem::resolveLinks(const fs::path& path) {
+  // As many links as the kernel follows in one lookup before it gives up with ELOOP.
+  constexpr int kMaximumLinks = 40;
+  fs::path current = path;
+  int followed = 0;
+  for (;; ++followed) {
+    struct stat info;
+    if (::lstat(current.c_str(), &info) != 0) {
+      if (errno == ENOENT) {
+        break;  // nothing there yet: a write makes it
+      }
+      return fileError(errno, "resolve", path);
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      break;
+    }
+    if (followed == kMaximumLinks) {
+      return fileError(ELOOP, "resolve", path);
+    }
+    // Linux keeps a link's text shorter than PATH_MAX.
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
+    if (length < 0) {
+      return fileError(errno, "resolve", path);
+    }
+    if (static_cast<std::size_t>(length) == sizeof target) {
+      return fileError(ENAMETOOLONG, "resolve", path);
+    }
+    const fs::path next(std::string(target, static_cast<std::size_t>(length)));
+    // Joined as it is, not normalised: "..", after a folder that is itself a link, means the
+    // folder above where that link leads, which only the kernel's own lookup knows.
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  if (followed == 0) {
+    return current;  // the caller's own words
+  }
+  // The folder in the words of the log, without the ".." steps the links took on the way,
+  // where it is there to ask about (where it is not, no write will get into it anyway).
+  std::error_code ec;
+  fs::path folder = fs::canonical(current.parent_path(), ec);
+  return ec ? current : folder / current.filename();
+}
+
+Result<void> PosixFileSystem::createDirectories(const fs::path& path) {
   std::error_code ec;
   fs::create_directories(path, ec);
   if (ec) {
     return fileError(ec.value(), "create folder", path);
   }
-  return std::nullopt;
+  return Result<void>::success();
 }
 
 namespace {
@@ -79,28 +128,23 @@ std::optional<FileStamp> PosixFileSystem::stamp(const fs::path& path) {
                        info.st_mtim.tv_nsec};
 }
 
-FileRead PosixFileSystem::readFile(const fs::path& path, std::uint64_t maximumSize) {
-  FileRead result;
+Result<std::string> PosixFileSystem::readFile(const fs::path& path, std::uint64_t maximumSize) {
   // Non-blocking, so that opening a named pipe with no writer returns at once; the check
   // below then refuses it. Regular files ignore the flag.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    result.outcome = errno == ENOENT ? FileRead::Outcome::Missing : FileRead::Outcome::Failed;
-    result.error = fileError(errno, "open", path);
-    return result;
+    return fileError(errno, "open", path);
   }
-  const auto refuse = [&](int code, std::string reason) {
+  const auto fail = [&](Error error) {
     ::close(fd);
-    result.bytes.clear();
-    result.error = FileError{code, "read " + path.string() + ": " + std::move(reason)};
-    return result;
+    return error;
+  };
+  const auto refuse = [&](int code, const std::string& reason) {
+    return fail(Error{code, "read " + path.string() + ": " + reason});
   };
   struct stat info;
   if (::fstat(fd, &info) != 0) {
-    const int code = errno;
-    ::close(fd);
-    result.error = fileError(code, "read", path);
-    return result;
+    return fail(fileError(errno, "read", path));
   }
   if (!S_ISREG(info.st_mode)) {
     return refuse(EINVAL, "is " + std::string(kindOfFile(info.st_mode)) + ", not a regular file");
@@ -109,7 +153,8 @@ FileRead PosixFileSystem::readFile(const fs::path& path, std::uint64_t maximumSi
   if (static_cast<std::uint64_t>(info.st_size) > maximumSize) {
     return refuse(EFBIG, tooLarge);
   }
-  result.bytes.reserve(static_cast<std::size_t>(info.st_size));
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -120,21 +165,16 @@ FileRead PosixFileSystem::readFile(const fs::path& path, std::uint64_t maximumSi
       if (errno == EINTR) {
         continue;
       }
-      const int code = errno;
-      ::close(fd);
-      result.bytes.clear();
-      result.error = fileError(code, "read", path);
-      return result;
+      return fail(fileError(errno, "read", path));
     }
     // The file may grow while it is read.
-    if (result.bytes.size() + static_cast<std::size_t>(count) > maximumSize) {
+    if (bytes.size() + static_cast<std::size_t>(count) > maximumSize) {
       return refuse(EFBIG, tooLarge);
     }
-    result.bytes.append(buffer, static_cast<std::size_t>(count));
+    bytes.append(buffer, static_cast<std::size_t>(count));
   }
   ::close(fd);
-  result.outcome = FileRead::Outcome::Read;
-  return result;
+  return bytes;
 }
 
 std::vector<std::string> PosixFileSystem::folderEntries(const fs::path& folder) {
@@ -146,8 +186,8 @@ std::vector<std::string> PosixFileSystem::folderEntries(const fs::path& folder) 
   return names;
 }
 
-FileStatus PosixFileSystem::createTemporaryFile(const fs::path& folder, std::string_view prefix,
-                                                int& descriptor, fs::path& created) {
+Result<TemporaryFile> PosixFileSystem::createTemporaryFile(const fs::path& folder,
+                                                           std::string_view prefix) {
   std::string name = (folder / prefix).string() + "XXXXXX";
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
@@ -155,12 +195,10 @@ FileStatus PosixFileSystem::createTemporaryFile(const fs::path& folder, std::str
   if (fd < 0) {
     return fileError(errno, "create", fs::path(name));
   }
-  descriptor = fd;
-  created = fs::path(buffer.data());
-  return std::nullopt;
+  return TemporaryFile{fd, fs::path(buffer.data())};
 }
 
-FileStatus PosixFileSystem::writeAll(int descriptor, std::string_view bytes) {
+Result<void> PosixFileSystem::writeAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
     if (count < 0) {
@@ -171,34 +209,34 @@ FileStatus PosixFileSystem::writeAll(int descriptor, std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
-  return std::nullopt;
+  return Result<void>::success();
 }
 
-FileStatus PosixFileSystem::sync(int descriptor) {
+Result<void> PosixFileSystem::sync(int descriptor) {
   if (::fsync(descriptor) != 0) {
     return fileError(errno, "sync", fs::path("/proc/self/fd") / std::to_string(descriptor));
   }
-  return std::nullopt;
+  return Result<void>::success();
 }
 
-FileStatus PosixFileSystem::close(int descriptor) {
+Result<void> PosixFileSystem::close(int descriptor) {
   // close() reports delayed write errors; the descriptor is gone either way.
   if (::close(descriptor) != 0 && errno != EINTR) {
     return fileError(errno, "close", fs::path("/proc/self/fd") / std::to_string(descriptor));
   }
-  return std::nullopt;
+  return Result<void>::success();
 }
 
-FileStatus PosixFileSystem::rename(const fs::path& from, const fs::path& to) {
+Result<void> PosixFileSystem::rename(const fs::path& from, const fs::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
     return fileError(errno, "rename", from);
   }
-  return std::nullopt;
+  return Result<void>::success();
 }
 
-FileStatus PosixFileSystem::renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+Result<void> PosixFileSystem::renameWithoutReplacing(const fs::path& from, const fs::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return std::nullopt;
+    return Result<void>::success();
   }
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
     return fileError(errno, "rename", from);
@@ -207,7 +245,7 @@ FileStatus PosixFileSystem::renameWithoutReplacing(const fs::path& from, const f
   // which cannot replace anything either, and then the first name goes.
   if (::link(from.c_str(), to.c_str()) == 0) {
     ::unlink(from.c_str());
-    return std::nullopt;
+    return Result<void>::success();
   }
   if (errno != EPERM && errno != ENOTSUP) {
     return fileError(errno, "rename", from);
@@ -219,14 +257,14 @@ FileStatus PosixFileSystem::renameWithoutReplacing(const fs::path& from, const f
   return rename(from, to);
 }
 
-FileStatus PosixFileSystem::remove(const fs::path& path) {
+Result<void> PosixFileSystem::remove(const fs::path& path) {
   if (::unlink(path.c_str()) != 0) {
     return fileError(errno, "remove", path);
   }
-  return std::nullopt;
+  return Result<void>::success();
 }
 
-FileStatus PosixFileSystem::syncFile(const fs::path& path) {
+Result<void> PosixFileSystem::syncFile(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return fileError(errno, "open", path);
@@ -237,10 +275,10 @@ FileStatus PosixFileSystem::syncFile(const fs::path& path) {
   if (result != 0) {
     return fileError(code, "sync", path);
   }
-  return std::nullopt;
+  return Result<void>::success();
 }
 
-FileStatus PosixFileSystem::syncFolder(const fs::path& folder) {
+Result<void> PosixFileSystem::syncFolder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     return fileError(errno, "open folder", folder);
@@ -251,45 +289,62 @@ FileStatus PosixFileSystem::syncFolder(const fs::path& folder) {
   if (result != 0) {
     return fileError(code, "sync folder", folder);
   }
-  return std::nullopt;
+  return Result<void>::success();
 }
 
 std::string temporaryFilePrefix(const fs::path& target) {
   return "." + target.filename().string() + ".tmp-";
 }
 
-FileStatus replaceFileAtomically(FileSystem& fileSystem, const fs::path& target,
-                                 std::string_view bytes) {
-  const fs::path folder = target.parent_path();
-  int descriptor = -1;
-  fs::path temporary;
-  const std::string prefix = temporaryFilePrefix(target);
-  if (auto error = fileSystem.createTemporaryFile(folder, prefix, descriptor, temporary)) {
-    return error;
+std::optional<fs::path> fileToSetAside(FileSystem& fileSystem, const fs::path& path) {
+  Result<fs::path> target = fileSystem.resolveLinks(path);
+  if (!target.ok()) {
+    return std::nullopt;
   }
-  const auto abandon = [&](FileError error) -> FileStatus {
-    fileSystem.remove(temporary);
-    return error;
+  if (fileSystem.isRegularFile(*target)) {
+    return *target;
+  }
+  return path;
+}
+
+Result<void> replaceFileAtomically(FileSystem& fileSystem, const fs::path& target,
+                                   std::string_view bytes) {
+  Result<fs::path> resolved = fileSystem.resolveLinks(target);
+  if (!resolved.ok()) {
+    return fileError(resolved.error().code, "write", target);
+  }
+  // From here on, `file` is the file the bytes replace: `target` or where its links lead.
+  const fs::path& file = *resolved;
+  const fs::path folder = file.parent_path();
+  Result<TemporaryFile> created = fileSystem.createTemporaryFile(folder, temporaryFilePrefix(file));
+  if (!created.ok()) {
+    return created.error();
+  }
+  const int descriptor = created->descriptor;
+  const fs::path& temporary = created->path;
+  const auto abandon = [&](const Error& error, std::string_view what) {
+    (void)fileSystem.remove(temporary);
+    // Name the target: that is the file the user cares about.
+    return fileError(error.code, what, target);
   };
-  // Name the target in write errors: that is the file the user cares about.
-  if (auto error = fileSystem.writeAll(descriptor, bytes)) {
-    fileSystem.close(descriptor);
-    return abandon(fileError(error->code, "write", target));
+  if (Result<void> written = fileSystem.writeAll(descriptor, bytes); !written.ok()) {
+    (void)fileSystem.close(descriptor);
+    return abandon(written.error(), "write");
   }
-  if (auto error = fileSystem.sync(descriptor)) {
-    fileSystem.close(descriptor);
-    return abandon(fileError(error->code, "sync", target));
+  if (Result<void> synced = fileSystem.sync(descriptor); !synced.ok()) {
+    (void)fileSystem.close(descriptor);
+    return abandon(synced.error(), "sync");
   }
-  if (auto error = fileSystem.close(descriptor)) {
-    return abandon(fileError(error->code, "write", target));
+  if (Result<void> closed = fileSystem.close(descriptor); !closed.ok()) {
+    return abandon(closed.error(), "write");
   }
-  if (auto error = fileSystem.rename(temporary, target)) {
-    return abandon(fileError(error->code, "replace", target));
+  if (Result<void> renamed = fileSystem.rename(temporary, file); !renamed.ok()) {
+    return abandon(renamed.error(), "replace");
   }
   // The rename is only durable once the folder's entry is on disk; a failure here leaves a
   // complete file in place, so it is not reported as a failed save.
-  fileSystem.syncFolder(folder);
-  return std::nullopt;
+  (void)fileSystem.syncFolder(folder);
+  return Result<void>::success();
 }
 
 }  // namespace wrenlight

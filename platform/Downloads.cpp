@@ -149,27 +149,27 @@ std::optional<fs::path> chooseTemporaryDownloadPath(FileSystem& fileSystem,
   return std::nullopt;
 }
 
-FileStatus finishDownload(FileSystem& fileSystem, const fs::path& temporary,
-                          const fs::path& destination, bool replaceConfirmed) {
-  const auto abandon = [&](const FileError& error, std::string_view what) -> FileStatus {
-    fileSystem.remove(temporary);
+Result<void> finishDownload(FileSystem& fileSystem, const fs::path& temporary,
+                            const fs::path& destination, bool replaceConfirmed) {
+  const auto abandon = [&](const Error& error, std::string_view what) {
+    (void)fileSystem.remove(temporary);
     return fileError(error.code, what, destination);
   };
   // The engine closes the file but leaves it to the system's cache; the rename is only
   // worth making once the bytes are on disk.
-  if (auto error = fileSystem.syncFile(temporary)) {
-    return abandon(*error, "write");
+  if (Result<void> synced = fileSystem.syncFile(temporary); !synced.ok()) {
+    return abandon(synced.error(), "write");
   }
-  const FileStatus moved = replaceConfirmed
-                               ? fileSystem.rename(temporary, destination)
-                               : fileSystem.renameWithoutReplacing(temporary, destination);
-  if (moved) {
-    return abandon(*moved, "save");
+  const Result<void> moved = replaceConfirmed
+                                 ? fileSystem.rename(temporary, destination)
+                                 : fileSystem.renameWithoutReplacing(temporary, destination);
+  if (!moved.ok()) {
+    return abandon(moved.error(), "save");
   }
   // As with any replace: the new name is only durable once the folder is on disk too; the
   // file is complete either way, so this is no failure of the download.
-  fileSystem.syncFolder(destination.parent_path());
-  return std::nullopt;
+  (void)fileSystem.syncFolder(destination.parent_path());
+  return Result<void>::success();
 }
 
 DownloadDecision decideDownload(const DownloadStart& start) {

@@ -50,8 +50,8 @@ std::optional<std::filesystem::path> chooseTemporaryDownloadPath(
 // user agreed to it in the save dialog); one that appeared since the dialog stays and the
 // download fails. On failure the temporary file is removed and the error names the
 // destination.
-FileStatus finishDownload(FileSystem& fileSystem, const std::filesystem::path& temporary,
-                          const std::filesystem::path& destination, bool replaceConfirmed);
+Result<void> finishDownload(FileSystem& fileSystem, const std::filesystem::path& temporary,
+                            const std::filesystem::path& destination, bool replaceConfirmed);
 
 // What is known when a page starts a download.
 struct DownloadStart {

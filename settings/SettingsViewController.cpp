@@ -159,17 +159,17 @@ void SettingsViewController::toggleLaunchAtLogin() {
   view();
   const bool wanted = launchAtLoginCheckBox_->isChecked();
   std::optional<AutostartEntry> entry = autostartEntry();
-  FileStatus failure;
+  Result<void> outcome = Result<void>::success();
   if (!entry) {
-    failure = FileError{0, "no configuration folder to keep the autostart entry in"};
+    outcome = Error{0, "no configuration folder to keep the autostart entry in"};
   } else if (wanted) {
-    failure = entry->enable(platform_.application().executablePath());
+    outcome = entry->enable(platform_.application().executablePath());
   } else {
-    failure = entry->disable();
+    outcome = entry->disable();
   }
-  if (failure) {
+  if (!outcome.ok()) {
     platform_.log().log(std::string("DEBUG: Settings - Failed to ") + (wanted ? "add" : "remove") +
-                        " the autostart entry: " + failure->description);
+                        " the autostart entry: " + outcome.error().description);
   }
   // The switch shows what the desktop will do, which after a failure is not what was asked.
   launchAtLoginCheckBox_->setChecked(entry && entry->isEnabled());

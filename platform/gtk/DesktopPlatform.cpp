@@ -20,7 +20,7 @@ DesktopPlatformFolders DesktopPlatformFolders::forCurrentUser(std::filesystem::p
 }
 
 DesktopPlatform::DesktopPlatform(const DesktopPlatformFolders& folders)
-    : defaults_((folders.userConfig / "settings.ini").string()),
+    : defaults_((folders.userConfig / "settings.ini").string(), fileSystem_),
       images_(folders.programData.string()),
       statusBar_(images_.iconThemePath(), TemplateIconFolder::defaultPath()),
       webEngine_(LazyWebEngine::defaultModulePaths(),

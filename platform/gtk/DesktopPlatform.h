@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/FileSystem.h"
 #include "platform/Platform.h"
 #include "platform/gtk/app/DesktopApplication.h"
 #include "platform/gtk/services/DesktopDefaults.h"
@@ -62,6 +63,8 @@ class DesktopPlatform : public platform::Platform {
 
  private:
   DesktopApplication application_;
+  // What the settings file is written through; declared before defaults_, which keeps it.
+  PosixFileSystem fileSystem_;
   DesktopDefaults defaults_;
   DesktopWorkspace workspace_;
   DesktopLogSink log_;

@@ -175,7 +175,7 @@ TEST_F(BookmarkImportExportTest, AnExportWritesEveryBookmarkPrettyPrintedWhateve
   EXPECT_TRUE(panel.panel.jsonOnly);
 
   EXPECT_EQ(testing::readText(target), *encodeBookmarks({store().bookmarks()}, JsonLayout::Pretty));
-  EXPECT_EQ(decodeBookmarks(testing::readText(target)).collection->bookmarks, store().bookmarks());
+  EXPECT_EQ(decodeBookmarks(testing::readText(target))->bookmarks, store().bookmarks());
   const auto& shown = result();
   EXPECT_EQ(shown.alert.message, "Export Successful");
   EXPECT_EQ(shown.alert.informativeText, "Your bookmarks have been saved as a JSON file.");

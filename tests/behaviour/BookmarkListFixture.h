@@ -93,9 +93,9 @@ class BookmarkListTest : public ControllerTest {
   }
 
   std::vector<Bookmark> fileContents() {
-    DecodeResult decoded = decodeBookmarks(readText(folder() / "bookmarks.json"));
-    EXPECT_TRUE(decoded) << decoded.error;
-    return decoded ? decoded.collection->bookmarks : std::vector<Bookmark>{};
+    Result<BookmarkCollection> decoded = decodeBookmarks(readText(folder() / "bookmarks.json"));
+    EXPECT_TRUE(succeeded(decoded));
+    return decoded.ok() ? decoded->bookmarks : std::vector<Bookmark>{};
   }
 
  private:

@@ -95,7 +95,7 @@ TEST_F(BookmarksFileKeeperTest, ADocumentThatDoesNotDecodeGetsAMomentThenGoesAsi
   changeFromOutside("garbage");
   fake.application().advance(BookmarksFileKeeper::kUnreadableGrace + 0.1);
   EXPECT_THAT(setAside(), ElementsAre("garbage"));
-  EXPECT_EQ(decodeBookmarks(testing::readText(file())).collection->bookmarks, store().bookmarks());
+  EXPECT_EQ(decodeBookmarks(testing::readText(file()))->bookmarks, store().bookmarks());
   EXPECT_EQ(fake.application().liveTimerCount(), 0);
 }
 
@@ -118,9 +118,9 @@ TEST_F(BookmarksFileKeeperTest, AFailingSaveIsToldOnceAndTriedAgainUntilItWorks)
   // Once the disk has room, the next timed try saves everything, and says so once.
   fileSystem.failAt(Step::None, 0);
   fake.application().advance(BookmarksFileKeeper::kRetryInterval - 1);
-  EXPECT_TRUE(decodeBookmarks(testing::readText(file())).collection->bookmarks[0].isPinned);
+  EXPECT_TRUE(decodeBookmarks(testing::readText(file()))->bookmarks[0].isPinned);
   fake.application().advance(1.1);
-  const Bookmark saved = decodeBookmarks(testing::readText(file())).collection->bookmarks[0];
+  const Bookmark saved = decodeBookmarks(testing::readText(file()))->bookmarks[0];
   EXPECT_FALSE(saved.isPinned);
   EXPECT_TRUE(saved.isAddedToMenuBar);
   EXPECT_THAT(summaries(), ElementsAre("Bookmarks could not be saved", "Bookmarks saved again"));

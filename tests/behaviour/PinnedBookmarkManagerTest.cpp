@@ -119,9 +119,9 @@ class PinnedBookmarkManagerTest : public testing::ControllerTest {
   Bookmark stored(const std::string& id) { return *store().bookmarkWithId(id); }
   // What the bookmarks file holds now.
   std::vector<Bookmark> savedFile() {
-    return decodeBookmarks(testing::readText(folder() / "bookmarks.json"))
-        .collection.value_or(BookmarkCollection{})
-        .bookmarks;
+    Result<BookmarkCollection> decoded =
+        decodeBookmarks(testing::readText(folder() / "bookmarks.json"));
+    return decoded.ok() ? decoded->bookmarks : std::vector<Bookmark>{};
   }
   // A change made elsewhere in the program, which the store announces.
   void changeAndPost(const std::string& id, const std::function<void(Bookmark&)>& change) {

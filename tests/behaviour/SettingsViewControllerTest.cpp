@@ -301,9 +301,7 @@ TEST_F(SettingsViewControllerTest, ResetForgetsTheHomePageThenRestoresTheDefault
   note = [this] {
     return fake.defaults().string(kHomePageURLKey).value_or("(absent)") +
            " field=" + field().text() + " first=" + store().bookmarks().front().title + " file=" +
-           decodeBookmarks(testing::readText(folder() / "bookmarks.json"))
-               .collection->bookmarks.front()
-               .title;
+           decodeBookmarks(testing::readText(folder() / "bookmarks.json"))->bookmarks.front().title;
   };
   fake.dialogs().answerNextAlertWith("Reset");
   ASSERT_TRUE(button("Reset All Data").click());

@@ -93,8 +93,10 @@ def open_in_popover(app, title):
 
 
 def close_popover(app):
+    # The page's request can reach the server before the popover is mapped: wait for it.
+    shown = wait_until(lambda: other_windows(app), 30, "the popover")[0]
     # Opened from the menu, the popover has the keyboard once it is clicked into.
-    app.click_into(other_windows(app)[0].geometry)
+    app.click_into(shown.geometry)
     app.desktop.key("Escape")
     wait_until(lambda: not other_windows(app), 30, "the popover to close")
 
@@ -223,8 +225,26 @@ def test_clear_cache_forgets_the_cookies_sites_set_and_cancel_keeps_them(desktop
 # ---------------------------------------------------------------- Reset All Data
 
 
-def test_reset_all_data_restores_the_default_bookmarks_and_forgets_the_home_page(desktop, wrenlight):
-    app = wrenlight(bookmarks=[bookmark("mine", "Mine", "https://mine.example/")], home_page="start.example")
+def into_a_synced_folder(bookmarks_file):
+    """Moves the bookmarks and settings files into a folder of their own (one a sync tool
+    shares) and leaves relative symbolic links to them in their places, as users who sync
+    them do."""
+    run = os.path.dirname(os.path.dirname(os.path.dirname(bookmarks_file)))
+    synced = os.path.join(run, "synced")
+    os.makedirs(synced)
+    for name in (bookmarks_file, os.path.join(run, "config", "Wrenlight", "settings.ini")):
+        moved = os.path.join(synced, os.path.basename(name))
+        os.rename(name, moved)
+        os.symlink(os.path.relpath(moved, os.path.dirname(name)), name)
+
+
+@pytest.mark.parametrize("prepare", [None, into_a_synced_folder], ids=["plain_files", "links_into_a_synced_folder"])
+def test_reset_all_data_restores_the_default_bookmarks_and_forgets_the_home_page(desktop, wrenlight, prepare):
+    app = wrenlight(bookmarks=[bookmark("mine", "Mine", "https://mine.example/")], home_page="start.example",
+                    prepare=prepare)
+    settings_path = os.path.join(app.config_home, "Wrenlight", "settings.ini")
+    links = {path: os.readlink(path) for path in (app.bookmarks_file, settings_path) if os.path.islink(path)}
+    assert len(links) == (2 if prepare else 0)
     settings = Settings(desktop, app)
     assert settings.field()["text"] == "start.example"
     settings.press("Reset All Data")
@@ -236,6 +256,9 @@ def test_reset_all_data_restores_the_default_bookmarks_and_forgets_the_home_page
     assert settings.field()["text"] == ""
     wait_until(lambda: "Mine" not in [n.text for n in app.menu().root().children], 30,
                "the tray menu rebuilt from the defaults")
+    # Both files were written through their links, which stay as they were (and the files
+    # read above are the ones the links lead to).
+    assert {path: os.readlink(path) for path in links if os.path.islink(path)} == links
 
 
 # ---------------------------------------------------------------- Launch at login

@@ -60,30 +60,45 @@ int FaultyFileSystem::calls(Step step) const {
   return found == calls_.end() ? 0 : found->second;
 }
 
-FileStatus FaultyFileSystem::maybeFail(Step step, const fs::path& path) {
+fs::path FaultyFileSystem::lastPath(Step step) const {
+  auto found = lastPaths_.find(step);
+  return found == lastPaths_.end() ? fs::path() : found->second;
+}
+
+Result<void> FaultyFileSystem::maybeFail(Step step, const fs::path& path) {
   ++calls_[step];
+  lastPaths_[step] = path;
   if (step == failingStep) {
     return fileError(failingCode, "injected", path);
   }
-  return std::nullopt;
+  return Result<void>::success();
 }
 
 bool FaultyFileSystem::exists(const fs::path& path) {
   return real_.exists(path);
 }
 
-FileStatus FaultyFileSystem::createDirectories(const fs::path& path) {
-  if (auto error = maybeFail(Step::CreateDirectories, path)) {
-    return error;
+bool FaultyFileSystem::isRegularFile(const fs::path& path) {
+  return real_.isRegularFile(path);
+}
+
+Result<fs::path> FaultyFileSystem::resolveLinks(const fs::path& path) {
+  if (Result<void> injected = maybeFail(Step::ResolveLinks, path); !injected.ok()) {
+    return injected.error();
+  }
+  return real_.resolveLinks(path);
+}
+
+Result<void> FaultyFileSystem::createDirectories(const fs::path& path) {
+  if (Result<void> injected = maybeFail(Step::CreateDirectories, path); !injected.ok()) {
+    return injected;
   }
   return real_.createDirectories(path);
 }
 
-FileRead FaultyFileSystem::readFile(const fs::path& path, std::uint64_t maximumSize) {
-  if (auto error = maybeFail(Step::Read, path)) {
-    FileRead failed;
-    failed.error = *error;
-    return failed;
+Result<std::string> FaultyFileSystem::readFile(const fs::path& path, std::uint64_t maximumSize) {
+  if (Result<void> injected = maybeFail(Step::Read, path); !injected.ok()) {
+    return injected.error();
   }
   return real_.readFile(path, maximumSize);
 }
@@ -92,69 +107,69 @@ std::vector<std::string> FaultyFileSystem::folderEntries(const fs::path& folder)
   return real_.folderEntries(folder);
 }
 
-FileStatus FaultyFileSystem::createTemporaryFile(const fs::path& folder, std::string_view prefix,
-                                                 int& descriptor, fs::path& created) {
-  if (auto error = maybeFail(Step::CreateTemporary, folder)) {
-    return error;
+Result<TemporaryFile> FaultyFileSystem::createTemporaryFile(const fs::path& folder,
+                                                            std::string_view prefix) {
+  if (Result<void> injected = maybeFail(Step::CreateTemporary, folder); !injected.ok()) {
+    return injected.error();
   }
-  return real_.createTemporaryFile(folder, prefix, descriptor, created);
+  return real_.createTemporaryFile(folder, prefix);
 }
 
-FileStatus FaultyFileSystem::writeAll(int descriptor, std::string_view bytes) {
-  if (auto error = maybeFail(Step::Write, "")) {
+Result<void> FaultyFileSystem::writeAll(int descriptor, std::string_view bytes) {
+  if (Result<void> injected = maybeFail(Step::Write, ""); !injected.ok()) {
     // Like a disk that fills up halfway: part of the bytes reach the file.
-    real_.writeAll(descriptor, bytes.substr(0, bytes.size() / 2));
-    return error;
+    (void)real_.writeAll(descriptor, bytes.substr(0, bytes.size() / 2));
+    return injected;
   }
   return real_.writeAll(descriptor, bytes);
 }
 
-FileStatus FaultyFileSystem::sync(int descriptor) {
-  if (auto error = maybeFail(Step::Sync, "")) {
-    return error;
+Result<void> FaultyFileSystem::sync(int descriptor) {
+  if (Result<void> injected = maybeFail(Step::Sync, ""); !injected.ok()) {
+    return injected;
   }
   return real_.sync(descriptor);
 }
 
-FileStatus FaultyFileSystem::close(int descriptor) {
-  if (auto error = maybeFail(Step::Close, "")) {
-    real_.close(descriptor);
-    return error;
+Result<void> FaultyFileSystem::close(int descriptor) {
+  if (Result<void> injected = maybeFail(Step::Close, ""); !injected.ok()) {
+    (void)real_.close(descriptor);
+    return injected;
   }
   return real_.close(descriptor);
 }
 
-FileStatus FaultyFileSystem::rename(const fs::path& from, const fs::path& to) {
-  if (auto error = maybeFail(Step::Rename, from)) {
-    return error;
+Result<void> FaultyFileSystem::rename(const fs::path& from, const fs::path& to) {
+  if (Result<void> injected = maybeFail(Step::Rename, from); !injected.ok()) {
+    return injected;
   }
   return real_.rename(from, to);
 }
 
-FileStatus FaultyFileSystem::renameWithoutReplacing(const fs::path& from, const fs::path& to) {
-  if (auto error = maybeFail(Step::RenameWithoutReplacing, from)) {
-    return error;
+Result<void> FaultyFileSystem::renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (Result<void> injected = maybeFail(Step::RenameWithoutReplacing, from); !injected.ok()) {
+    return injected;
   }
   return real_.renameWithoutReplacing(from, to);
 }
 
-FileStatus FaultyFileSystem::syncFile(const fs::path& path) {
-  if (auto error = maybeFail(Step::SyncFile, path)) {
-    return error;
+Result<void> FaultyFileSystem::syncFile(const fs::path& path) {
+  if (Result<void> injected = maybeFail(Step::SyncFile, path); !injected.ok()) {
+    return injected;
   }
   return real_.syncFile(path);
 }
 
-FileStatus FaultyFileSystem::remove(const fs::path& path) {
-  if (auto error = maybeFail(Step::Remove, path)) {
-    return error;
+Result<void> FaultyFileSystem::remove(const fs::path& path) {
+  if (Result<void> injected = maybeFail(Step::Remove, path); !injected.ok()) {
+    return injected;
   }
   return real_.remove(path);
 }
 
-FileStatus FaultyFileSystem::syncFolder(const fs::path& folder) {
-  if (auto error = maybeFail(Step::SyncFolder, folder)) {
-    return error;
+Result<void> FaultyFileSystem::syncFolder(const fs::path& folder) {
+  if (Result<void> injected = maybeFail(Step::SyncFolder, folder); !injected.ok()) {
+    return injected;
   }
   return real_.syncFolder(folder);
 }

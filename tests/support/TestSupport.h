@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -27,6 +29,15 @@ class TemporaryFolder {
  private:
   std::filesystem::path path_;
 };
+
+// For EXPECT_TRUE(succeeded(call())): a failure shows its error's description.
+template <typename T>
+::testing::AssertionResult succeeded(const Result<T>& result) {
+  if (result.ok()) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << result.error().description;
+}
 
 std::string readText(const std::filesystem::path& file);
 void writeText(const std::filesystem::path& file, const std::string& text);
@@ -62,6 +73,7 @@ class FaultyFileSystem final : public FileSystem {
     None,
     CreateDirectories,
     Read,
+    ResolveLinks,
     CreateTemporary,
     Write,
     Sync,
@@ -78,34 +90,40 @@ class FaultyFileSystem final : public FileSystem {
     failingCode = code;
   }
   int calls(Step step) const;
+  // The path the last call of `step` was given; empty for the steps on a descriptor.
+  std::filesystem::path lastPath(Step step) const;
 
   bool exists(const std::filesystem::path& path) override;
-  FileStatus createDirectories(const std::filesystem::path& path) override;
-  FileRead readFile(const std::filesystem::path& path, std::uint64_t maximumSize) override;
+  bool isRegularFile(const std::filesystem::path& path) override;
+  Result<std::filesystem::path> resolveLinks(const std::filesystem::path& path) override;
+  Result<void> createDirectories(const std::filesystem::path& path) override;
+  Result<std::string> readFile(const std::filesystem::path& path,
+                               std::uint64_t maximumSize) override;
   std::optional<FileStamp> stamp(const std::filesystem::path& path) override {
     return real_.stamp(path);
   }
   std::vector<std::string> folderEntries(const std::filesystem::path& folder) override;
-  FileStatus createTemporaryFile(const std::filesystem::path& folder, std::string_view prefix,
-                                 int& descriptor, std::filesystem::path& created) override;
-  FileStatus writeAll(int descriptor, std::string_view bytes) override;
-  FileStatus sync(int descriptor) override;
-  FileStatus close(int descriptor) override;
-  FileStatus rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
-  FileStatus renameWithoutReplacing(const std::filesystem::path& from,
-                                    const std::filesystem::path& to) override;
-  FileStatus remove(const std::filesystem::path& path) override;
-  FileStatus syncFile(const std::filesystem::path& path) override;
-  FileStatus syncFolder(const std::filesystem::path& folder) override;
+  Result<TemporaryFile> createTemporaryFile(const std::filesystem::path& folder,
+                                            std::string_view prefix) override;
+  Result<void> writeAll(int descriptor, std::string_view bytes) override;
+  Result<void> sync(int descriptor) override;
+  Result<void> close(int descriptor) override;
+  Result<void> rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  Result<void> renameWithoutReplacing(const std::filesystem::path& from,
+                                      const std::filesystem::path& to) override;
+  Result<void> remove(const std::filesystem::path& path) override;
+  Result<void> syncFile(const std::filesystem::path& path) override;
+  Result<void> syncFolder(const std::filesystem::path& folder) override;
 
   Step failingStep = Step::None;
   int failingCode = 0;
 
  private:
-  FileStatus maybeFail(Step step, const std::filesystem::path& path);
+  Result<void> maybeFail(Step step, const std::filesystem::path& path);
 
   PosixFileSystem real_;
   std::map<Step, int> calls_;
+  std::map<Step, std::filesystem::path> lastPaths_;
 };
 
 }  // namespace wrenlight::testing

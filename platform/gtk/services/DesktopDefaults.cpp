@@ -1,7 +1,5 @@
 #include "platform/gtk/services/DesktopDefaults.h"
 
-#include <glib/gstdio.h>
-
 #include "platform/gtk/services/DesktopLogSink.h"
 
 namespace wrenlight::gtk {
@@ -11,8 +9,8 @@ constexpr char kGroup[] = "Defaults";
 
 }  // namespace
 
-DesktopDefaults::DesktopDefaults(std::string path)
-    : path_(std::move(path)), file_(g_key_file_new()) {
+DesktopDefaults::DesktopDefaults(std::string path, FileSystem& fileSystem)
+    : path_(std::move(path)), fileSystem_(fileSystem), file_(g_key_file_new()) {
   GError* error = nullptr;
   if (!g_key_file_load_from_file(file_, path_.c_str(), G_KEY_FILE_KEEP_COMMENTS, &error)) {
     // No file yet is the usual first start; anything else is kept for the user to look at.
@@ -65,26 +63,23 @@ void DesktopDefaults::save() {
   g_mkdir_with_parents(folder, 0700);
   g_free(folder);
   if (setAside_) {
-    const std::string aside = path_ + ".unreadable";
-    if (g_rename(path_.c_str(), aside.c_str()) != 0) {
+    // Through a symbolic link to a regular file, that file is set aside beside itself and
+    // the link stays for the write below to go through (fileToSetAside).
+    const std::optional<std::filesystem::path> unreadable = fileToSetAside(fileSystem_, path_);
+    if (unreadable && !fileSystem_.rename(*unreadable, unreadable->string() + ".unreadable").ok()) {
       logDebug("Cannot set the unreadable settings file " + path_ + " aside");
     }
     setAside_ = false;
   }
   gsize length = 0;
-  gchar* data = g_key_file_to_data(file_, &length, nullptr);
-  GError* error = nullptr;
-  // CONSISTENT writes a temporary file and renames it; DURABLE adds the fsync, which plain
-  // g_file_set_contents (and so g_key_file_save_to_file) only does when a file is being
-  // replaced.
-  if (!g_file_set_contents_full(path_.c_str(), data, static_cast<gssize>(length),
-                                static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
-                                                                   G_FILE_SET_CONTENTS_DURABLE),
-                                0600, &error)) {
-    logDebug("Cannot save the settings to " + path_ + ": " + error->message);
-    g_error_free(error);
+  g_autofree gchar* data = g_key_file_to_data(file_, &length, nullptr);
+  // Not g_file_set_contents: it replaces a symbolic link at the name by a plain file, which
+  // would cut a settings file kept in a synced folder off from it.
+  if (const Result<void> saved =
+          replaceFileAtomically(fileSystem_, path_, std::string_view(data, length));
+      !saved.ok()) {
+    logDebug("Cannot save the settings to " + path_ + ": " + saved.error().description);
   }
-  g_free(data);
 }
 
 }  // namespace wrenlight::gtk

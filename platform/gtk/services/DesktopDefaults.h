@@ -6,18 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "model/FileSystem.h"
 #include "platform/Application.h"
 
 namespace wrenlight::gtk {
 
 // The preferences as a key file (group [Defaults]), read once when made and written whole
-// after every change: to a temporary file in the same folder, flushed to disk, then renamed
-// over the old one, so a crash leaves either the old file or the new one. A file that
-// cannot be read is set aside (as "<name>.unreadable") before the first write replaces it.
+// after every change the way the bookmarks file is (replaceFileAtomically): to a temporary
+// file in the same folder, flushed to disk, then renamed over the old one, so a crash leaves
+// either the old file or the new one; a symbolic link at the name is written through and
+// stays. A file that cannot be read is set aside (as "<name>.unreadable", beside the file a
+// link leads to) before the first write replaces it.
 class DesktopDefaults : public platform::Defaults {
  public:
   // `path` is the settings file, usually $XDG_CONFIG_HOME/Wrenlight/settings.ini.
-  explicit DesktopDefaults(std::string path);
+  DesktopDefaults(std::string path, FileSystem& fileSystem);
   ~DesktopDefaults() override;
   DesktopDefaults(const DesktopDefaults&) = delete;
   DesktopDefaults& operator=(const DesktopDefaults&) = delete;
@@ -33,6 +36,7 @@ class DesktopDefaults : public platform::Defaults {
   void save();
 
   std::string path_;
+  FileSystem& fileSystem_;
   GKeyFile* file_;
   bool setAside_ = false;
 };

@@ -280,9 +280,10 @@ void DesktopDownloads::finish(Session& session) {
     if (!session.cancelled) {
       failed(session, *session.failure);
     }
-  } else if (const FileStatus error = platform::finishDownload(
-                 fileSystem_, session.temporary, session.destination, session.replaceConfirmed)) {
-    failed(session, error->description);
+  } else if (const Result<void> finished = platform::finishDownload(
+                 fileSystem_, session.temporary, session.destination, session.replaceConfirmed);
+             !finished.ok()) {
+    failed(session, finished.error().description);
   } else {
     log_.log("DEBUG: Download finished: " + session.destination.string());
     notifier_.show("Download finished", session.destination.string());
@@ -301,10 +302,10 @@ void DesktopDownloads::removeTemporaryFiles(const Session& session) {
     // Nothing was written; a file at that name now is not ours.
     return;
   }
-  fileSystem_.remove(session.temporary);
+  (void)fileSystem_.remove(session.temporary);
   // WebKit writes the bytes to a working file of its own beside the destination it was
   // given and removes it on failure itself; should it not have, it goes too.
-  fileSystem_.remove(session.temporary.string() + ".wkdownload");
+  (void)fileSystem_.remove(session.temporary.string() + ".wkdownload");
 }
 
 void DesktopDownloads::end(Session& session) {

@@ -142,7 +142,7 @@ TEST_F(AutostartEntryTest, EnablingWritesTheEntryInFoldersItMakesAndDisablingRem
   EXPECT_EQ(autostart.path(), file());
   EXPECT_FALSE(autostart.isEnabled());
 
-  EXPECT_EQ(autostart.enable("/opt/wren light/wrenlight"), std::nullopt);
+  EXPECT_TRUE(testing::succeeded(autostart.enable("/opt/wren light/wrenlight")));
   EXPECT_EQ(testing::readText(file()), autostartEntryText("/opt/wren light/wrenlight"));
   EXPECT_TRUE(autostart.isEnabled());
   // Through a temporary file renamed over the entry, so a session starting meanwhile reads
@@ -152,18 +152,18 @@ TEST_F(AutostartEntryTest, EnablingWritesTheEntryInFoldersItMakesAndDisablingRem
   EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::Rename), 1);
   EXPECT_THAT(TemporaryFolder::entries(file().parent_path()), ElementsAre("wrenlight.desktop"));
 
-  EXPECT_EQ(autostart.disable(), std::nullopt);
+  EXPECT_TRUE(testing::succeeded(autostart.disable()));
   EXPECT_FALSE(fs::exists(file()));
   EXPECT_FALSE(autostart.isEnabled());
   // Nothing to remove is no failure.
-  EXPECT_EQ(autostart.disable(), std::nullopt);
+  EXPECT_TRUE(testing::succeeded(autostart.disable()));
 }
 
 TEST_F(AutostartEntryTest, EnablingReplacesAnEntrySwitchedOffElsewhere) {
   for (const char* off : {"Hidden=true\n", "X-GNOME-Autostart-enabled=false\n"}) {
     givenFile(std::string(kEntry) + off);
     EXPECT_FALSE(entry().isEnabled()) << off;
-    EXPECT_EQ(entry().enable("/usr/bin/wrenlight"), std::nullopt);
+    EXPECT_TRUE(testing::succeeded(entry().enable("/usr/bin/wrenlight")));
     EXPECT_TRUE(entry().isEnabled()) << off;
     EXPECT_EQ(testing::readText(file()), autostartEntryText("/usr/bin/wrenlight"));
   }
@@ -180,10 +180,10 @@ TEST_F(AutostartEntryTest, WhatIsNoEntryReadsAsSwitchedOff) {
 TEST_F(AutostartEntryTest, AProgramPathTheDesktopCannotRunWritesNothing) {
   for (const fs::path& program : {fs::path(), fs::path("wrenlight"), fs::path("bin/wrenlight"),
                                   fs::path("/opt/\xFF/wrenlight")}) {
-    const FileStatus failure = entry().enable(program);
-    ASSERT_TRUE(failure) << program;
-    EXPECT_EQ(failure->code, EINVAL);
-    EXPECT_THAT(failure->description, HasSubstr(file().string()));
+    const Result<void> failure = entry().enable(program);
+    ASSERT_FALSE(failure.ok()) << program;
+    EXPECT_EQ(failure.error().code, EINVAL);
+    EXPECT_THAT(failure.error().description, HasSubstr(file().string()));
   }
   EXPECT_FALSE(fs::exists(config()));
 }
@@ -202,11 +202,11 @@ TEST_P(AutostartWriteFailureTest, LeavesTheEntryThatWasThereAndNoTemporaryFile) 
   const std::string before = std::string(kEntry) + "Hidden=true\n";
   givenFile(before);
   fileSystem_.failAt(GetParam().step, GetParam().code);
-  const FileStatus failure = entry().enable("/usr/bin/wrenlight");
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->code, GetParam().code);
+  const Result<void> failure = entry().enable("/usr/bin/wrenlight");
+  ASSERT_FALSE(failure.ok());
+  EXPECT_EQ(failure.error().code, GetParam().code);
   // The folder or the file, wherever the step failed.
-  EXPECT_THAT(failure->description, HasSubstr(file().parent_path().string()));
+  EXPECT_THAT(failure.error().description, HasSubstr(file().parent_path().string()));
   EXPECT_EQ(testing::readText(file()), before);
   EXPECT_THAT(TemporaryFolder::entries(file().parent_path()), ElementsAre("wrenlight.desktop"));
 }
@@ -225,9 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AutostartEntryTest, AnEntryThatCannotBeRemovedStaysAndSaysWhy) {
   givenFile(kEntry);
   fileSystem_.failAt(FaultyFileSystem::Step::Remove, EACCES);
-  const FileStatus failure = entry().disable();
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->code, EACCES);
+  const Result<void> failure = entry().disable();
+  ASSERT_FALSE(failure.ok());
+  EXPECT_EQ(failure.error().code, EACCES);
   EXPECT_TRUE(entry().isEnabled());
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,6 +6,7 @@
 #include <string>
 
 #include "model/BookmarkCodec.h"
+#include "tests/support/TestSupport.h"
 
 namespace wrenlight {
 namespace {
@@ -81,10 +83,11 @@ class DocumentAcceptance : public ::testing::TestWithParam<DocumentCase> {};
 
 TEST_P(DocumentAcceptance, IsAcceptedOrRejectedAsAWhole) {
   const DocumentCase& c = GetParam();
-  DecodeResult result = decodeBookmarks(c.json);
-  EXPECT_EQ(static_cast<bool>(result), c.accepted) << c.json << "\n" << result.error;
-  if (!c.accepted) {
-    EXPECT_FALSE(result.error.empty());
+  Result<BookmarkCollection> result = decodeBookmarks(c.json);
+  EXPECT_EQ(result.ok(), c.accepted) << c.json << "\n"
+                                     << (result.ok() ? std::string() : result.error().description);
+  if (!result.ok()) {
+    EXPECT_FALSE(result.error().description.empty());
   }
 }
 
@@ -146,24 +149,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(BookmarkCodec, ReadsTheWorkedExampleIntoTheRecord) {
-  DecodeResult result = decodeBookmarks(kWorkedExample);
-  ASSERT_TRUE(result) << result.error;
-  ASSERT_EQ(result.collection->bookmarks.size(), 1u);
-  EXPECT_EQ(result.collection->bookmarks[0], workedExampleRecord());
+  Result<BookmarkCollection> result = decodeBookmarks(kWorkedExample);
+  ASSERT_TRUE(testing::succeeded(result));
+  ASSERT_EQ(result->bookmarks.size(), 1u);
+  EXPECT_EQ(result->bookmarks[0], workedExampleRecord());
 }
 
 TEST(BookmarkCodec, WritesTheWorkedExampleByteForByte) {
-  EXPECT_EQ(encodeBookmarks({{workedExampleRecord()}}, JsonLayout::Compact), kWorkedExample);
+  EXPECT_EQ(*encodeBookmarks({{workedExampleRecord()}}, JsonLayout::Compact), kWorkedExample);
 }
 
 TEST(BookmarkCodec, NullAndMissingOptionalsAreAbsentAndNotWrittenBack) {
-  DecodeResult result = decodeBookmarks(document(record(R"("userAgent":null,"colour":"red")")));
-  ASSERT_TRUE(result);
-  const Bookmark& b = result.collection->bookmarks[0];
+  Result<BookmarkCollection> result =
+      decodeBookmarks(document(record(R"("userAgent":null,"colour":"red")")));
+  ASSERT_TRUE(testing::succeeded(result));
+  const Bookmark& b = result->bookmarks[0];
   EXPECT_FALSE(b.userAgent);
   EXPECT_FALSE(b.menubarIconSize);
   EXPECT_FALSE(b.preferredWidth);
-  std::string written = *encodeBookmarks(*result.collection, JsonLayout::Compact);
+  std::string written = *encodeBookmarks(*result, JsonLayout::Compact);
   EXPECT_EQ(written.find("null"), std::string::npos);
   EXPECT_EQ(written.find("userAgent"), std::string::npos);
   EXPECT_EQ(written.find("colour"), std::string::npos);
@@ -180,9 +184,9 @@ TEST(BookmarkCodec, EscapesSlashesQuotesAndControlCharacters) {
   EXPECT_NE(written.find("\"title\":\"tab\\there\\nnew \\\\ line\\u0001 \xF0\x9F\x9A\x80\""),
             std::string::npos)
       << written;
-  DecodeResult back = decodeBookmarks(written);
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back.collection->bookmarks[0], b);
+  Result<BookmarkCollection> back = decodeBookmarks(written);
+  ASSERT_TRUE(testing::succeeded(back));
+  EXPECT_EQ(back->bookmarks[0], b);
 }
 
 TEST(BookmarkCodec, NumbersReadBackToTheSameValue) {
@@ -201,26 +205,35 @@ TEST(BookmarkCodec, NumbersReadBackToTheSameValue) {
     b.createdAt = value;
     b.preferredWidth = value;
     std::string written = *encodeBookmarks({{b}}, JsonLayout::Compact);
-    DecodeResult back = decodeBookmarks(written);
-    ASSERT_TRUE(back) << written << " " << back.error;
-    EXPECT_EQ(back.collection->bookmarks[0].createdAt, value) << written;
-    EXPECT_EQ(back.collection->bookmarks[0].preferredWidth, value) << written;
+    Result<BookmarkCollection> back = decodeBookmarks(written);
+    ASSERT_TRUE(testing::succeeded(back)) << written;
+    EXPECT_EQ(back->bookmarks[0].createdAt, value) << written;
+    EXPECT_EQ(back->bookmarks[0].preferredWidth, value) << written;
   }
 }
 
 TEST(BookmarkCodec, LargeIntegersAreReadAsNumbers) {
-  DecodeResult result =
+  Result<BookmarkCollection> result =
       decodeBookmarks(document(record(R"("preferredWidth":18446744073709551615)")));
-  ASSERT_TRUE(result) << result.error;
-  EXPECT_EQ(*result.collection->bookmarks[0].preferredWidth, 18446744073709551615.0);
+  ASSERT_TRUE(testing::succeeded(result));
+  EXPECT_EQ(*result->bookmarks[0].preferredWidth, 18446744073709551615.0);
 }
 
-TEST(BookmarkCodec, RefusesNumbersJsonCannotHold) {
+TEST(BookmarkCodec, RefusesNumbersJsonCannotHoldAndNamesTheFirst) {
   Bookmark b = workedExampleRecord();
   b.preferredHeight = std::nan("");
-  EXPECT_FALSE(encodeBookmarks({{b}}, JsonLayout::Compact));
-  b.preferredHeight = std::numeric_limits<double>::infinity();
-  EXPECT_FALSE(encodeBookmarks({{b}}, JsonLayout::Pretty));
+  b.menubarIconSize = std::numeric_limits<double>::infinity();
+  const Result<std::string> nan =
+      encodeBookmarks({{workedExampleRecord(), b}}, JsonLayout::Compact);
+  ASSERT_FALSE(nan.ok());
+  EXPECT_EQ(nan.error().description,
+            "bookmarks[1].preferredHeight: nan is a number JSON cannot express");
+  b.preferredHeight.reset();
+  b.createdAt = -std::numeric_limits<double>::infinity();
+  const Result<std::string> infinite = encodeBookmarks({{b}}, JsonLayout::Pretty);
+  ASSERT_FALSE(infinite.ok());
+  EXPECT_EQ(infinite.error().description,
+            "bookmarks[0].createdAt: -inf is a number JSON cannot express");
 }
 
 TEST(BookmarkCodec, ReplacesStrayBytesSoTheFileStaysReadable) {
@@ -229,9 +242,9 @@ TEST(BookmarkCodec, ReplacesStrayBytesSoTheFileStaysReadable) {
       "ab\xFF"
       "cd\xC3";  // a stray byte and a cut-off sequence
   std::string written = *encodeBookmarks({{b}}, JsonLayout::Compact);
-  DecodeResult back = decodeBookmarks(written);
-  ASSERT_TRUE(back) << back.error;
-  EXPECT_EQ(back.collection->bookmarks[0].title,
+  Result<BookmarkCollection> back = decodeBookmarks(written);
+  ASSERT_TRUE(testing::succeeded(back));
+  EXPECT_EQ(back->bookmarks[0].title,
             "ab\xEF\xBF\xBD"
             "cd\xEF\xBF\xBD");
 }
@@ -244,17 +257,18 @@ TEST(BookmarkCodec, PrettyLayoutPutsOneMemberPerLineAndReadsBack) {
   EXPECT_EQ(pretty.substr(0, 37), "{\n  \"bookmarks\": [\n    {\n      \"id\": ");
   EXPECT_NE(pretty.find("\n      \"menubarIconSize\": 18\n    },\n    {\n"), std::string::npos);
   EXPECT_EQ(pretty.substr(pretty.size() - 12), "\n    }\n  ]\n}");
-  DecodeResult back = decodeBookmarks(pretty);
-  ASSERT_TRUE(back);
-  EXPECT_EQ(*back.collection, collection);
-  EXPECT_EQ(encodeBookmarks({}, JsonLayout::Pretty), "{\n  \"bookmarks\": []\n}");
-  EXPECT_EQ(encodeBookmarks({}, JsonLayout::Compact), R"({"bookmarks":[]})");
+  Result<BookmarkCollection> back = decodeBookmarks(pretty);
+  ASSERT_TRUE(testing::succeeded(back));
+  EXPECT_EQ(*back, collection);
+  EXPECT_EQ(*encodeBookmarks({}, JsonLayout::Pretty), "{\n  \"bookmarks\": []\n}");
+  EXPECT_EQ(*encodeBookmarks({}, JsonLayout::Compact), R"({"bookmarks":[]})");
 }
 
 TEST(BookmarkCodec, ErrorNamesTheOffendingRecordAndKey) {
-  DecodeResult result =
+  Result<BookmarkCollection> result =
       decodeBookmarks(document(record() + "," + record(R"("isPinned":1)", "isPinned")));
-  EXPECT_NE(result.error.find("bookmarks[1].isPinned"), std::string::npos) << result.error;
+  ASSERT_FALSE(result.ok());
+  EXPECT_THAT(result.error().description, ::testing::HasSubstr("bookmarks[1].isPinned"));
 }
 
 }  // namespace

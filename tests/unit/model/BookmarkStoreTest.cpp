@@ -44,9 +44,9 @@ class BookmarkStoreTest : public ::testing::Test {
   }
 
   std::vector<Bookmark> fileContents() const {
-    DecodeResult decoded = decodeBookmarks(testing::readText(file()));
-    EXPECT_TRUE(decoded) << decoded.error;
-    return decoded ? decoded.collection->bookmarks : std::vector<Bookmark>{};
+    Result<BookmarkCollection> decoded = decodeBookmarks(testing::readText(file()));
+    EXPECT_TRUE(testing::succeeded(decoded));
+    return decoded.ok() ? decoded->bookmarks : std::vector<Bookmark>{};
   }
 
   Bookmark bookmark(const std::string& id, const std::string& url) {
@@ -238,11 +238,11 @@ TEST_F(BookmarkStoreTest, ImportMergesInDocumentOrder) {
   Bookmark freshAgain = bookmark("N2", "https://n2-second/");     // replaces the one just appended
   Bookmark urlFreedByReplace = bookmark("N3", "https://a/");      // A's old url is gone now
   Bookmark urlOfAppended = bookmark("N4", "https://n2-second/");  // skipped
-  auto failure = store.importBookmarks(importFile(*encodeBookmarks(
+  const Result<void> imported = store.importBookmarks(importFile(*encodeBookmarks(
       {{replacement, sameUrl, fresh, freshAgain, urlFreedByReplace, urlOfAppended}},
       JsonLayout::Pretty)));
 
-  ASSERT_FALSE(failure) << failure->description;
+  ASSERT_TRUE(testing::succeeded(imported));
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("A", "B", "A", "N2", "N3"));
   EXPECT_EQ(store.bookmarks()[0], replacement);
   EXPECT_EQ(store.bookmarks()[2].url, "dup");
@@ -254,7 +254,7 @@ TEST_F(BookmarkStoreTest, ImportMergesInDocumentOrder) {
 TEST_F(BookmarkStoreTest, ImportOfAnEmptyDocumentStillSaves) {
   givenFile({bookmark("A", "u")});
   BookmarkStore& store = start();
-  EXPECT_FALSE(store.importBookmarks(importFile(R"({"bookmarks":[]})")));
+  EXPECT_TRUE(testing::succeeded(store.importBookmarks(importFile(R"({"bookmarks":[]})"))));
   EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Saved 1 bookmarks"));
 }
 
@@ -264,14 +264,14 @@ TEST_F(BookmarkStoreTest, FailedImportsChangeNothing) {
   const std::string valid = *encodeBookmarks({{bookmark("N", "n")}}, JsonLayout::Compact);
   const std::string missingKey = R"({"bookmarks":[{"id":"N","title":"t","url":"n"}]})";
 
-  EXPECT_TRUE(store.importBookmarks(temp_.path() / "absent.json"));
-  EXPECT_TRUE(store.importBookmarks(importFile(missingKey)));
-  EXPECT_TRUE(store.importBookmarks(importFile(valid.substr(0, valid.size() - 3))));
+  EXPECT_FALSE(store.importBookmarks(temp_.path() / "absent.json").ok());
+  EXPECT_FALSE(store.importBookmarks(importFile(missingKey)).ok());
+  EXPECT_FALSE(store.importBookmarks(importFile(valid.substr(0, valid.size() - 3))).ok());
   fileSystem_.failAt(FaultyFileSystem::Step::Read, EACCES);
-  auto unreadable = store.importBookmarks(importFile(valid));
+  const Result<void> unreadable = store.importBookmarks(importFile(valid));
 
-  ASSERT_TRUE(unreadable);
-  EXPECT_THAT(unreadable->description, HasSubstr("Permission denied"));
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_THAT(unreadable.error().description, HasSubstr("Permission denied"));
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("A"));
   EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), 0);
   EXPECT_TRUE(log_.lines.empty());
@@ -281,8 +281,8 @@ TEST_F(BookmarkStoreTest, ImportSaveFailureIsOnlyLogged) {
   givenFile({});
   BookmarkStore& store = start();
   fileSystem_.failAt(FaultyFileSystem::Step::Write, ENOSPC);
-  EXPECT_FALSE(store.importBookmarks(
-      importFile(*encodeBookmarks({{bookmark("N", "n")}}, JsonLayout::Compact))));
+  EXPECT_TRUE(testing::succeeded(store.importBookmarks(
+      importFile(*encodeBookmarks({{bookmark("N", "n")}}, JsonLayout::Compact)))));
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("N"));
   EXPECT_THAT(log_.lines.back(), HasSubstr("Save error"));
 }
@@ -469,6 +469,101 @@ TEST_F(BookmarkStoreTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
                                   (folder() / ".bookmarks.json.tmp-XXXXXX").string()));
 }
 
+// --- a bookmarks file that is a symbolic link (into a folder a sync tool shares) ---
+
+class LinkedBookmarkStoreTest : public BookmarkStoreTest {
+ protected:
+  fs::path synced() const { return temp_.path() / "sync"; }
+  fs::path target() const { return synced() / "wrenlight.json"; }
+
+  // bookmarks.json as a relative link to sync/wrenlight.json holding `text`.
+  void givenLinkedFile(const std::string& text) {
+    fs::create_directories(folder());
+    fs::create_directories(synced());
+    testing::writeText(target(), text);
+    fs::create_symlink("../sync/wrenlight.json", file());
+  }
+
+  void expectTheLinkStays() {
+    ASSERT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(fs::read_symlink(file()), "../sync/wrenlight.json");
+  }
+};
+
+TEST_F(LinkedBookmarkStoreTest, SavesReplaceTheLinkedFileAndTheLinkStays) {
+  givenLinkedFile(*encodeBookmarks({{bookmark("A", "u")}}, JsonLayout::Compact));
+  BookmarkStore& store = start();
+
+  store.addBookmark(bookmark("B", "v"));
+
+  expectTheLinkStays();
+  EXPECT_THAT(ids(fileContents()), ElementsAre("A", "B"));
+  EXPECT_THAT(TemporaryFolder::entries(folder()), ElementsAre("bookmarks.json"));
+  EXPECT_THAT(TemporaryFolder::entries(synced()), ElementsAre("wrenlight.json"));
+}
+
+TEST_F(LinkedBookmarkStoreTest, StaleTemporaryFilesAreRemovedBesideTheLinkedFileAndBesideTheLink) {
+  givenLinkedFile(*encodeBookmarks({{bookmark("A", "u")}}, JsonLayout::Compact));
+  testing::writeText(synced() / ".wrenlight.json.tmp-a1B2c3", "partial");
+  testing::writeText(folder() / ".bookmarks.json.tmp-d4E5f6", "partial");
+  // Beside the linked file, the name's own prefix belongs to some other file of that folder.
+  testing::writeText(synced() / ".bookmarks.json.tmp-g7H8i9", "theirs");
+
+  start();
+
+  EXPECT_THAT(TemporaryFolder::entries(folder()), ElementsAre("bookmarks.json"));
+  EXPECT_THAT(TemporaryFolder::entries(synced()),
+              ElementsAre(".bookmarks.json.tmp-g7H8i9", "wrenlight.json"));
+  EXPECT_THAT(log_.lines,
+              ::testing::UnorderedElementsAre(
+                  "DEBUG: BookmarkManager - Removed stale temporary file " +
+                      (folder() / ".bookmarks.json.tmp-d4E5f6").string(),
+                  "DEBUG: BookmarkManager - Removed stale temporary file " +
+                      (fs::canonical(synced()) / ".wrenlight.json.tmp-a1B2c3").string()));
+}
+
+TEST_F(LinkedBookmarkStoreTest, AnUndecodableLinkedFileIsSetAsideBesideItselfAndTheLinkStays) {
+  givenLinkedFile("damaged");
+
+  BookmarkStore& store = start();
+
+  EXPECT_EQ(store.bookmarks().size(), 5u);
+  expectTheLinkStays();
+  const fs::path aside = synced() / "wrenlight.json.unreadable-20250314T093000Z";
+  EXPECT_EQ(testing::readText(aside), "damaged");
+  ASSERT_EQ(log_.lines.size(), 2u);
+  EXPECT_THAT(
+      log_.lines[1],
+      ::testing::StartsWith(
+          "DEBUG: BookmarkManager - Set aside unreadable "
+          "bookmarks file as " +
+          (fs::canonical(synced()) / "wrenlight.json.unreadable-20250314T093000Z").string() +
+          " (not a valid bookmarks document: "));
+
+  // The next save makes a new file where the link leads.
+  store.togglePinned(store.bookmarks()[0].id);
+  expectTheLinkStays();
+  EXPECT_EQ(fileContents(), store.bookmarks());
+  EXPECT_EQ(testing::readText(aside), "damaged");
+}
+
+TEST_F(LinkedBookmarkStoreTest, LinksInACircleAreLeftAsTheyAreAndEverySaveSaysWhy) {
+  fs::create_directories(folder());
+  fs::create_directories(synced());
+  fs::create_symlink("../sync/wrenlight.json", file());
+  fs::create_symlink("../Wrenlight/bookmarks.json", target());
+
+  BookmarkStore& store = start();
+  store.addBookmark(bookmark("B", "v"));
+
+  EXPECT_EQ(store.bookmarks().size(), 6u);
+  expectTheLinkStays();
+  EXPECT_THAT(TemporaryFolder::entries(folder()), ElementsAre("bookmarks.json"));
+  EXPECT_THAT(TemporaryFolder::entries(synced()), ElementsAre("wrenlight.json"));
+  EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Save error: write " +
+                                      file().string() + ": Too many levels of symbolic links"));
+}
+
 TEST_F(BookmarkStoreTest, AFileThatCannotBeSetAsideIsNeverOverwrittenAndIsSetAsideLater) {
   fs::create_directories(folder());
   testing::writeText(file(), "garbage");
@@ -616,7 +711,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {{replaced, test.bookmark("D", "https://d.example/"),
                                  test.bookmark("E", "https://a.example/")}},
                                JsonLayout::Compact);
-                           ASSERT_FALSE(s.importBookmarks(test.importFile(document)));
+                           ASSERT_TRUE(s.importBookmarks(test.importFile(document)).ok());
                          },
                          {"updated 1 B title, added 3 D all"}},
         AnnouncementCase{"DefaultsAreAReset",

@@ -203,19 +203,20 @@ TEST_P(FinishDownloadTest, MovesTheCompleteFileOrLeavesTheFolderAsItWas) {
   }
   fileSystem.failAt(c.failing, c.code);
 
-  const FileStatus status = finishDownload(fileSystem, temporary, destination, c.replaceConfirmed);
+  const Result<void> status =
+      finishDownload(fileSystem, temporary, destination, c.replaceConfirmed);
 
   EXPECT_EQ(TemporaryFolder::entries(temp.path()), c.entries);
   if (!c.destinationHolds.empty()) {
     EXPECT_EQ(wrenlight::testing::readText(destination), c.destinationHolds);
   }
   if (c.error) {
-    ASSERT_TRUE(status);
-    EXPECT_THAT(status->description, HasSubstr(c.error));
+    ASSERT_FALSE(status.ok());
+    EXPECT_THAT(status.error().description, HasSubstr(c.error));
     // The user's name for the file, not the temporary one.
-    EXPECT_THAT(status->description, HasSubstr(destination.string()));
+    EXPECT_THAT(status.error().description, HasSubstr(destination.string()));
   } else {
-    EXPECT_FALSE(status) << status->description;
+    EXPECT_TRUE(wrenlight::testing::succeeded(status));
   }
 }
 
