@@ -122,10 +122,10 @@ std::optional<FileStamp> PosixFileSystem::stamp(const fs::path& path) {
   if (::stat(path.c_str(), &info) != 0) {
     return std::nullopt;
   }
-  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                   static_cast<std::uint64_t>(info.st_size),
-                   static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                       info.st_mtim.tv_nsec};
+  return FileStamp{
+      static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+      static_cast<std::uint64_t>(info.st_size),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
 Result<std::string> PosixFileSystem::readFile(const fs::path& path, std::uint64_t maximumSize) {
