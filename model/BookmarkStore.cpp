@@ -231,6 +231,8 @@ BookmarkStore::OutsideChange BookmarkStore::takeInOutsideChange(bool setAsideIfU
   base_ = RecordDigests(theirs);
   const bool fileHoldsAll = merged == theirs;
   bookmarks_ = std::move(merged);
+  log_.log("DEBUG: BookmarkManager - Read " + std::to_string(theirs.size()) +
+           " bookmarks another program wrote");
   BookmarkChange change;
   change.reset = true;
   change.origin = BookmarkChange::Origin::OutsideFile;

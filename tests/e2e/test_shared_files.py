@@ -39,8 +39,10 @@ def read(path):
 
 
 def pinned_titles(app):
+    """The pinned bookmarks the tray menu lists: the entries with an "Open in System Browser"
+    in their submenu."""
     root = app.menu().root()
-    return [c.text for c in root.children if c.children and c.children[0].text == "Open in System Browser"]
+    return [c.text for c in root.children if any(s.text == "Open in System Browser" for s in c.children)]
 
 
 class Synced:
@@ -138,10 +140,8 @@ def test_a_failed_save_is_told_once_and_the_change_reaches_the_file_once_saving_
     assert saved[0]["shouldReloadOnOpen"] is True
     assert saved[0]["isAlwaysOnTop"] is False
 
-    def summaries():
-        return [json.loads(line[len("NOTIFY "):])["summary"] for line in notifications.lines[mark:]
-                if line.startswith("NOTIFY ")]
-
-    wait_until(lambda: "Bookmarks saved again" in summaries(), 30, "the notification that saving works again")
-    assert summaries() == ["Bookmarks could not be saved", "Bookmarks saved again"]
+    notifications.wait_line(r'NOTIFY .*"summary": "Bookmarks saved again".*', after=mark)
+    summaries = [json.loads(line[len("NOTIFY "):])["summary"]
+                 for line in notifications.lines_matching(r"NOTIFY .*", after=mark)]
+    assert summaries == ["Bookmarks could not be saved", "Bookmarks saved again"]
     assert os.path.islink(synced.link)
