@@ -163,7 +163,10 @@ void save(benchmark::State& state) {
   Bookmark changed = store.bookmarks().front();
   for (auto _ : state) {
     changed.isPinned = !changed.isPinned;
-    store.updateBookmark(changed);
+    if (!store.updateBookmark(changed).ok()) {
+      state.SkipWithError("the save failed");
+      break;
+    }
   }
   countBytes(state, sample(count).document.size(), count);
 }

@@ -363,7 +363,8 @@ void BookmarkListViewController::toggle(const Switch& which, const platform::Vie
   }
   Bookmark changed = store_.bookmarks()[*position];
   changed.*which.flag = !(changed.*which.flag);
-  store_.replaceBookmark(*position, std::move(changed));
+  // A failed save is kept in memory and told by the bookmarks file's keeper.
+  static_cast<void>(store_.replaceBookmark(*position, std::move(changed)));
 }
 
 void BookmarkListViewController::togglePin(const platform::View& sender) {
@@ -440,7 +441,7 @@ void BookmarkListViewController::deleteBookmark(const platform::View& sender) {
   }
   // Only the row's own record goes, even where another one shares its id.
   if (const std::optional<std::size_t> stillAt = store_.positionOf(bookmark.id, seenAt)) {
-    store_.removeBookmark(*stillAt);
+    static_cast<void>(store_.removeBookmark(*stillAt));
   }
 }
 
@@ -466,7 +467,19 @@ void BookmarkListViewController::importButtonClicked() {
                       if (!path) {
                         return;
                       }
-                      if (!self.store_.importBookmarks(*path).ok()) {
+                      const Result<void> imported = self.store_.importBookmarks(*path);
+                      if (!imported.ok() && imported.error().code == BookmarkStore::kNotSaved) {
+                        // Merged into the list (the table shows them), but not into the file.
+                        self.showResult(resultAlert(
+                            "Import Failed",
+                            "The bookmarks were imported but could not be saved (" +
+                                imported.error().description +
+                                "). They are kept while Wrenlight runs, which tries again to "
+                                "save them.",
+                            platform::AlertStyle::Critical));
+                        return;
+                      }
+                      if (!imported.ok()) {
                         self.showResult(resultAlert("Import Failed",
                                                     "The file could not be read. Please check "
                                                     "the format.",

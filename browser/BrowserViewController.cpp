@@ -403,12 +403,13 @@ void BrowserViewController::toggleCurrentPageFlag(PageFlag flag) {
     bool& value = flag == PageFlag::Pinned ? changed.isPinned : changed.isAddedToMenuBar;
     value = !value;
     // By position, not by id: another record may carry the same id, and it must stay as it is.
-    bookmarks_.replaceBookmark(*match, std::move(changed));
+    // A failed save is kept in memory and told by the bookmarks file's keeper.
+    static_cast<void>(bookmarks_.replaceBookmark(*match, std::move(changed)));
   } else {
     Bookmark created = newBookmarkForCurrentPage(*address);
     created.isPinned = flag == PageFlag::Pinned;
     created.isAddedToMenuBar = flag == PageFlag::AddedToMenuBar;
-    bookmarks_.addBookmark(std::move(created));
+    static_cast<void>(bookmarks_.addBookmark(std::move(created)));
   }
   updatePageActionButtons();
 }
@@ -428,12 +429,20 @@ void BrowserViewController::addCurrentPageToBookmarks() {
   }
   Bookmark created = newBookmarkForCurrentPage(*address);
   const std::string title = created.title;
-  bookmarks_.addBookmark(std::move(created));
+  const Result<void> saved = bookmarks_.addBookmark(std::move(created));
   updatePageActionButtons();
 
   platform::Alert alert;
-  alert.message = "Bookmark Added";
-  alert.informativeText = "Saved: " + title;
+  if (saved.ok()) {
+    alert.message = "Bookmark Added";
+    alert.informativeText = "Saved: " + title;
+  } else {
+    // The bookmark is in the list (and the menus) all the same; only the file lacks it.
+    alert.message = "Bookmark Not Saved";
+    alert.informativeText = "\"" + title + "\" could not be saved (" + saved.error().description +
+                            "). It is kept while Wrenlight runs, which tries again to save it.";
+    alert.style = platform::AlertStyle::Critical;
+  }
   alert.buttons = {"OK"};
   platform_.dialogs().runModal(alert);
 }

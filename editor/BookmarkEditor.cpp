@@ -231,7 +231,8 @@ void showBookmarkDialog(platform::Platform& platform, BookmarkStore& store,
     created.userAgent = std::move(entered.userAgent);
     created.sfSymbolName = std::move(entered.sfSymbolName);
     created.menubarIconSize = entered.menubarIconSize;
-    store.addBookmark(std::move(created));
+    // A failed save is kept in memory and told by the bookmarks file's keeper.
+    static_cast<void>(store.addBookmark(std::move(created)));
   } else if (const std::optional<std::size_t> position =
                  store.positionOf(bookmark->bookmark.id, bookmark->storedPosition)) {
     Bookmark edited = store.bookmarks()[*position];
@@ -242,7 +243,7 @@ void showBookmarkDialog(platform::Platform& platform, BookmarkStore& store,
     edited.openInSystemBrowser = entered.openInSystemBrowser;
     edited.sfSymbolName = std::move(entered.sfSymbolName);
     edited.menubarIconSize = entered.menubarIconSize;
-    store.replaceBookmark(*position, std::move(edited));
+    static_cast<void>(store.replaceBookmark(*position, std::move(edited)));
   }
 }
 

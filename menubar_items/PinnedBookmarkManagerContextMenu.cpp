@@ -100,7 +100,8 @@ void PinnedBookmarkManager::saveChange(const std::string& id,
   }
   Bookmark changed = bookmarks_.bookmarks()[*position];
   change(changed);
-  bookmarks_.replaceBookmark(*position, std::move(changed));
+  // A failed save is kept in memory and told by the bookmarks file's keeper.
+  static_cast<void>(bookmarks_.replaceBookmark(*position, std::move(changed)));
 }
 
 void PinnedBookmarkManager::detachWindow(const std::string& id) {
@@ -144,7 +145,7 @@ void PinnedBookmarkManager::togglePinnedStatus(const std::string& id, bool wasOn
 void PinnedBookmarkManager::removeFromMenubar(const std::string& id) {
   // Every record with the id leaves the menu bar, so that the item goes whichever of them it
   // showed; the bookmarks stay.
-  bookmarks_.removeFromMenuBar(id);
+  static_cast<void>(bookmarks_.removeFromMenuBar(id));
 }
 
 void PinnedBookmarkManager::editCustomIcon(const std::string& id) {

@@ -70,7 +70,8 @@ void BookmarkStore::load() {
   }
   Result<std::string> read = fileSystem_.readFile(file, kMaximumFileSize);
   if (!read.ok() && read.error().code == ENOENT) {
-    createDefaultBookmarks();
+    // A failure to write them shows at the next save, which the keeper watches.
+    static_cast<void>(createDefaultBookmarks());
     return;
   }
   std::string reason = read.ok() ? std::string() : read.error().description;
@@ -219,8 +220,8 @@ BookmarkStore::OutsideChange BookmarkStore::takeInOutsideChange(bool setAsideIfU
       }
       log_.log("DEBUG: BookmarkManager - Decode error: " + reason);
       setAsideUnreadableFile(file, reason);
-      // The file is out of the way; the list goes back in its place.
-      announce(BookmarkChange{});
+      // The file is out of the way; the list goes back in its place (a failure is announced).
+      static_cast<void>(announce(BookmarkChange{}));
       return OutsideChange::SetAside;
     case FileState::Changed:
       break;
@@ -241,13 +242,13 @@ BookmarkStore::OutsideChange BookmarkStore::takeInOutsideChange(bool setAsideIfU
     lastSaveError_.clear();
     notify(std::move(change));
   } else {
-    announce(std::move(change));
+    static_cast<void>(announce(std::move(change)));
   }
   return OutsideChange::TakenIn;
 }
 
-void BookmarkStore::retrySave() {
-  announce(BookmarkChange{});
+Result<void> BookmarkStore::retrySave() {
+  return announce(BookmarkChange{});
 }
 
 void BookmarkStore::save() {
@@ -274,7 +275,7 @@ void BookmarkStore::save() {
   log_.log("DEBUG: BookmarkManager - Saved " + std::to_string(bookmarks_.size()) + " bookmarks");
 }
 
-void BookmarkStore::announce(BookmarkChange change) {
+Result<void> BookmarkStore::announce(BookmarkChange change) {
   // Written over the newest file, never over an older picture of it: what another program
   // wrote since this one last read or wrote comes in first.
   if (catchUpWithFile()) {
@@ -283,6 +284,14 @@ void BookmarkStore::announce(BookmarkChange change) {
   }
   save();
   notify(std::move(change));
+  return lastSave();
+}
+
+Result<void> BookmarkStore::lastSave() const {
+  if (lastSaveSucceeded_) {
+    return Result<void>::success();
+  }
+  return Error{kNotSaved, lastSaveError_};
 }
 
 void BookmarkStore::notify(BookmarkChange change) {
@@ -298,11 +307,11 @@ void BookmarkStore::notify(BookmarkChange change) {
   notifications_.post(kBookmarksDidChange, change);
 }
 
-void BookmarkStore::announceUpdate(std::size_t position, const Bookmark& before) {
+Result<void> BookmarkStore::announceUpdate(std::size_t position, const Bookmark& before) {
   BookmarkChange change;
   change.records.push_back({BookmarkChange::Kind::Updated, position, bookmarks_[position].id,
                             BookmarkFieldSet::between(before, bookmarks_[position])});
-  announce(std::move(change));
+  return announce(std::move(change));
 }
 
 std::vector<Bookmark> BookmarkStore::menuBarBookmarks() const {
@@ -355,29 +364,30 @@ std::optional<std::size_t> BookmarkStore::firstPositionOf(std::string_view id) c
   return std::nullopt;
 }
 
-void BookmarkStore::addBookmark(Bookmark bookmark) {
+Result<void> BookmarkStore::addBookmark(Bookmark bookmark) {
   bookmarks_.push_back(std::move(bookmark));
   BookmarkChange change;
   change.records.push_back({BookmarkChange::Kind::Added, bookmarks_.size() - 1,
                             bookmarks_.back().id, BookmarkFieldSet::all()});
-  announce(std::move(change));
+  return announce(std::move(change));
 }
 
-void BookmarkStore::updateBookmark(const Bookmark& bookmark) {
+Result<void> BookmarkStore::updateBookmark(const Bookmark& bookmark) {
   if (const std::optional<std::size_t> position = firstPositionOf(bookmark.id)) {
-    replaceBookmark(*position, bookmark);
+    return replaceBookmark(*position, bookmark);
   }
+  return Result<void>::success();
 }
 
-void BookmarkStore::replaceBookmark(std::size_t position, Bookmark bookmark) {
+Result<void> BookmarkStore::replaceBookmark(std::size_t position, Bookmark bookmark) {
   if (position >= bookmarks_.size()) {
-    return;
+    return Result<void>::success();
   }
   const Bookmark before = std::exchange(bookmarks_[position], std::move(bookmark));
-  announceUpdate(position, before);
+  return announceUpdate(position, before);
 }
 
-void BookmarkStore::deleteBookmark(std::string_view id) {
+Result<void> BookmarkStore::deleteBookmark(std::string_view id) {
   BookmarkChange change;
   std::size_t position = 0;
   std::erase_if(bookmarks_, [&](const Bookmark& bookmark) {
@@ -389,37 +399,39 @@ void BookmarkStore::deleteBookmark(std::string_view id) {
     ++position;
     return removed;
   });
-  announce(std::move(change));
+  return announce(std::move(change));
 }
 
-void BookmarkStore::removeBookmark(std::size_t position) {
+Result<void> BookmarkStore::removeBookmark(std::size_t position) {
   if (position >= bookmarks_.size()) {
-    return;
+    return Result<void>::success();
   }
   BookmarkChange change;
   change.records.push_back(
       {BookmarkChange::Kind::Removed, position, bookmarks_[position].id, BookmarkFieldSet::all()});
   bookmarks_.erase(bookmarks_.begin() + static_cast<std::ptrdiff_t>(position));
-  announce(std::move(change));
+  return announce(std::move(change));
 }
 
-void BookmarkStore::togglePinned(std::string_view id) {
+Result<void> BookmarkStore::togglePinned(std::string_view id) {
   if (const std::optional<std::size_t> position = firstPositionOf(id)) {
     const Bookmark before = bookmarks_[*position];
     bookmarks_[*position].isPinned = !before.isPinned;
-    announceUpdate(*position, before);
+    return announceUpdate(*position, before);
   }
+  return Result<void>::success();
 }
 
-void BookmarkStore::toggleAddedToMenuBar(std::string_view id) {
+Result<void> BookmarkStore::toggleAddedToMenuBar(std::string_view id) {
   if (const std::optional<std::size_t> position = firstPositionOf(id)) {
     const Bookmark before = bookmarks_[*position];
     bookmarks_[*position].isAddedToMenuBar = !before.isAddedToMenuBar;
-    announceUpdate(*position, before);
+    return announceUpdate(*position, before);
   }
+  return Result<void>::success();
 }
 
-void BookmarkStore::removeFromMenuBar(std::string_view id) {
+Result<void> BookmarkStore::removeFromMenuBar(std::string_view id) {
   BookmarkChange change;
   for (std::size_t position = 0; position < bookmarks_.size(); ++position) {
     Bookmark& bookmark = bookmarks_[position];
@@ -430,8 +442,9 @@ void BookmarkStore::removeFromMenuBar(std::string_view id) {
     }
   }
   if (!change.records.empty()) {
-    announce(std::move(change));
+    return announce(std::move(change));
   }
+  return Result<void>::success();
 }
 
 Result<void> BookmarkStore::importBookmarks(const fs::path& location) {
@@ -501,8 +514,7 @@ Result<void> BookmarkStore::importBookmarks(const fs::path& location) {
         {BookmarkChange::Kind::Added, bookmarks_.size(), imported.id, BookmarkFieldSet::all()});
     bookmarks_.push_back(std::move(imported));
   }
-  announce(std::move(change));
-  return Result<void>::success();
+  return announce(std::move(change));
 }
 
 std::vector<Bookmark> BookmarkStore::makeDefaultBookmarks() {
@@ -517,11 +529,11 @@ std::vector<Bookmark> BookmarkStore::makeDefaultBookmarks() {
   return defaults;
 }
 
-void BookmarkStore::createDefaultBookmarks() {
+Result<void> BookmarkStore::createDefaultBookmarks() {
   bookmarks_ = makeDefaultBookmarks();
   BookmarkChange change;
   change.reset = true;
-  announce(std::move(change));
+  return announce(std::move(change));
 }
 
 }  // namespace wrenlight

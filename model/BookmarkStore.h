@@ -24,10 +24,14 @@ namespace wrenlight {
 // hold ids rather than copies, which they look up here when used.
 //
 // Records are found by `id`, and the list may hold several records with one id: each
-// operation says which of them it touches. Everything runs on the main thread.
+// operation says which of them it touches. Every change answers whether it reached the file
+// (an operation that changes nothing answers success); one that did not stays in the list and
+// goes with the next save. Everything runs on the main thread.
 class BookmarkStore {
  public:
   static constexpr std::string_view kFileName = "bookmarks.json";
+  // The code of the error a change answers when it could not be saved (the change is kept).
+  static constexpr int kNotSaved = -1;
   // A bookmarks file is never read beyond this size. It is far above any real one (a record
   // takes about 360 bytes, so it holds some 700,000) and only keeps a runaway file from
   // exhausting memory.
@@ -54,30 +58,31 @@ class BookmarkStore {
   std::filesystem::path fileURL();
 
   // Appends the record, unchecked.
-  void addBookmark(Bookmark bookmark);
+  Result<void> addBookmark(Bookmark bookmark);
   // Replaces the first record with the same id; does nothing (and writes nothing) without one.
-  void updateBookmark(const Bookmark& bookmark);
+  Result<void> updateBookmark(const Bookmark& bookmark);
   // Replaces the record at `position` in `bookmarks()`, whatever its id; does nothing (and
   // writes nothing) when there is no such position. For callers that found the record
   // themselves, so that a list holding one id twice cannot send the change to the other one.
-  void replaceBookmark(std::size_t position, Bookmark bookmark);
+  Result<void> replaceBookmark(std::size_t position, Bookmark bookmark);
   // Removes every record with `id`; writes the file even when none was removed.
-  void deleteBookmark(std::string_view id);
+  Result<void> deleteBookmark(std::string_view id);
   // Removes the record at `position` in `bookmarks()` only, whatever its id; does nothing
   // (and writes nothing) when there is no such position. For callers that found the record
   // themselves, like replaceBookmark.
-  void removeBookmark(std::size_t position);
+  Result<void> removeBookmark(std::size_t position);
   // Merges a bookmarks document: a known id replaces the first record with it, a known url
   // is skipped, anything else is appended. A file that cannot be read or decoded changes
-  // nothing and is reported.
+  // nothing and is reported; so is a merge that could not be saved, which is kept in the list
+  // (its error's code is kNotSaved).
   Result<void> importBookmarks(const std::filesystem::path& location);
-  void togglePinned(std::string_view id);
-  void toggleAddedToMenuBar(std::string_view id);
+  Result<void> togglePinned(std::string_view id);
+  Result<void> toggleAddedToMenuBar(std::string_view id);
   // Takes every record with `id` out of the menu bar, so that its tray item goes whichever of
   // them it showed.
-  void removeFromMenuBar(std::string_view id);
+  Result<void> removeFromMenuBar(std::string_view id);
   // Replaces the whole list by the five default bookmarks.
-  void createDefaultBookmarks();
+  Result<void> createDefaultBookmarks();
 
   // What became of a change another program made to the file.
   enum class OutsideChange {
@@ -92,7 +97,7 @@ class BookmarkStore {
   // as at start-up and the list saved.
   OutsideChange takeInOutsideChange(bool setAsideIfUnreadable = false);
   // Tries once more to save the list (after a failed save) and announces how it went.
-  void retrySave();
+  Result<void> retrySave();
   // Whether the list holds changes the file does not have, and why the last save failed.
   bool hasUnsavedChanges() const { return !lastSaveSucceeded_; }
   const std::string& saveError() const { return lastSaveError_; }
@@ -106,7 +111,9 @@ class BookmarkStore {
   void load();
   void save();
   // Saves, then tells the observers about `change`.
-  void announce(BookmarkChange change);
+  Result<void> announce(BookmarkChange change);
+  // How the last save went.
+  Result<void> lastSave() const;
   // Tells the observers about `change` as the last save left things.
   void notify(BookmarkChange change);
 
@@ -122,7 +129,7 @@ class BookmarkStore {
   void rememberFile(const std::filesystem::path& file, std::string_view bytes,
                     const std::vector<Bookmark>& records);
   // Saves and announces a change of the one record at `position`, which was `before`.
-  void announceUpdate(std::size_t position, const Bookmark& before);
+  Result<void> announceUpdate(std::size_t position, const Bookmark& before);
   std::vector<Bookmark> makeDefaultBookmarks();
   std::optional<std::size_t> firstPositionOf(std::string_view id) const;
   void setAsideUnreadableFile(const std::filesystem::path& file, const std::string& reason);

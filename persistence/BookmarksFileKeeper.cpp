@@ -26,6 +26,10 @@ void BookmarksFileKeeper::construct() {
           self->bookmarksDidChange(change);
         }
       });
+  // The store's first save (the default bookmarks of a first start) comes before the keeper.
+  if (store_.hasUnsavedChanges()) {
+    saveDidFail(store_.saveError());
+  }
   watch_ = platform_.watchFile(
       store_.fileURL(),
       weakly(weak_from_this(), [](BookmarksFileKeeper& self) { self.fileDidChange(); }));
@@ -54,20 +58,28 @@ void BookmarksFileKeeper::unreadableGraceDidEnd() {
 
 void BookmarksFileKeeper::bookmarksDidChange(const BookmarkChange& change) {
   if (change.saved) {
-    retryTimer_.reset();
-    if (failing_) {
-      failing_ = false;
-      platform_.notifications().show(std::string(kSavedAgainSummary),
-                                     "Your bookmarks are in " + store_.fileURL().string() + ".");
-    }
-    return;
+    saveDidSucceed();
+  } else {
+    saveDidFail(change.saveError);
   }
+}
+
+void BookmarksFileKeeper::saveDidSucceed() {
+  retryTimer_.reset();
+  if (failing_) {
+    failing_ = false;
+    platform_.notifications().show(std::string(kSavedAgainSummary),
+                                   "Your bookmarks are in " + store_.fileURL().string() + ".");
+  }
+}
+
+void BookmarksFileKeeper::saveDidFail(const std::string& reason) {
   if (!failing_) {
     // Once for a run of failures, not once for every try.
     failing_ = true;
     platform_.notifications().show(
         std::string(kSaveFailedSummary),
-        change.saveError + ". Your changes are kept, and saving is tried again every " +
+        reason + ". Your changes are kept, and saving is tried again every " +
             std::to_string(static_cast<int>(kRetryInterval)) + " seconds.");
   }
   // The next try is 30 seconds from the latest failure, whichever save it was.
@@ -78,7 +90,7 @@ void BookmarksFileKeeper::bookmarksDidChange(const BookmarkChange& change) {
 void BookmarksFileKeeper::retry() {
   retryTimer_.reset();
   // Announced like any save, which starts the next wait or ends the failing run.
-  store_.retrySave();
+  static_cast<void>(store_.retrySave());
 }
 
 }  // namespace wrenlight

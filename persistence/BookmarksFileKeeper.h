@@ -44,6 +44,8 @@ class BookmarksFileKeeper : public std::enable_shared_from_this<BookmarksFileKee
                       NotificationCenter& notifications);
   void construct();
   void bookmarksDidChange(const BookmarkChange& change);
+  void saveDidSucceed();
+  void saveDidFail(const std::string& reason);
   void unreadableGraceDidEnd();
   void retry();
 

@@ -212,7 +212,8 @@ void SettingsViewController::resetAllData() {
   platform_.defaults().remove(kHomePageURLKey);
   homePageTextField_->setText("");
   notifications_.post(kSettingsDidChange);
-  bookmarks_.createDefaultBookmarks();
+  // A failed save is kept in memory and told by the bookmarks file's keeper.
+  static_cast<void>(bookmarks_.createDefaultBookmarks());
 }
 
 }  // namespace wrenlight

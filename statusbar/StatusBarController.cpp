@@ -510,7 +510,8 @@ void StatusBarController::saveDebouncedSize(const std::weak_ptr<BrowserViewContr
   Bookmark resized = *stored;
   resized.preferredWidth = width;
   resized.preferredHeight = height;
-  bookmarks_.updateBookmark(resized);
+  // A failed save is kept in memory and told by the bookmarks file's keeper.
+  static_cast<void>(bookmarks_.updateBookmark(resized));
   platform_.log().log("DEBUG: Saved debounced size for " + resized.title + ": (" +
                       formatDecimal(width) + ", " + formatDecimal(height) + ")");
 }

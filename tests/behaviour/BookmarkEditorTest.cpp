@@ -300,7 +300,7 @@ TEST_F(BookmarkEditorTest, AnEditKeepsWhatTheStoreTookWhileTheDialogWasOpen) {
     // A size saved by the popover while the dialog is up.
     Bookmark resized = store().bookmarks()[1];
     resized.preferredWidth = 777;
-    store().replaceBookmark(1, resized);
+    EXPECT_TRUE(store().replaceBookmark(1, resized).ok());
     editor.title->typeText("Second renamed");
   });
   // Only the row's own record, even though the first one has the same id.
@@ -313,7 +313,7 @@ TEST_F(BookmarkEditorTest, AnEditOfABookmarkDeletedMeanwhileStoresNothing) {
   start({bookmark("A", "Alpha", "https://alpha.example/")});
   events().clear();
   edit(0, "Save", [this](Editor& editor) {
-    store().deleteBookmark("A");
+    EXPECT_TRUE(store().deleteBookmark("A").ok());
     editor.title->typeText("Back again?");
   });
   EXPECT_THAT(store().bookmarks(), IsEmpty());

@@ -80,6 +80,22 @@ TEST_F(BookmarkImportExportTest, AnImportMergesTheStoreAnnouncesItAndThenTheList
   EXPECT_EQ(shown.alert.style, platform::AlertStyle::Warning);
 }
 
+TEST_F(BookmarkImportExportTest, AnImportThatCannotBeSavedSaysSoAndKeepsTheBookmarks) {
+  start({bookmark("A", "Alpha", "https://alpha.example/")});
+  fake.dialogs().answerNextOpenPanel(
+      importFile({bookmark("N", "New", "https://new.example/")}).string());
+  fake.dialogs().answerNextAlert(fake::buttonResponse(0));
+  fileSystem.failAt(testing::FaultyFileSystem::Step::Rename, EROFS);
+  clickImport();
+
+  const auto& shown = result();
+  EXPECT_EQ(shown.alert.message, "Import Failed");
+  EXPECT_THAT(shown.alert.informativeText, ::testing::HasSubstr("Read-only file system"));
+  EXPECT_EQ(shown.alert.style, platform::AlertStyle::Critical);
+  EXPECT_THAT(shownTitles(), ElementsAre("Alpha", "New"));
+  EXPECT_EQ(fileContents().size(), 1u);
+}
+
 struct BadImport {
   const char* name;
   std::string content;

@@ -94,10 +94,10 @@ TEST_F(BookmarkListViewControllerTest, RowsShowTitleAndAddressAndReuseTheirCells
 
   // Asked again, a cell gets its text anew in the view it had.
   const std::shared_ptr<platform::View> before = table().cell("title", 0);
-  store().togglePinned("A");
+  EXPECT_TRUE(store().togglePinned("A").ok());
   Bookmark renamed = store().bookmarks()[0];
   renamed.title = "Alpha renamed";
-  store().updateBookmark(renamed);
+  EXPECT_TRUE(store().updateBookmark(renamed).ok());
   list().reloadBookmarks();
   EXPECT_EQ(table().cell("title", 0), before);
   EXPECT_THAT(shownTitles(), ElementsAre("Alpha renamed", "Beta"));
@@ -173,7 +173,7 @@ TEST_F(BookmarkListViewControllerTest, AChangeAnywhereShowsAllRowsAndKeepsTheSea
   searchField().typeText("alpha");
   EXPECT_THAT(shownTitles(), ElementsAre("Alpha"));
 
-  store().togglePinned("2");
+  EXPECT_TRUE(store().togglePinned("2").ok());
   EXPECT_THAT(shownTitles(), ElementsAre("Alpha", "Beta"));
   EXPECT_EQ(searchField().text(), "alpha");
 
@@ -361,7 +361,7 @@ TEST_F(BookmarkListViewControllerTest, ASwitchKeepsWhatTheStoreTookSinceTheLastR
   Bookmark resized = store().bookmarks()[0];
   resized.preferredWidth = 820;
   resized.preferredHeight = 640;
-  store().updateBookmark(resized);
+  EXPECT_TRUE(store().updateBookmark(resized).ok());
 
   ASSERT_TRUE(rowButton(0, 2).click());
   EXPECT_TRUE(stored("A").shouldReloadOnOpen);

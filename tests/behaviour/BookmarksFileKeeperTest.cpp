@@ -63,6 +63,7 @@ class BookmarksFileKeeperTest : public testing::ControllerTest {
 
   std::shared_ptr<StatusBarController> controller_;
   std::shared_ptr<BookmarksFileKeeper> keeper_;
+  std::optional<BookmarkStore> store_;
 };
 
 TEST_F(BookmarksFileKeeperTest, WhatAnotherProgramWritesShowsInTheMenu) {
@@ -72,7 +73,7 @@ TEST_F(BookmarksFileKeeperTest, WhatAnotherProgramWritesShowsInTheMenu) {
                                      JsonLayout::Compact));
   EXPECT_THAT(menuTitles(), ::testing::Contains("From the laptop"));
   // Its own saves, reported by the watch as well, change nothing.
-  store().togglePinned("B");
+  EXPECT_TRUE(store().togglePinned("B").ok());
   ASSERT_EQ(fake.fileWatches().fireFileChanged(file()), 1);
   EXPECT_EQ(store().bookmarks().size(), 2u);
   EXPECT_THAT(summaries(), IsEmpty());
@@ -102,14 +103,14 @@ TEST_F(BookmarksFileKeeperTest, ADocumentThatDoesNotDecodeGetsAMomentThenGoesAsi
 TEST_F(BookmarksFileKeeperTest, AFailingSaveIsToldOnceAndTriedAgainUntilItWorks) {
   start({pinned("A", "Alpha")});
   fileSystem.failAt(Step::Rename, ENOSPC);
-  store().togglePinned("A");
+  EXPECT_FALSE(store().togglePinned("A").ok());
   ASSERT_EQ(fake.notifications().shown().size(), 1u);
   EXPECT_EQ(fake.notifications().shown()[0].summary, "Bookmarks could not be saved");
   EXPECT_THAT(fake.notifications().shown()[0].body, HasSubstr("No space left on device"));
   EXPECT_TRUE(keeper_->isSaveFailing());
 
   // More changes and timed tries that fail say nothing new.
-  store().toggleAddedToMenuBar("A");
+  EXPECT_FALSE(store().toggleAddedToMenuBar("A").ok());
   const int renames = fileSystem.calls(Step::Rename);
   fake.application().advance(BookmarksFileKeeper::kRetryInterval + 0.1);
   EXPECT_EQ(fileSystem.calls(Step::Rename), renames + 1);
@@ -131,18 +132,30 @@ TEST_F(BookmarksFileKeeperTest, AFailingSaveIsToldOnceAndTriedAgainUntilItWorks)
 TEST_F(BookmarksFileKeeperTest, TheNextChangeAfterAFailureSavesTooAndEndsTheTries) {
   start({pinned("A", "Alpha")});
   fileSystem.failAt(Step::CreateTemporary, EACCES);
-  store().togglePinned("A");
+  EXPECT_FALSE(store().togglePinned("A").ok());
   fileSystem.failAt(Step::None, 0);
-  store().toggleAddedToMenuBar("A");
+  EXPECT_TRUE(store().toggleAddedToMenuBar("A").ok());
   EXPECT_THAT(summaries(), ElementsAre("Bookmarks could not be saved", "Bookmarks saved again"));
   EXPECT_EQ(fake.application().liveTimerCount(), 0);
   EXPECT_FALSE(store().hasUnsavedChanges());
 }
 
+TEST_F(BookmarksFileKeeperTest, DefaultBookmarksThatCouldNotBeWrittenAtStartAreToldAndTriedAgain) {
+  fs::create_directories(folder());
+  fileSystem.failAt(Step::Rename, EROFS);
+  store_.emplace(folder(), fileSystem, fake.log(), factory, notifications);  // no file yet
+  keeper_ = BookmarksFileKeeper::create(fake, *store_, notifications);
+  EXPECT_THAT(summaries(), ElementsAre("Bookmarks could not be saved"));
+  fileSystem.failAt(Step::None, 0);
+  fake.application().advance(BookmarksFileKeeper::kRetryInterval + 0.1);
+  EXPECT_THAT(summaries(), ElementsAre("Bookmarks could not be saved", "Bookmarks saved again"));
+  EXPECT_EQ(decodeBookmarks(testing::readText(file()))->bookmarks.size(), 5u);
+}
+
 TEST_F(BookmarksFileKeeperTest, AGoneKeeperStopsWatchingAndTrying) {
   start({pinned("A", "Alpha")});
   fileSystem.failAt(Step::Rename, EIO);
-  store().togglePinned("A");
+  EXPECT_FALSE(store().togglePinned("A").ok());
   keeper_.reset();
   EXPECT_THAT(fake.fileWatches().watchedFiles(), IsEmpty());
   EXPECT_EQ(fake.application().liveTimerCount(), 0);

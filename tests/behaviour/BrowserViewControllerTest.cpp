@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cerrno>
+
 #include "browser/BrowserViewController.h"
 #include "model/Notifications.h"
 #include "tests/behaviour/ControllerTest.h"
@@ -407,6 +409,23 @@ TEST_F(BrowserViewControllerTest, StarAddsTheBookmarkAndConfirms) {
   EXPECT_EQ(alert.informativeText, "Saved: ");
   EXPECT_THAT(alert.buttons, ElementsAre("OK"));
   EXPECT_FALSE(controller->addBookmarkButton()->isEnabled());
+}
+
+TEST_F(BrowserViewControllerTest, AStarredPageThatCannotBeSavedSaysSoAndIsKept) {
+  auto controller = make();
+  web(*controller).setTitle("Example");
+  web(*controller).simulateNavigation("https://example.org/");
+  fileSystem.failAt(testing::FaultyFileSystem::Step::CreateTemporary, EACCES);
+  fake.dialogs().answerNextAlert(platform::kFirstButtonResponse);
+  button(controller->addBookmarkButton()).click();
+
+  ASSERT_EQ(fake.dialogs().alerts().size(), 1u);
+  const platform::Alert& alert = fake.dialogs().alerts()[0].alert;
+  EXPECT_EQ(alert.message, "Bookmark Not Saved");
+  EXPECT_THAT(alert.informativeText, ::testing::HasSubstr("Permission denied"));
+  EXPECT_EQ(alert.style, platform::AlertStyle::Critical);
+  ASSERT_EQ(store().bookmarks().size(), 1u);
+  EXPECT_TRUE(store().hasUnsavedChanges());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(DetachedWindowsTest, DetachingOpensOneWindowAtTheBookmarksLevel) {
 
   // Whoever changes the flag, the open window follows the store.
   b.isAlwaysOnTop = false;
-  store().updateBookmark(b);
+  EXPECT_TRUE(store().updateBookmark(b).ok());
   EXPECT_EQ(window.level(), platform::WindowLevel::Normal);
 }
 
@@ -259,7 +259,7 @@ TEST_F(DetachedWindowsTest, SizesOfTheGeneralViewOrADeletedBookmarkAreNotSaved) 
   controller_->openBookmarkInPopover(b);
   auto view = controller_->browserViewControllers().at("S");
   controller_->browserViewControllerDidResize(*view, 700, 700);
-  store().deleteBookmark("S");
+  EXPECT_TRUE(store().deleteBookmark("S").ok());
   fake.application().advance(1);
   EXPECT_FALSE(fake.log().contains("Saved debounced size"));
 }

@@ -127,7 +127,7 @@ class PinnedBookmarkManagerTest : public testing::ControllerTest {
   void changeAndPost(const std::string& id, const std::function<void(Bookmark&)>& change) {
     Bookmark b = stored(id);
     change(b);
-    store().updateBookmark(b);
+    EXPECT_TRUE(store().updateBookmark(b).ok());
   }
   // The server answers the newest request for `url` still waiting.
   void answer(const std::string& url, const platform::HttpResponse& response) {
@@ -207,7 +207,7 @@ TEST_F(PinnedBookmarkManagerTest, ClearingOneFlagRemovesOnlyThatItemAndItsTag) {
   EXPECT_EQ(manager_->bookmarkIdMap().size(), 2u);
 
   // Deleting a bookmark takes its item away too.
-  store().deleteBookmark("C");
+  EXPECT_TRUE(store().deleteBookmark("C").ok());
   EXPECT_TRUE(c->isRemoved());
   EXPECT_EQ(manager_->statusItems().size(), 1u);
 }
@@ -401,7 +401,7 @@ TEST_F(PinnedBookmarkManagerTest, ClicksOnAGoneBookmarkAreIgnored) {
   events.clear();
   // The item goes with its bookmark; a click the desktop was already delivering, or a choice
   // in the menu it still shows, finds nothing to act on.
-  store().deleteBookmark("A");
+  EXPECT_TRUE(store().deleteBookmark("A").ok());
   EXPECT_TRUE(item->isRemoved());
   item->click(MouseButton::Left);
   item->click(MouseButton::Right);
@@ -417,7 +417,7 @@ TEST_F(PinnedBookmarkManagerTest, ALeftClickOpensTheBookmarkAsStoredAtClickTime)
   start({flagged("A", "Alpha", "https://a.example/")});
   Bookmark changed = stored("A");
   changed.openInSystemBrowser = true;
-  store().updateBookmark(changed);
+  EXPECT_TRUE(store().updateBookmark(changed).ok());
   events.clear();
   itemFor("A")->click(MouseButton::Left);
   EXPECT_THAT(fake.workspace().openedURLs(), ElementsAre("https://a.example/"));
@@ -648,7 +648,7 @@ TEST_F(PinnedBookmarkManagerTest, OnlyTheNewestDownloadOfAnItemMayApply) {
     auto manager = PinnedBookmarkManager::create(fresh, store(), notifications);
     Bookmark renamed = b;
     renamed.title = "Renamed";
-    store().updateBookmark(renamed);  // a second download for the same item
+    EXPECT_TRUE(store().updateBookmark(renamed).ok());  // a second download for the same item
     ASSERT_EQ(fresh.http().pendingCount(), 2);
     auto* item = fresh.statusBar().item("wrenlight-A");
 
@@ -928,7 +928,8 @@ TEST_F(PinnedBookmarkManagerTest, TheExportedMenuShowsTheBookmarkAsStoredWhenAsk
   EXPECT_FALSE(fake::findItem(exportedMenu("A"), {"Reload on Every Open"})->checked);
   Bookmark changed = stored("A");
   changed.shouldReloadOnOpen = true;
-  store().updateBookmark(changed);  // the bookmark list's switch announces nothing
+  EXPECT_TRUE(
+      store().updateBookmark(changed).ok());  // the bookmark list's switch announces nothing
   EXPECT_TRUE(fake::findItem(exportedMenu("A"), {"Reload on Every Open"})->checked);
 }
 
@@ -941,7 +942,7 @@ TEST_F(PinnedBookmarkManagerTest, AnEntryOfAnOlderMenuKeepsWhatChangedSince) {
   changed.preferredWidth = 820;
   changed.preferredHeight = 640;
   changed.prefersDetached = true;
-  store().updateBookmark(changed);
+  EXPECT_TRUE(store().updateBookmark(changed).ok());
 
   ASSERT_TRUE(fake::choose(older, {"Reload on Every Open"}));
   Bookmark expected = changed;
@@ -955,7 +956,7 @@ TEST_F(PinnedBookmarkManagerTest, AnEntryOfAnOlderMenuKeepsWhatChangedSince) {
 TEST_F(PinnedBookmarkManagerTest, EntriesOfADeletedBookmarkChangeNothing) {
   start({flagged("A", "Alpha", "https://a.example/"), bookmark("B", "Beta", "https://b.example/")});
   const platform::Menu menu = exportedMenu("A");
-  store().deleteBookmark("A");
+  EXPECT_TRUE(store().deleteBookmark("A").ok());
   const std::vector<Bookmark> before = savedFile();
   ASSERT_TRUE(fake::choose(menu, {"Pin to Quick Access"}));
   ASSERT_TRUE(fake::choose(menu, {"Always on Top"}));
@@ -1170,7 +1171,7 @@ TEST_F(PinnedBookmarkManagerTest, TheDialogSavesIntoTheRecordAsStoredWhenItClose
     // The size of a dragged view is saved while the dialog is up.
     Bookmark resized = stored("A");
     resized.preferredWidth = 820;
-    store().updateBookmark(resized);
+    EXPECT_TRUE(store().updateBookmark(resized).ok());
   });
   ASSERT_TRUE(fake::choose(exportedMenu("A"), {"Change Custom Icon..."}));
   EXPECT_EQ(stored("A").sfSymbolName, "star");

@@ -116,7 +116,7 @@ TEST_F(StatusBarControllerTest, EntriesATitleDoesNotNameCarryADescriptionForScre
 TEST_F(StatusBarControllerTest, TheMenuIsRebuiltOnlyForChangesItShows) {
   start({bookmark("A", "Later pinned", "https://a.example/")});
   const int builds = mainItem().setMenuCount();
-  store().togglePinned("A");
+  EXPECT_TRUE(store().togglePinned("A").ok());
   EXPECT_EQ(mainItem().setMenuCount(), builds + 1);
   EXPECT_NE(fake::findItem(menu(), {"Later pinned", "Open in System Browser"}), nullptr);
 
@@ -124,23 +124,23 @@ TEST_F(StatusBarControllerTest, TheMenuIsRebuiltOnlyForChangesItShows) {
   Bookmark changed = *store().bookmarkWithId("A");
   changed.shouldReloadOnOpen = true;
   changed.preferredWidth = 700;
-  store().updateBookmark(changed);
+  EXPECT_TRUE(store().updateBookmark(changed).ok());
   EXPECT_EQ(mainItem().setMenuCount(), builds + 1);
 
   changed.title = "Renamed";
-  store().updateBookmark(changed);
+  EXPECT_TRUE(store().updateBookmark(changed).ok());
   EXPECT_EQ(mainItem().setMenuCount(), builds + 2);
   EXPECT_NE(fake::findItem(menu(), {"Renamed"}), nullptr);
 
   // A bookmark the menu does not list changes nothing it shows, until it is pinned.
-  store().addBookmark(bookmark("B", "Unpinned", "https://b.example/"));
+  EXPECT_TRUE(store().addBookmark(bookmark("B", "Unpinned", "https://b.example/")).ok());
   Bookmark other = *store().bookmarkWithId("B");
   other.title = "Still unpinned";
-  store().updateBookmark(other);
+  EXPECT_TRUE(store().updateBookmark(other).ok());
   EXPECT_EQ(mainItem().setMenuCount(), builds + 2);
-  store().togglePinned("B");
+  EXPECT_TRUE(store().togglePinned("B").ok());
   EXPECT_EQ(mainItem().setMenuCount(), builds + 3);
-  store().deleteBookmark("B");
+  EXPECT_TRUE(store().deleteBookmark("B").ok());
   EXPECT_EQ(mainItem().setMenuCount(), builds + 4);
 }
 
@@ -337,7 +337,7 @@ TEST_F(StatusBarControllerTest, BookmarkListDoubleClickShowsTheViewUnchanged) {
   EXPECT_EQ(fake.application().activationCount(), 0);
 
   // A deleted bookmark keeps its view; the same id finds it again.
-  store().deleteBookmark("L");
+  EXPECT_TRUE(store().deleteBookmark("L").ok());
   controller_->openBookmarkInPopover(b);
   EXPECT_EQ(controller_->browserViewControllers().at("L"), view);
 }
@@ -428,7 +428,7 @@ TEST_F(StatusBarControllerTest, AMenuEntryActsOnItsBookmarkAsStoredWhenChosen) {
   EXPECT_EQ(popover().contentSize(), (platform::Size{810, 620}));
 
   // A bookmark deleted meanwhile is not opened from the kept menu.
-  store().deleteBookmark("A");
+  EXPECT_TRUE(store().deleteBookmark("A").ok());
   controller_->popover().close();
   ASSERT_TRUE(fake::choose(kept, {"Alpha"}));
   ASSERT_TRUE(fake::choose(kept, {"Alpha", "Open in System Browser"}));
@@ -558,7 +558,7 @@ TEST_F(StatusBarControllerTest, AnotherViewReplacesTheShownOneAndTheFirstComesBa
 TEST_F(StatusBarControllerTest, QuitWhileSavesFailAsksWhetherToLoseTheChanges) {
   start({pinned("P", "Pinned", "https://p.example/")});
   fileSystem.failAt(testing::FaultyFileSystem::Step::Rename, EACCES);
-  store().togglePinned("P");
+  EXPECT_FALSE(store().togglePinned("P").ok());
 
   fake.dialogs().answerNextAlertWith("Cancel");
   choose({"Quit"});
@@ -587,7 +587,7 @@ TEST_F(StatusBarControllerTest, QuitTerminatesAndMenusOfAGoneControllerDoNothing
   ASSERT_TRUE(fake::choose(kept, {"Open Browser"}));
   EXPECT_TRUE(fake.webViews().empty());
   EXPECT_TRUE(fake.workspace().openedURLs().empty());
-  store().togglePinned("A");
+  EXPECT_TRUE(store().togglePinned("A").ok());
 }
 
 }  // namespace

@@ -115,8 +115,8 @@ TEST_F(BookmarkStoreTest, DuplicateIdsTouchFirstOnToggleAndAllOnDelete) {
   givenFile({bookmark("X", "a"), bookmark("D", "b"), bookmark("X", "c")});
   BookmarkStore& store = start();
 
-  store.togglePinned("X");
-  store.toggleAddedToMenuBar("X");
+  EXPECT_TRUE(store.togglePinned("X").ok());
+  EXPECT_TRUE(store.toggleAddedToMenuBar("X").ok());
   EXPECT_TRUE(store.bookmarks()[0].isPinned);
   EXPECT_TRUE(store.bookmarks()[0].isAddedToMenuBar);
   EXPECT_FALSE(store.bookmarks()[2].isPinned);
@@ -124,12 +124,12 @@ TEST_F(BookmarkStoreTest, DuplicateIdsTouchFirstOnToggleAndAllOnDelete) {
 
   Bookmark changed = store.bookmarks()[2];
   changed.title = "changed";
-  store.updateBookmark(changed);
+  EXPECT_TRUE(store.updateBookmark(changed).ok());
   EXPECT_EQ(store.bookmarks()[0].title, "changed");
   EXPECT_EQ(store.bookmarks()[0].url, "c");  // the whole record is replaced
   EXPECT_EQ(store.bookmarks()[2].title, "Title X");
 
-  store.deleteBookmark("X");
+  EXPECT_TRUE(store.deleteBookmark("X").ok());
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("D"));
   EXPECT_EQ(fileContents(), store.bookmarks());
 }
@@ -141,14 +141,14 @@ TEST_F(BookmarkStoreTest, ReplacingByPositionChangesThatRecordEvenWhenItsIdIsSha
 
   Bookmark changed = store.bookmarks()[2];
   changed.isPinned = true;
-  store.replaceBookmark(2, changed);
+  EXPECT_TRUE(store.replaceBookmark(2, changed).ok());
 
   EXPECT_EQ(store.bookmarks()[0], first);
   EXPECT_EQ(store.bookmarks()[2], changed);
   EXPECT_EQ(fileContents(), store.bookmarks());
 
   const int writes = fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary);
-  store.replaceBookmark(3, changed);
+  EXPECT_TRUE(store.replaceBookmark(3, changed).ok());
   EXPECT_EQ(store.bookmarks().size(), 3u);
   EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), writes);
 }
@@ -157,13 +157,13 @@ TEST_F(BookmarkStoreTest, RemovingByPositionTakesOnlyThatRecordEvenWhenItsIdIsSh
   givenFile({bookmark("X", "a"), bookmark("D", "b"), bookmark("X", "c")});
   BookmarkStore& store = start();
 
-  store.removeBookmark(2);
+  EXPECT_TRUE(store.removeBookmark(2).ok());
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("X", "D"));
   EXPECT_EQ(store.bookmarks()[0].url, "a");
   EXPECT_EQ(fileContents(), store.bookmarks());
 
   const int writes = fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary);
-  store.removeBookmark(2);
+  EXPECT_TRUE(store.removeBookmark(2).ok());
   EXPECT_EQ(store.bookmarks().size(), 2u);
   EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), writes);
 }
@@ -186,8 +186,8 @@ TEST_F(BookmarkStoreTest, AddingTheSameRecordTwiceKeepsBoth) {
   givenFile({});
   BookmarkStore& store = start();
   Bookmark b = bookmark("S", "u");
-  store.addBookmark(b);
-  store.addBookmark(b);
+  EXPECT_TRUE(store.addBookmark(b).ok());
+  EXPECT_TRUE(store.addBookmark(b).ok());
   EXPECT_THAT(ids(fileContents()), ElementsAre("S", "S"));
   EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Saved 1 bookmarks",
                                       "DEBUG: BookmarkManager - Saved 2 bookmarks"));
@@ -197,13 +197,13 @@ TEST_F(BookmarkStoreTest, UnknownIdsChangeNothingAndWriteNothingExceptDelete) {
   givenFile({bookmark("A", "u")});
   BookmarkStore& store = start();
 
-  store.updateBookmark(bookmark("missing", "v"));
-  store.togglePinned("missing");
-  store.toggleAddedToMenuBar("missing");
+  EXPECT_TRUE(store.updateBookmark(bookmark("missing", "v")).ok());
+  EXPECT_TRUE(store.togglePinned("missing").ok());
+  EXPECT_TRUE(store.toggleAddedToMenuBar("missing").ok());
   EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), 0);
   EXPECT_TRUE(log_.lines.empty());
 
-  store.deleteBookmark("missing");
+  EXPECT_TRUE(store.deleteBookmark("missing").ok());
   EXPECT_EQ(fileSystem_.calls(FaultyFileSystem::Step::CreateTemporary), 1);
   EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Saved 1 bookmarks"));
   EXPECT_THAT(ids(fileContents()), ElementsAre("A"));
@@ -213,9 +213,9 @@ TEST_F(BookmarkStoreTest, CreateDefaultsDiscardsEverythingAndIssuesNewIds) {
   givenFile({bookmark("A", "u")});
   BookmarkStore& store = start();
   std::vector<Bookmark> first = store.bookmarks();
-  store.createDefaultBookmarks();
+  EXPECT_TRUE(store.createDefaultBookmarks().ok());
   std::vector<Bookmark> defaults = store.bookmarks();
-  store.createDefaultBookmarks();
+  EXPECT_TRUE(store.createDefaultBookmarks().ok());
 
   ASSERT_EQ(store.bookmarks().size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) {
@@ -277,12 +277,15 @@ TEST_F(BookmarkStoreTest, FailedImportsChangeNothing) {
   EXPECT_TRUE(log_.lines.empty());
 }
 
-TEST_F(BookmarkStoreTest, ImportSaveFailureIsOnlyLogged) {
+TEST_F(BookmarkStoreTest, AnImportThatCannotBeSavedIsKeptAndSaysItWasNotSaved) {
   givenFile({});
   BookmarkStore& store = start();
   fileSystem_.failAt(FaultyFileSystem::Step::Write, ENOSPC);
-  EXPECT_TRUE(testing::succeeded(store.importBookmarks(
-      importFile(*encodeBookmarks({{bookmark("N", "n")}}, JsonLayout::Compact)))));
+  const Result<void> imported = store.importBookmarks(
+      importFile(*encodeBookmarks({{bookmark("N", "n")}}, JsonLayout::Compact)));
+  ASSERT_FALSE(imported.ok());
+  EXPECT_EQ(imported.error().code, BookmarkStore::kNotSaved);
+  EXPECT_THAT(imported.error().description, HasSubstr("No space left on device"));
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("N"));
   EXPECT_THAT(log_.lines.back(), HasSubstr("Save error"));
 }
@@ -310,7 +313,7 @@ TEST_P(SaveFailureTest, LogsKeepsTheChangeInMemoryAndLeavesTheOldFile) {
   BookmarkStore& store = start();
 
   fileSystem_.failAt(GetParam().step, GetParam().code);
-  store.addBookmark(bookmark("B", "v"));
+  EXPECT_FALSE(store.addBookmark(bookmark("B", "v")).ok());
 
   EXPECT_THAT(ids(store.bookmarks()), ElementsAre("A", "B"));
   ASSERT_EQ(log_.lines.size(), 1u);
@@ -321,7 +324,7 @@ TEST_P(SaveFailureTest, LogsKeepsTheChangeInMemoryAndLeavesTheOldFile) {
 
   // The next save writes the change that was kept.
   fileSystem_.failAt(FaultyFileSystem::Step::None, 0);
-  store.togglePinned("B");
+  EXPECT_TRUE(store.togglePinned("B").ok());
   EXPECT_THAT(ids(fileContents()), ElementsAre("A", "B"));
 }
 
@@ -353,7 +356,7 @@ TEST_F(BookmarkStoreTest, AFailedSyncOfTheFolderStillCountsAsSaved) {
   givenFile({});
   BookmarkStore& store = start();
   fileSystem_.failAt(FaultyFileSystem::Step::SyncFolder, EIO);
-  store.addBookmark(bookmark("A", "u"));
+  EXPECT_TRUE(store.addBookmark(bookmark("A", "u")).ok());
   EXPECT_THAT(log_.lines, ElementsAre("DEBUG: BookmarkManager - Saved 1 bookmarks"));
   EXPECT_THAT(ids(fileContents()), ElementsAre("A"));
 }
@@ -376,7 +379,7 @@ TEST_F(BookmarkStoreTest, UndecodableFileIsSetAsideBeforeAnythingReplacesIt) {
   EXPECT_THAT(log_.lines[0], HasSubstr("bookmarks[0]"));
   EXPECT_THAT(log_.lines[1], HasSubstr(aside.string() + " (not a valid bookmarks document: "));
 
-  store.togglePinned(store.bookmarks()[0].id);
+  EXPECT_TRUE(store.togglePinned(store.bookmarks()[0].id).ok());
   EXPECT_EQ(fileContents(), store.bookmarks());
   EXPECT_EQ(testing::readText(aside), damaged);
 }
@@ -494,7 +497,7 @@ TEST_F(LinkedBookmarkStoreTest, SavesReplaceTheLinkedFileAndTheLinkStays) {
   givenLinkedFile(*encodeBookmarks({{bookmark("A", "u")}}, JsonLayout::Compact));
   BookmarkStore& store = start();
 
-  store.addBookmark(bookmark("B", "v"));
+  EXPECT_TRUE(store.addBookmark(bookmark("B", "v")).ok());
 
   expectTheLinkStays();
   EXPECT_THAT(ids(fileContents()), ElementsAre("A", "B"));
@@ -541,7 +544,7 @@ TEST_F(LinkedBookmarkStoreTest, AnUndecodableLinkedFileIsSetAsideBesideItselfAnd
           " (not a valid bookmarks document: "));
 
   // The next save makes a new file where the link leads.
-  store.togglePinned(store.bookmarks()[0].id);
+  EXPECT_TRUE(store.togglePinned(store.bookmarks()[0].id).ok());
   expectTheLinkStays();
   EXPECT_EQ(fileContents(), store.bookmarks());
   EXPECT_EQ(testing::readText(aside), "damaged");
@@ -554,7 +557,7 @@ TEST_F(LinkedBookmarkStoreTest, LinksInACircleAreLeftAsTheyAreAndEverySaveSaysWh
   fs::create_symlink("../Wrenlight/bookmarks.json", target());
 
   BookmarkStore& store = start();
-  store.addBookmark(bookmark("B", "v"));
+  EXPECT_FALSE(store.addBookmark(bookmark("B", "v")).ok());
 
   EXPECT_EQ(store.bookmarks().size(), 6u);
   expectTheLinkStays();
@@ -570,7 +573,7 @@ TEST_F(BookmarkStoreTest, AFileThatCannotBeSetAsideIsNeverOverwrittenAndIsSetAsi
   fileSystem_.failAt(FaultyFileSystem::Step::Rename, EBUSY);
 
   BookmarkStore& store = start();
-  store.addBookmark(bookmark("B", "v"));
+  EXPECT_FALSE(store.addBookmark(bookmark("B", "v")).ok());
   EXPECT_EQ(testing::readText(file()), "garbage");
   EXPECT_EQ(store.bookmarks().size(), 6u);
   EXPECT_TRUE(store.hasUnsavedChanges());
@@ -579,7 +582,7 @@ TEST_F(BookmarkStoreTest, AFileThatCannotBeSetAsideIsNeverOverwrittenAndIsSetAsi
 
   // Once the file can be moved, the next save moves it aside first and then writes the list.
   fileSystem_.failAt(FaultyFileSystem::Step::None, 0);
-  store.retrySave();
+  EXPECT_TRUE(store.retrySave().ok());
   EXPECT_FALSE(store.hasUnsavedChanges());
   EXPECT_EQ(fileContents().size(), 6u);
   std::vector<std::string> aside;
@@ -654,7 +657,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AnnouncementCase{"Add",
                          [](BookmarkStore& s, BookmarkStoreTest& test) {
-                           s.addBookmark(test.bookmark("C", "https://c.example/"));
+                           EXPECT_TRUE(
+                               s.addBookmark(test.bookmark("C", "https://c.example/")).ok());
                          },
                          {"added 3 C all"}},
         AnnouncementCase{"UpdateNamesOnlyTheMembersThatDiffer",
@@ -662,44 +666,48 @@ INSTANTIATE_TEST_SUITE_P(
                            Bookmark b = s.bookmarks()[1];
                            b.title = "New";
                            b.preferredWidth = 700;
-                           s.updateBookmark(b);
+                           EXPECT_TRUE(s.updateBookmark(b).ok());
                          },
                          {"updated 1 B title+preferredWidth"}},
         AnnouncementCase{"UpdateOfAnUnknownIdSaysNothing",
                          [](BookmarkStore& s, BookmarkStoreTest& test) {
-                           s.updateBookmark(test.bookmark("Z", "https://z.example/"));
+                           EXPECT_TRUE(
+                               s.updateBookmark(test.bookmark("Z", "https://z.example/")).ok());
                          },
                          {}},
         AnnouncementCase{"ReplaceByPositionReachesTheSecondRecordOfAnId",
                          [](BookmarkStore& s, BookmarkStoreTest&) {
                            Bookmark b = s.bookmarks()[2];
                            b.isAlwaysOnTop = !b.isAlwaysOnTop;
-                           s.replaceBookmark(2, b);
+                           EXPECT_TRUE(s.replaceBookmark(2, b).ok());
                          },
                          {"updated 2 A isAlwaysOnTop"}},
         AnnouncementCase{"TogglesNameTheirFlag",
                          [](BookmarkStore& s, BookmarkStoreTest&) {
-                           s.togglePinned("A");
-                           s.toggleAddedToMenuBar("B");
+                           EXPECT_TRUE(s.togglePinned("A").ok());
+                           EXPECT_TRUE(s.toggleAddedToMenuBar("B").ok());
                          },
                          {"updated 0 A isPinned", "updated 1 B isAddedToMenuBar"}},
-        AnnouncementCase{"DeleteNamesEveryRecordItRemoved",
-                         [](BookmarkStore& s, BookmarkStoreTest&) { s.deleteBookmark("A"); },
-                         {"removed 0 A all, removed 2 A all"}},
-        AnnouncementCase{"DeleteOfAnUnknownIdStillSavesAndSaysSo",
-                         [](BookmarkStore& s, BookmarkStoreTest&) { s.deleteBookmark("Z"); },
-                         {""}},
-        AnnouncementCase{"RemoveByPosition",
-                         [](BookmarkStore& s, BookmarkStoreTest&) { s.removeBookmark(1); },
-                         {"removed 1 B all"}},
+        AnnouncementCase{
+            "DeleteNamesEveryRecordItRemoved",
+            [](BookmarkStore& s, BookmarkStoreTest&) { EXPECT_TRUE(s.deleteBookmark("A").ok()); },
+            {"removed 0 A all, removed 2 A all"}},
+        AnnouncementCase{
+            "DeleteOfAnUnknownIdStillSavesAndSaysSo",
+            [](BookmarkStore& s, BookmarkStoreTest&) { EXPECT_TRUE(s.deleteBookmark("Z").ok()); },
+            {""}},
+        AnnouncementCase{
+            "RemoveByPosition",
+            [](BookmarkStore& s, BookmarkStoreTest&) { EXPECT_TRUE(s.removeBookmark(1).ok()); },
+            {"removed 1 B all"}},
         AnnouncementCase{"RemovingFromTheMenuBarNamesEveryFlaggedRecordOfTheId",
                          [](BookmarkStore& s, BookmarkStoreTest&) {
-                           s.toggleAddedToMenuBar("A");  // the first A
+                           EXPECT_TRUE(s.toggleAddedToMenuBar("A").ok());  // the first A
                            Bookmark second = s.bookmarks()[2];
                            second.isAddedToMenuBar = true;
-                           s.replaceBookmark(2, second);
-                           s.removeFromMenuBar("A");
-                           s.removeFromMenuBar("A");  // nothing left to take out
+                           EXPECT_TRUE(s.replaceBookmark(2, second).ok());
+                           EXPECT_TRUE(s.removeFromMenuBar("A").ok());
+                           EXPECT_TRUE(s.removeFromMenuBar("A").ok());  // nothing left to take out
                          },
                          {"updated 0 A isAddedToMenuBar", "updated 2 A isAddedToMenuBar",
                           "updated 0 A isAddedToMenuBar, updated 2 A isAddedToMenuBar"}},
@@ -715,7 +723,9 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          {"updated 1 B title, added 3 D all"}},
         AnnouncementCase{"DefaultsAreAReset",
-                         [](BookmarkStore& s, BookmarkStoreTest&) { s.createDefaultBookmarks(); },
+                         [](BookmarkStore& s, BookmarkStoreTest&) {
+                           EXPECT_TRUE(s.createDefaultBookmarks().ok());
+                         },
                          {"reset"}}),
     [](const ::testing::TestParamInfo<AnnouncementCase>& shown) { return shown.param.name; });
 
@@ -726,7 +736,7 @@ TEST_F(BookmarkStoreTest, AFailedSaveIsAnnouncedWithItsReasonAndTheChangeStaysIn
   auto registration = notifications_.addObserver(
       kBookmarksDidChange, [&](const BookmarkChange& change) { announced.push_back(change); });
   fileSystem_.failAt(FaultyFileSystem::Step::Rename, ENOSPC);
-  store.togglePinned("A");
+  EXPECT_FALSE(store.togglePinned("A").ok());
   ASSERT_EQ(announced.size(), 1u);
   EXPECT_FALSE(announced[0].saved);
   EXPECT_THAT(announced[0].saveError, HasSubstr("No space left on device"));
@@ -756,7 +766,7 @@ TEST_F(BookmarkStoreTest, AValidOutsideChangeIsTakenInAndAnnouncedWithoutWriting
       kBookmarksDidChange, [&](const BookmarkChange& change) { announced.push_back(change); });
 
   // Its own write, or the same bytes written again, is nothing new.
-  store.togglePinned("A");
+  EXPECT_TRUE(store.togglePinned("A").ok());
   EXPECT_EQ(store.takeInOutsideChange(), BookmarkStore::OutsideChange::None);
   replaceFromOutside(file(), testing::readText(file()));
   EXPECT_EQ(store.takeInOutsideChange(), BookmarkStore::OutsideChange::None);
@@ -778,7 +788,7 @@ TEST_F(BookmarkStoreTest, AValidOutsideChangeIsTakenInAndAnnouncedWithoutWriting
   EXPECT_EQ(testing::readText(file()), theirs);
 
   // The next change of the program's own goes over the new file, keeping what came in.
-  store.addBookmark(bookmark("C", "https://c.example/"));
+  EXPECT_TRUE(store.addBookmark(bookmark("C", "https://c.example/")).ok());
   EXPECT_EQ(ids(fileContents()), (std::vector<std::string>{"A", "N", "C"}));
 }
 
@@ -809,7 +819,7 @@ TEST_F(BookmarkStoreTest, AnOutsideDocumentThatDoesNotDecodeIsLeftAloneThenSetAs
 
   // A broken file found when the program itself is about to save is set aside too.
   replaceFromOutside(file(), "broken again");
-  store.togglePinned("B");
+  EXPECT_TRUE(store.togglePinned("B").ok());
   EXPECT_TRUE(fileContents()[0].isPinned);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 3);
 }
@@ -818,7 +828,7 @@ TEST_F(BookmarkStoreTest, AnOutsideChangeWhileSavesFailKeepsBothAndIsWrittenOnce
   givenFile({bookmark("A", "https://a.example/"), bookmark("B", "https://b.example/")});
   BookmarkStore& store = start();
   fileSystem_.failAt(FaultyFileSystem::Step::Rename, EACCES);
-  store.togglePinned("A");
+  EXPECT_FALSE(store.togglePinned("A").ok());
   ASSERT_TRUE(store.hasUnsavedChanges());
 
   Bookmark theirB = store.bookmarks()[1];
@@ -831,7 +841,7 @@ TEST_F(BookmarkStoreTest, AnOutsideChangeWhileSavesFailKeepsBothAndIsWrittenOnce
   EXPECT_TRUE(store.hasUnsavedChanges());
 
   fileSystem_.failAt(FaultyFileSystem::Step::None, 0);
-  store.retrySave();
+  EXPECT_TRUE(store.retrySave().ok());
   EXPECT_FALSE(store.hasUnsavedChanges());
   const std::vector<Bookmark> saved = fileContents();
   ASSERT_EQ(saved.size(), 2u);
@@ -845,10 +855,10 @@ TEST_F(BookmarkStoreTest, TwoStoresOnOneFolderChangingDifferentRecordsKeepBothCh
   NotificationCenter otherNotifications;
   BookmarkStore second(folder(), fileSystem_, log_, factory_, otherNotifications);
 
-  first.togglePinned("A");
+  EXPECT_TRUE(first.togglePinned("A").ok());
   // The second has not heard of it (its watch is late) and changes another record: its save
   // goes over the newest file, not over its older picture of it.
-  second.toggleAddedToMenuBar("B");
+  EXPECT_TRUE(second.toggleAddedToMenuBar("B").ok());
   std::vector<Bookmark> saved = fileContents();
   EXPECT_TRUE(saved[0].isPinned);
   EXPECT_TRUE(saved[1].isAddedToMenuBar);
@@ -860,10 +870,10 @@ TEST_F(BookmarkStoreTest, TwoStoresOnOneFolderChangingDifferentRecordsKeepBothCh
   // The same record changed on both: the later write wins.
   Bookmark mine = first.bookmarks()[0];
   mine.title = "First's";
-  first.updateBookmark(mine);
+  EXPECT_TRUE(first.updateBookmark(mine).ok());
   Bookmark theirs = second.bookmarks()[0];
   theirs.title = "Second's";
-  second.updateBookmark(theirs);
+  EXPECT_TRUE(second.updateBookmark(theirs).ok());
   EXPECT_EQ(fileContents()[0].title, "Second's");
   EXPECT_TRUE(fileContents()[0].isPinned);
   EXPECT_EQ(first.takeInOutsideChange(), BookmarkStore::OutsideChange::TakenIn);
