@@ -31,6 +31,7 @@ void AppDelegate::launch() {
   // From now on, what other programs write to the bookmarks file comes in, and a save that
   // fails is told.
   bookmarksFileKeeper_ = BookmarksFileKeeper::create(platform_, *bookmarks_, notifications_);
+  settingsFileKeeper_ = SettingsFileKeeper::create(platform_, notifications_);
   platform_.log().log("AppDelegate: Application started successfully with icon");
   performCommandLineActions(std::exchange(waitingActions_, {}));
 }

@@ -11,6 +11,7 @@
 #include "model/FileSystem.h"
 #include "model/NotificationCenter.h"
 #include "persistence/BookmarksFileKeeper.h"
+#include "persistence/SettingsFileKeeper.h"
 #include "platform/Platform.h"
 #include "statusbar/StatusBarController.h"
 
@@ -61,6 +62,7 @@ class AppDelegate {
   std::shared_ptr<StatusBarController> statusBarController_;
   std::shared_ptr<PinnedBookmarkManager> pinnedBookmarkManager_;
   std::shared_ptr<BookmarksFileKeeper> bookmarksFileKeeper_;
+  std::shared_ptr<SettingsFileKeeper> settingsFileKeeper_;
   std::vector<CommandLineAction> waitingActions_;
 };
 

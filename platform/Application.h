@@ -63,6 +63,12 @@ class Defaults {
   virtual std::optional<std::string> string(std::string_view key) const = 0;
   virtual void setString(std::string_view key, std::string_view value) = 0;
   virtual void remove(std::string_view key) = 0;
+  // The file the preferences are kept in (watched for other programs' changes); empty when
+  // they are kept in none.
+  virtual std::filesystem::path location() const = 0;
+  // Reads the file again after another program changed it. A file that is gone or cannot be
+  // read leaves the preferences as they were.
+  virtual void reload() = 0;
 };
 
 // The user's other programs.

@@ -22,4 +22,11 @@ void FakeDefaults::remove(std::string_view key) {
   }
 }
 
+void FakeDefaults::reload() {
+  if (outside_) {
+    values_ = std::move(*outside_);
+    outside_.reset();
+  }
+}
+
 }  // namespace wrenlight::fake

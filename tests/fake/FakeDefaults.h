@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -21,12 +22,23 @@ class FakeDefaults : public platform::Defaults {
   std::optional<std::string> string(std::string_view key) const override;
   void setString(std::string_view key, std::string_view value) override;
   void remove(std::string_view key) override;
+  std::filesystem::path location() const override { return location_; }
+  // Takes what `changeOutside` left as another program's write.
+  void reload() override;
+
+  void setLocation(std::filesystem::path location) { location_ = std::move(location); }
+  // What another program writes to the file; the preferences show it after `reload`.
+  void changeOutside(std::map<std::string, std::string, std::less<>> values) {
+    outside_ = std::move(values);
+  }
 
   const std::map<std::string, std::string, std::less<>>& values() const { return values_; }
   int writeCount() const { return writeCount_; }
 
  private:
   std::map<std::string, std::string, std::less<>> values_;
+  std::optional<std::map<std::string, std::string, std::less<>>> outside_;
+  std::filesystem::path location_;
   int writeCount_ = 0;
 };
 

@@ -22,6 +22,24 @@ DesktopDefaults::DesktopDefaults(std::string path, FileSystem& fileSystem)
   }
 }
 
+void DesktopDefaults::reload() {
+  GKeyFile* fresh = g_key_file_new();
+  GError* error = nullptr;
+  if (!g_key_file_load_from_file(fresh, path_.c_str(), G_KEY_FILE_KEEP_COMMENTS, &error)) {
+    // Gone, or half written by a sync tool: what the program holds stays, and its next save
+    // puts a whole file back.
+    if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
+      logDebug("Cannot read the settings in " + path_ + " again: " + error->message);
+    }
+    g_error_free(error);
+    g_key_file_free(fresh);
+    return;
+  }
+  g_key_file_free(file_);
+  file_ = fresh;
+  setAside_ = false;
+}
+
 DesktopDefaults::~DesktopDefaults() {
   g_key_file_free(file_);
 }

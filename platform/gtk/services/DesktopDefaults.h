@@ -31,6 +31,8 @@ class DesktopDefaults : public platform::Defaults {
   std::optional<std::string> string(std::string_view key) const override;
   void setString(std::string_view key, std::string_view value) override;
   void remove(std::string_view key) override;
+  std::filesystem::path location() const override { return path_; }
+  void reload() override;
 
  private:
   void save();

@@ -102,5 +102,28 @@ TEST(DesktopDefaults, AnUnreadableLinkedFileIsSetAsideBesideItselfAndTheLinkStay
             "[Defaults]\nHomePageURL=https://home.example/\n");
 }
 
+TEST(DesktopDefaultsReload, TakesAnotherProgramsWriteAndKeepsWhatItHasWhenTheFileIsBroken) {
+  TemporaryFolder temp;
+  const fs::path name = temp.path() / "settings.ini";
+  wrenlight::testing::writeText(name, "[Defaults]\nHomePageURL=https://first.example/\n");
+  PosixFileSystem fileSystem;
+  DesktopDefaults defaults(name.string(), fileSystem);
+  EXPECT_EQ(defaults.location(), name);
+
+  wrenlight::testing::writeText(name, "[Defaults]\nHomePageURL=https://second.example/\n");
+  defaults.reload();
+  EXPECT_EQ(defaults.string("HomePageURL"), "https://second.example/");
+
+  for (const char* broken : {"[Defaults\nHomePageURL", ""}) {
+    if (*broken) {
+      wrenlight::testing::writeText(name, broken);
+    } else {
+      fs::remove(name);
+    }
+    defaults.reload();
+    EXPECT_EQ(defaults.string("HomePageURL"), "https://second.example/") << broken;
+  }
+}
+
 }  // namespace
 }  // namespace wrenlight::gtk
