@@ -1,7 +1,7 @@
 #include "menubar_items/PinnedBookmarkManager.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "model/Notifications.h"
@@ -82,7 +82,7 @@ void PinnedBookmarkManager::bookmarksDidChange(const BookmarkChange& change) {
   // Each id once, with everything that changed in any of its records; in the order the
   // records were named, so that new items appear in list order.
   std::vector<std::string> order;
-  std::map<std::string, BookmarkFieldSet, std::less<>> changed;
+  std::unordered_map<std::string, BookmarkFieldSet> changed;
   for (const BookmarkChange::Record& record : change.records) {
     auto [entry, isNew] = changed.try_emplace(record.id);
     entry->second |= record.fields;
@@ -90,13 +90,27 @@ void PinnedBookmarkManager::bookmarksDidChange(const BookmarkChange& change) {
       order.push_back(record.id);
     }
   }
+  if (order.size() == 1) {
+    syncStatusItem(order.front(), changed[order.front()], itemRecord(order.front()));
+    return;
+  }
+  // Many records at once (an import): the record each item stands for is found in one pass
+  // over the list rather than one per id.
+  std::unordered_map<std::string_view, std::size_t> lastFlagged;
+  const std::vector<Bookmark>& stored = bookmarks_.bookmarks();
+  for (std::size_t position = 0; position < stored.size(); ++position) {
+    if (stored[position].isAddedToMenuBar) {
+      lastFlagged[stored[position].id] = position;
+    }
+  }
   for (const std::string& id : order) {
-    syncStatusItem(id, changed[id]);
+    auto found = lastFlagged.find(id);
+    syncStatusItem(id, changed[id], found == lastFlagged.end() ? nullptr : &stored[found->second]);
   }
 }
 
-void PinnedBookmarkManager::syncStatusItem(const std::string& id, const BookmarkFieldSet& fields) {
-  const Bookmark* record = itemRecord(id);
+void PinnedBookmarkManager::syncStatusItem(const std::string& id, const BookmarkFieldSet& fields,
+                                           const Bookmark* record) {
   if (!record) {
     removeStatusItem(id);
     return;

@@ -106,9 +106,10 @@ class PinnedBookmarkManager : public std::enable_shared_from_this<PinnedBookmark
                         NotificationCenter& notifications);
   void construct();
   void removeStatusItem(const std::string& id);
-  // Brings the item of `id` in line with the store; its picture is made again only when
-  // `fields` holds something it shows.
-  void syncStatusItem(const std::string& id, const BookmarkFieldSet& fields);
+  // Brings the item of `id` in line with `record`, the one it stands for now (none: the item
+  // goes); its picture is made again only when `fields` holds something it shows.
+  void syncStatusItem(const std::string& id, const BookmarkFieldSet& fields,
+                      const Bookmark* record);
 
   // The record the item of `id` stands for, as stored now.
   const Bookmark* itemRecord(const std::string& id) const;

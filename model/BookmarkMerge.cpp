@@ -13,23 +13,23 @@ std::string keyOf(std::string_view id, std::size_t occurrence) {
   return key;
 }
 
-// Calls `visit(record, key)` for each record, with its key of id and occurrence.
-template <typename Visit>
-void forEachKeyed(const std::vector<Bookmark>& records, Visit&& visit) {
-  std::unordered_map<std::string_view, std::size_t> seen;
-  seen.reserve(records.size());
-  for (const Bookmark& record : records) {
-    visit(record, keyOf(record.id, seen[record.id]++));
-  }
-}
-
 }  // namespace
+
+std::size_t RecordDigests::keyOf(std::string_view id, std::size_t occurrence) {
+  // The boost-style combination spreads the occurrence over every bit of the id's hash.
+  std::size_t key = std::hash<std::string_view>{}(id);
+  key ^= std::hash<std::size_t>{}(occurrence) + 0x9e3779b97f4a7c15ull + (key << 6) + (key >> 2);
+  return key;
+}
 
 RecordDigests::RecordDigests(const std::vector<Bookmark>& records) {
   digests_.reserve(records.size());
-  forEachKeyed(records, [&](const Bookmark& record, std::string key) {
-    digests_.emplace(std::move(key), std::hash<Bookmark>{}(record));
-  });
+  std::unordered_map<std::string_view, std::size_t> seen;
+  seen.reserve(records.size());
+  const std::hash<Bookmark> hash;
+  for (const Bookmark& record : records) {
+    digests_.emplace(keyOf(record.id, seen[record.id]++), hash(record));
+  }
 }
 
 const std::size_t* RecordDigests::find(std::string_view id, std::size_t occurrence) const {

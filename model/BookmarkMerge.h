@@ -11,10 +11,11 @@
 namespace wrenlight {
 
 // What each record of a bookmarks document looked like, kept small: a hash per record, found
-// by the record's id and by how many records with that id come before it (a list may hold one
-// id more than once). It stands for the document the program last read or wrote, the common
-// ancestor of its own list and of a file another program (a sync tool, an editor, a second
-// machine) wrote since.
+// by a hash of the record's id and of how many records with that id come before it (a list
+// may hold one id more than once). Both are 64-bit hashes, so that keeping the digests of a
+// large list after every save allocates nothing per record. It stands for the document the program
+// last read or wrote, the common ancestor of its own list and of a file another program (a sync
+// tool, an editor, a second machine) wrote since.
 class RecordDigests {
  public:
   RecordDigests() = default;
@@ -25,7 +26,9 @@ class RecordDigests {
   bool empty() const { return digests_.empty(); }
 
  private:
-  std::unordered_map<std::string, std::size_t> digests_;
+  static std::size_t keyOf(std::string_view id, std::size_t occurrence);
+
+  std::unordered_map<std::size_t, std::size_t> digests_;
 };
 
 // Merges two lists that both started from the document `base` describes, record by record: a

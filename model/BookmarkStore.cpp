@@ -79,7 +79,7 @@ void BookmarkStore::load() {
     Result<BookmarkCollection> decoded = decodeBookmarks(*read);
     if (decoded.ok()) {
       bookmarks_ = std::move(decoded->bookmarks);
-      rememberFile(file, *read, bookmarks_);
+      rememberFile(file, std::move(*read));
       return;
     }
     log_.log("DEBUG: BookmarkManager - Decode error: " + decoded.error().description);
@@ -136,19 +136,26 @@ void BookmarkStore::setAsideUnreadableFile(const fs::path& file, const std::stri
            " (" + reason + ")");
 }
 
-void BookmarkStore::rememberFile(const fs::path& file, std::string_view bytes,
-                                 const std::vector<Bookmark>& records) {
+void BookmarkStore::rememberFile(const fs::path& file, std::string bytes) {
   knownStamp_ = fileSystem_.stamp(file);
-  knownDigest_ = std::hash<std::string_view>{}(bytes);
+  knownBytes_ = std::move(bytes);
   knowsFile_ = true;
-  base_ = RecordDigests(records);
 }
 
-BookmarkStore::FileState BookmarkStore::readChangedFile(const fs::path& file,
-                                                        std::vector<Bookmark>& theirs,
+RecordDigests BookmarkStore::knownRecords() const {
+  if (!knowsFile_) {
+    return {};
+  }
+  // The bytes are kept rather than the records' digests: saving (often) then costs nothing
+  // more, and only a change from another program (rarely) decodes them again.
+  Result<BookmarkCollection> decoded = decodeBookmarks(knownBytes_);
+  return decoded.ok() ? RecordDigests(decoded->bookmarks) : RecordDigests();
+}
+
+BookmarkStore::FileState BookmarkStore::readChangedFile(const fs::path& file, ChangedFile& theirs,
                                                         std::string& reason) {
-  const std::optional<FileStamp> now = fileSystem_.stamp(file);
-  if (!now || (knowsFile_ && now == knownStamp_)) {
+  theirs.stamp = fileSystem_.stamp(file);
+  if (!theirs.stamp || (knowsFile_ && theirs.stamp == knownStamp_)) {
     // Gone (the next save puts it back) or as this program left it.
     return FileState::AsKnown;
   }
@@ -160,8 +167,8 @@ BookmarkStore::FileState BookmarkStore::readChangedFile(const fs::path& file,
     reason = read.error().description;
     return FileState::Unreadable;
   }
-  if (knowsFile_ && std::hash<std::string_view>{}(*read) == knownDigest_) {
-    knownStamp_ = now;  // the same bytes written again, by this program or another
+  if (knowsFile_ && *read == knownBytes_) {
+    knownStamp_ = theirs.stamp;  // the same bytes written again, by this program or another
     return FileState::AsKnown;
   }
   Result<BookmarkCollection> decoded = decodeBookmarks(*read);
@@ -169,17 +176,21 @@ BookmarkStore::FileState BookmarkStore::readChangedFile(const fs::path& file,
     reason = "not a valid bookmarks document: " + decoded.error().description;
     return FileState::Unreadable;
   }
-  theirs = std::move(decoded->bookmarks);
-  // Remembered before the merge: it is the document both sides start from next time.
-  knownStamp_ = now;
-  knownDigest_ = std::hash<std::string_view>{}(*read);
-  knowsFile_ = true;
+  theirs.records = std::move(decoded->bookmarks);
+  theirs.bytes = std::move(*read);
   return FileState::Changed;
+}
+
+void BookmarkStore::adoptFile(ChangedFile theirs) {
+  // The document both sides start from next time.
+  knownStamp_ = theirs.stamp;
+  knownBytes_ = std::move(theirs.bytes);
+  knowsFile_ = true;
 }
 
 bool BookmarkStore::catchUpWithFile() {
   const fs::path file = fileURL();
-  std::vector<Bookmark> theirs;
+  ChangedFile theirs;
   std::string reason;
   const FileState state = readChangedFile(file, theirs, reason);
   // An unreadable file that could not be set aside blocks saving until it is out of the way:
@@ -200,8 +211,9 @@ bool BookmarkStore::catchUpWithFile() {
       break;
   }
   // This program's change is the later write: where both changed one record, it wins.
-  std::vector<Bookmark> merged = mergeBookmarks(base_, bookmarks_, theirs, /*preferOurs=*/true);
-  base_ = RecordDigests(theirs);
+  std::vector<Bookmark> merged =
+      mergeBookmarks(knownRecords(), bookmarks_, theirs.records, /*preferOurs=*/true);
+  adoptFile(std::move(theirs));
   const bool tookIn = merged != bookmarks_;
   bookmarks_ = std::move(merged);
   return tookIn;
@@ -209,7 +221,7 @@ bool BookmarkStore::catchUpWithFile() {
 
 BookmarkStore::OutsideChange BookmarkStore::takeInOutsideChange(bool setAsideIfUnreadable) {
   const fs::path file = fileURL();
-  std::vector<Bookmark> theirs;
+  ChangedFile theirs;
   std::string reason;
   switch (readChangedFile(file, theirs, reason)) {
     case FileState::AsKnown:
@@ -228,12 +240,13 @@ BookmarkStore::OutsideChange BookmarkStore::takeInOutsideChange(bool setAsideIfU
   }
   // The file is the later write: where both changed one record, its version wins; what only
   // this program changed (a change it could not save yet) is kept and written back.
-  std::vector<Bookmark> merged = mergeBookmarks(base_, bookmarks_, theirs, /*preferOurs=*/false);
-  base_ = RecordDigests(theirs);
-  const bool fileHoldsAll = merged == theirs;
-  bookmarks_ = std::move(merged);
-  log_.log("DEBUG: BookmarkManager - Read " + std::to_string(theirs.size()) +
+  std::vector<Bookmark> merged =
+      mergeBookmarks(knownRecords(), bookmarks_, theirs.records, /*preferOurs=*/false);
+  const bool fileHoldsAll = merged == theirs.records;
+  log_.log("DEBUG: BookmarkManager - Read " + std::to_string(theirs.records.size()) +
            " bookmarks another program wrote");
+  adoptFile(std::move(theirs));
+  bookmarks_ = std::move(merged);
   BookmarkChange change;
   change.reset = true;
   change.origin = BookmarkChange::Origin::OutsideFile;
@@ -269,7 +282,7 @@ void BookmarkStore::save() {
     log_.log("DEBUG: BookmarkManager - Save error: " + saved.error().description);
     return;
   }
-  rememberFile(file, *bytes, bookmarks_);
+  rememberFile(file, std::move(*bytes));
   lastSaveSucceeded_ = true;
   lastSaveError_.clear();
   log_.log("DEBUG: BookmarkManager - Saved " + std::to_string(bookmarks_.size()) + " bookmarks");

@@ -118,16 +118,25 @@ class BookmarkStore {
   void notify(BookmarkChange change);
 
   enum class FileState { AsKnown, Changed, Unreadable };
-  // Reads the file when it is not as this program last read or wrote it: its records into
-  // `theirs`, or why it could not be used into `reason`.
-  FileState readChangedFile(const std::filesystem::path& file, std::vector<Bookmark>& theirs,
+  // A version of the file another program wrote.
+  struct ChangedFile {
+    std::vector<Bookmark> records;
+    std::string bytes;
+    std::optional<FileStamp> stamp;
+  };
+  // Reads the file when it is not as this program last read or wrote it: into `theirs`, or
+  // why it could not be used into `reason`.
+  FileState readChangedFile(const std::filesystem::path& file, ChangedFile& theirs,
                             std::string& reason);
+  // Takes `theirs` as the file this program knows from now on.
+  void adoptFile(ChangedFile theirs);
+  // The records of the file as this program last read or wrote it.
+  RecordDigests knownRecords() const;
   // Before a save: merges in what another program wrote since (this program's version of a
   // record both changed wins) or sets an unreadable file aside. Answers whether the list took
   // in anything.
   bool catchUpWithFile();
-  void rememberFile(const std::filesystem::path& file, std::string_view bytes,
-                    const std::vector<Bookmark>& records);
+  void rememberFile(const std::filesystem::path& file, std::string bytes);
   // Saves and announces a change of the one record at `position`, which was `before`.
   Result<void> announceUpdate(std::size_t position, const Bookmark& before);
   std::vector<Bookmark> makeDefaultBookmarks();
@@ -145,13 +154,12 @@ class BookmarkStore {
   // file counts as saved.
   bool lastSaveSucceeded_ = true;
   std::string lastSaveError_;
-  // The file as this program last read or wrote it: its stamp and a hash of its bytes (to
-  // tell another program's write from its own) and its records (the common ancestor when
-  // another program's changes are merged in).
+  // The file as this program last read or wrote it: its stamp and its bytes, to tell another
+  // program's write from its own and, decoded, the common ancestor when another program's
+  // changes are merged in.
   std::optional<FileStamp> knownStamp_;
-  std::size_t knownDigest_ = 0;
+  std::string knownBytes_;
   bool knowsFile_ = false;
-  RecordDigests base_;
   // Set when an unreadable file could not be moved out of the way: saving would destroy
   // it, so saves are refused (and logged) until the program is restarted.
   std::optional<std::string> saveBlockedBecause_;
