@@ -9,6 +9,7 @@
 #include "model/Notifications.h"
 #include "model/Text.h"
 #include "platform/Callbacks.h"
+#include "platform/MenuLabels.h"
 
 namespace wrenlight {
 
@@ -266,7 +267,9 @@ std::shared_ptr<platform::View> BookmarkListViewController::textCell(
     cell->addArrangedView(label, platform::StackItem{true, {}});
   }
   const bool isURL = columnId == kURLColumn;
-  label->setText(isURL ? bookmark.url : bookmark.title);
+  // The cell shows one line of the title, so it gets only what a line can show: a title of
+  // megabytes handed over whole would be measured whole by the desktop on every layout.
+  label->setText(isURL ? bookmark.url : platform::shownTitle(bookmark.title));
   label->setTextColor(isURL ? platform::TextColor::SecondaryLabel : platform::TextColor::Label);
   return cell;
 }
@@ -429,7 +432,8 @@ void BookmarkListViewController::deleteBookmark(const platform::View& sender) {
   const std::size_t seenAt = *position;
   platform::Alert alert;
   alert.message = "Delete Bookmark";
-  alert.informativeText = "Are you sure you want to delete \"" + bookmark.title + "\"?";
+  alert.informativeText =
+      "Are you sure you want to delete \"" + platform::shownTitle(bookmark.title) + "\"?";
   alert.buttons = {"Delete", "Cancel"};
   alert.style = platform::AlertStyle::Warning;
   std::shared_ptr<BookmarkListViewController> keep = shared_from_this();

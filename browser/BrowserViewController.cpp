@@ -6,6 +6,7 @@
 #include "model/Text.h"
 #include "model/Url.h"
 #include "platform/Callbacks.h"
+#include "platform/MenuLabels.h"
 
 namespace wrenlight {
 
@@ -428,7 +429,8 @@ void BrowserViewController::addCurrentPageToBookmarks() {
     return;
   }
   Bookmark created = newBookmarkForCurrentPage(*address);
-  const std::string title = created.title;
+  // The alert quotes the title as the menus show it: a page may name itself with megabytes.
+  const std::string title = platform::shownTitle(created.title);
   const Result<void> saved = bookmarks_.addBookmark(std::move(created));
   updatePageActionButtons();
 

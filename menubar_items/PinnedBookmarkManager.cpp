@@ -7,6 +7,7 @@
 #include "model/Notifications.h"
 #include "model/Url.h"
 #include "platform/Callbacks.h"
+#include "platform/MenuLabels.h"
 
 namespace wrenlight {
 
@@ -167,7 +168,7 @@ void PinnedBookmarkManager::createStatusItem(const Bookmark& bookmark) {
   item->setTitle("");
   item->setImagePosition(platform::ImagePosition::ImageOnly);
   configureIcon(*item, bookmark);
-  item->setToolTip(bookmark.title);
+  item->setToolTip(platform::shownTitle(bookmark.title));
 
   // The item holds its handlers, so they hold it (and the manager) only weakly.
   const std::weak_ptr<platform::StatusItem> weakItem = item;
@@ -205,7 +206,7 @@ void PinnedBookmarkManager::updateStatusItem(platform::StatusItem& item, const B
   const std::int64_t tag = tagFor(bookmark.id);
   item.setTag(tag);
   bookmarkIdMap_[tag] = bookmark.id;
-  item.setToolTip(bookmark.title);
+  item.setToolTip(platform::shownTitle(bookmark.title));
   // A picture already shown stays until a finished download replaces it.
   item.setTitle("");
   item.setImagePosition(platform::ImagePosition::ImageOnly);

@@ -8,6 +8,7 @@
 #include "model/Text.h"
 #include "model/Url.h"
 #include "platform/Callbacks.h"
+#include "platform/MenuLabels.h"
 #include "wrenlight/FaviconService.h"
 
 namespace wrenlight {
@@ -113,7 +114,8 @@ void PinnedBookmarkManager::iconImageDidLoad(const std::string& id, const std::s
                                              std::uint64_t request,
                                              const platform::HttpResponse& response) {
   if (response.error) {
-    platform_.log().log("DEBUG: Icon load error for " + title + ": " + *response.error);
+    platform_.log().log("DEBUG: Icon load error for " + platform::shownTitle(title) + ": " +
+                        *response.error);
     return;
   }
   // Out-of-date answers are not even decoded.

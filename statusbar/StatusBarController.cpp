@@ -5,6 +5,7 @@
 #include "model/Text.h"
 #include "model/Url.h"
 #include "platform/Callbacks.h"
+#include "platform/MenuLabels.h"
 #include "statusbar/AboutWindowController.h"
 #include "statusbar/BookmarkListWindowController.h"
 #include "statusbar/SettingsWindowController.h"
@@ -429,7 +430,9 @@ void StatusBarController::openDetachedWindow(const Bookmark& bookmark) {
       platform::Rect{{workArea.x + kDetachedWindowInset, workArea.y + kDetachedWindowInset},
                      {kDefaultBrowserWidth, kDefaultBrowserHeight}},
       style);
-  window->setTitle(bookmark.title);
+  // A title bar shows one line, and the log quotes one: both get the title as the menus show it.
+  const std::string shown = platform::shownTitle(bookmark.title);
+  window->setTitle(shown);
   window->setLevel(bookmark.isAlwaysOnTop ? platform::WindowLevel::Floating
                                           : platform::WindowLevel::Normal);
   window->setContent(view->view());
@@ -438,7 +441,7 @@ void StatusBarController::openDetachedWindow(const Bookmark& bookmark) {
   // The handler keeps the view and the title it was opened with; the controller only weakly.
   std::weak_ptr<StatusBarController> weak = weak_from_this();
   LogSink& log = platform_.log();
-  window->setWillCloseHandler([weak, view, id = bookmark.id, title = bookmark.title, &log] {
+  window->setWillCloseHandler([weak, view, id = bookmark.id, title = shown, &log] {
     if (platform::WebView* webView = view->webView()) {
       webView->stopLoading();
       webView->pauseAllMediaPlayback();
@@ -512,8 +515,8 @@ void StatusBarController::saveDebouncedSize(const std::weak_ptr<BrowserViewContr
   resized.preferredHeight = height;
   // A failed save is kept in memory and told by the bookmarks file's keeper.
   static_cast<void>(bookmarks_.updateBookmark(resized));
-  platform_.log().log("DEBUG: Saved debounced size for " + resized.title + ": (" +
-                      formatDecimal(width) + ", " + formatDecimal(height) + ")");
+  platform_.log().log("DEBUG: Saved debounced size for " + platform::shownTitle(resized.title) +
+                      ": (" + formatDecimal(width) + ", " + formatDecimal(height) + ")");
 }
 
 // ---- auxiliary windows ----

@@ -3,7 +3,9 @@
 #include <ostream>
 #include <tuple>
 
+#include "statusbar/BookmarkListWindowController.h"
 #include "tests/behaviour/BookmarkListFixture.h"
+#include "tests/behaviour/LongTitles.h"
 
 namespace wrenlight {
 namespace {
@@ -447,6 +449,35 @@ TEST_F(BookmarkListViewControllerTest, ADoubleClickOpensTheRowsBookmarkAndNothin
   EXPECT_TRUE(table().doubleClick(0));
   EXPECT_THAT(events(), ElementsAre("openBookmarkInPopover A"));
 }
+
+// ---- long titles ----
+
+class LongTitleRowTest : public BookmarkListViewControllerTest,
+                         public ::testing::WithParamInterface<testing::LongTitleCase> {};
+
+TEST_P(LongTitleRowTest, TheRowAndTheDeleteConfirmationShowTheCutTitle) {
+  start({plain("A", GetParam().title, "https://a.example/")});
+  EXPECT_THAT(shownTitles(), ElementsAre(GetParam().shown));
+
+  fake.dialogs().answerNextAlertWith("Cancel");
+  ASSERT_TRUE(rowButton(0, 7).click());
+  ASSERT_EQ(fake.dialogs().alerts().size(), 1u);
+  EXPECT_EQ(fake.dialogs().alerts()[0].alert.informativeText,
+            "Are you sure you want to delete \"" + GetParam().shown + "\"?");
+  // What is stored stays whole.
+  EXPECT_EQ(stored("A").title, GetParam().title);
+}
+
+TEST_P(LongTitleRowTest, TheManagersWindowKeepsItsOwnSize) {
+  startStore({plain("A", GetParam().title, "https://a.example/")});
+  BookmarkListWindowController manager(fake, store(), notifications, {});
+  manager.showWindow();
+  ASSERT_FALSE(fake.windows().empty());
+  EXPECT_EQ(fake.windows().back()->contentRect().size, List::kViewSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongTitleRowTest, ::testing::ValuesIn(testing::longTitleCases()),
+                         testing::LongTitleCaseName{});
 
 }  // namespace
 }  // namespace wrenlight

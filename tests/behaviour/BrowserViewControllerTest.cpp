@@ -5,6 +5,7 @@
 #include "browser/BrowserViewController.h"
 #include "model/Notifications.h"
 #include "tests/behaviour/ControllerTest.h"
+#include "tests/behaviour/LongTitles.h"
 #include "tests/fake/FakeImages.h"
 #include "tests/fake/ViewSearch.h"
 
@@ -427,6 +428,25 @@ TEST_F(BrowserViewControllerTest, AStarredPageThatCannotBeSavedSaysSoAndIsKept) 
   ASSERT_EQ(store().bookmarks().size(), 1u);
   EXPECT_TRUE(store().hasUnsavedChanges());
 }
+
+class LongTitleStarTest : public BrowserViewControllerTest,
+                          public ::testing::WithParamInterface<testing::LongTitleCase> {};
+
+TEST_P(LongTitleStarTest, TheStarsAlertQuotesTheCutTitleAndStoresItWhole) {
+  auto controller = make();
+  web(*controller).setTitle(GetParam().title);
+  web(*controller).simulateNavigation("https://example.org/");
+  fake.dialogs().answerNextAlert(platform::kFirstButtonResponse);
+  button(controller->addBookmarkButton()).click();
+
+  ASSERT_EQ(fake.dialogs().alerts().size(), 1u);
+  EXPECT_EQ(fake.dialogs().alerts()[0].alert.informativeText, "Saved: " + GetParam().shown);
+  ASSERT_EQ(store().bookmarks().size(), 1u);
+  EXPECT_EQ(store().bookmarks()[0].title, GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongTitleStarTest, ::testing::ValuesIn(testing::longTitleCases()),
+                         testing::LongTitleCaseName{});
 
 }  // namespace
 }  // namespace wrenlight

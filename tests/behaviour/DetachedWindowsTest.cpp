@@ -2,6 +2,7 @@
 
 #include "statusbar/StatusBarController.h"
 #include "tests/behaviour/ControllerTest.h"
+#include "tests/behaviour/LongTitles.h"
 #include "tests/fake/ViewSearch.h"
 
 namespace wrenlight {
@@ -294,6 +295,24 @@ TEST_F(DetachedWindowsTest, EachAboutCommandOpensAFloatingWindowThatOkCloses) {
   EXPECT_FALSE(about.isVisible());
   EXPECT_TRUE(fake.windows()[1]->isVisible());
 }
+
+class LongTitleWindowTest : public DetachedWindowsTest,
+                            public ::testing::WithParamInterface<testing::LongTitleCase> {};
+
+TEST_P(LongTitleWindowTest, TheWindowTitleAndTheLogShowTheCutTitle) {
+  Bookmark b = bookmark("D", GetParam().title, "https://d.example/");
+  start({b});
+  controller_->openDetachedWindow(b);
+  EXPECT_EQ(onlyWindow().title(), GetParam().shown);
+
+  ASSERT_TRUE(onlyWindow().userCloses());
+  EXPECT_TRUE(
+      fake.log().contains("DEBUG: Detached window closed and silenced for " + GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongTitleWindowTest,
+                         ::testing::ValuesIn(testing::longTitleCases()),
+                         testing::LongTitleCaseName{});
 
 }  // namespace
 }  // namespace wrenlight

@@ -11,6 +11,7 @@
 #include "model/Notifications.h"
 #include "model/Presets.h"
 #include "tests/behaviour/ControllerTest.h"
+#include "tests/behaviour/LongTitles.h"
 #include "tests/fake/MenuSearch.h"
 #include "tests/fake/ViewSearch.h"
 #include "wrenlight/FaviconService.h"
@@ -1177,6 +1178,20 @@ TEST_F(PinnedBookmarkManagerTest, TheDialogSavesIntoTheRecordAsStoredWhenItClose
   EXPECT_EQ(stored("A").sfSymbolName, "star");
   EXPECT_EQ(stored("A").preferredWidth, 820);
 }
+
+class LongTitleToolTipTest : public PinnedBookmarkManagerTest,
+                             public ::testing::WithParamInterface<testing::LongTitleCase> {};
+
+TEST_P(LongTitleToolTipTest, TheItemsToolTipIsTheCutTitle) {
+  start({flagged("A", GetParam().title, "https://a.example/")});
+  fake::FakeStatusItem* item = itemFor("A");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->toolTip(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongTitleToolTipTest,
+                         ::testing::ValuesIn(testing::longTitleCases()),
+                         testing::LongTitleCaseName{});
 
 }  // namespace
 }  // namespace wrenlight

@@ -44,6 +44,10 @@ void DesktopLabel::setLabelFor(const std::shared_ptr<platform::View>& view) {
 void DesktopLabel::setTruncatesTail(bool truncates) {
   gtk_label_set_ellipsize(label(), truncates ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
   gtk_label_set_single_line_mode(label(), truncates);
+  // A truncating label takes the width its place gives it and asks for none by its text: left
+  // at -1 its natural width is the whole text's, which GTK measures on every layout and which
+  // would widen the window of a table cell holding a long title.
+  gtk_label_set_max_width_chars(label(), truncates ? 1 : -1);
 }
 
 }  // namespace wrenlight::gtk
