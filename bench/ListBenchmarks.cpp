@@ -31,13 +31,17 @@ namespace fs = std::filesystem;
 constexpr int kRowsInView = 24;
 
 // A store of `count` generated bookmarks (every third pinned) in a folder of its own, with
-// the bookmarks manager and the status bar controller on the fake platform.
+// the bookmarks manager and the status bar controller on the fake platform. The first
+// bookmark's title is `firstTitleBytes` long when that is given.
 class Scene {
  public:
-  explicit Scene(std::size_t count, std::uint64_t seed = 1) {
+  explicit Scene(std::size_t count, std::uint64_t seed = 1, std::size_t firstTitleBytes = 0) {
     BookmarkCollection collection = makeCollection(count, seed, "mine");
     for (std::size_t i = 0; i < collection.bookmarks.size(); ++i) {
       collection.bookmarks[i].isPinned = i % 3 == 0;
+    }
+    if (firstTitleBytes > 0 && !collection.bookmarks.empty()) {
+      collection.bookmarks.front().title.assign(firstTitleBytes, 'w');
     }
     writeFile(folder_.path() / BookmarkStore::kFileName, makeDocument(collection));
     store_.emplace(folder_.path(), fileSystem_, log_, factory_, notifications_);
@@ -93,6 +97,18 @@ void finish(benchmark::State& state) {
 
 void listReload(benchmark::State& state) {
   Scene scene(sizeArgument(state));
+  for (auto _ : state) {
+    scene.list().reloadBookmarks();
+    scene.drawRowsInView();
+  }
+  finish(state);
+}
+
+// Opening the manager with one bookmark titled with 10 MB among `count`: the reload and the
+// rows in view, the huge one among them. Its row gets the cut title, so this costs what a
+// reload of short titles costs plus one copy of the record.
+void listReloadWithAHugeTitle(benchmark::State& state) {
+  Scene scene(sizeArgument(state), 1, std::size_t{10} << 20);
   for (auto _ : state) {
     scene.list().reloadBookmarks();
     scene.drawRowsInView();
@@ -173,6 +189,7 @@ void sizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(listReload)->Apply(sizes);
+BENCHMARK(listReloadWithAHugeTitle)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(listSearch, few_match, std::string("title 12"))->Apply(sizes);
 BENCHMARK_CAPTURE(listSearch, all_match, std::string("https://"))->Apply(sizes);
 BENCHMARK(menuRebuild)->Apply(sizes);
