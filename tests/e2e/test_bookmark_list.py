@@ -288,3 +288,24 @@ def test_a_malformed_file_shows_import_failed_and_changes_nothing(desktop, wrenl
     dismiss(manager, "Import Failed")
     assert read_file(app.bookmarks_file) == before
     assert manager.rows() == [("Alpha", "https://alpha.example/")]
+
+
+# ---------------------------------------------------------------- a long title
+
+
+def test_a_ten_megabyte_title_opens_the_manager_quickly_at_its_own_size(desktop, wrenlight):
+    huge = "w" * (10 << 20)
+    app = wrenlight(bookmarks=[bookmark("h", huge, "https://huge.example/"),
+                               bookmark("b", "Beta", "https://beta.example/", isPinned=False)])
+    started = time.monotonic()
+    manager = Manager(desktop, app)
+    # It took about 50 s while the row measured the whole title; a loaded machine still opens
+    # it well within this.
+    assert time.monotonic() - started < 10
+    window = manager.window
+    screen_width, _ = desktop.screen_size()
+    assert (window.geometry.width, window.geometry.height) == (950, 500), window
+    assert window.geometry.width <= screen_width, window
+    # The row shows the cut title, and the tray menu answers while the manager is open.
+    assert ("w" * 100 + "...", "https://huge.example/") in manager.rows()
+    assert "w" * 100 + "..." in menu_texts(app)
