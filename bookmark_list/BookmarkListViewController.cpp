@@ -25,6 +25,8 @@ constexpr double kAddWidth = 120;
 constexpr double kCellTextInset = 5;
 constexpr double kFirstRowButtonInset = 2;
 constexpr double kRowButtonSpacing = 4;
+// Far more than the address column shows, and far less than an address may hold.
+constexpr std::size_t kShownAddressCharacters = 1000;
 
 constexpr std::string_view kEditSymbol = "square.and.pencil";
 constexpr std::string_view kEditToolTip = "Edit bookmark name or URL";
@@ -269,7 +271,10 @@ std::shared_ptr<platform::View> BookmarkListViewController::textCell(
   const bool isURL = columnId == kURLColumn;
   // The cell shows one line of the title, so it gets only what a line can show: a title of
   // megabytes handed over whole would be measured whole by the desktop on every layout.
-  label->setText(isURL ? bookmark.url : platform::shownTitle(bookmark.title));
+  // The cell shows no more than its column's width of either; a whole address of megabytes
+  // would cost its layout as a title does.
+  label->setText(isURL ? platform::shownTitle(bookmark.url, kShownAddressCharacters)
+                       : platform::shownTitle(bookmark.title));
   label->setTextColor(isURL ? platform::TextColor::SecondaryLabel : platform::TextColor::Label);
   return cell;
 }

@@ -476,6 +476,17 @@ TEST_P(LongTitleRowTest, TheManagersWindowKeepsItsOwnSize) {
   EXPECT_EQ(fake.windows().back()->contentRect().size, List::kViewSize);
 }
 
+TEST_F(BookmarkListViewControllerTest, AnAddressOfMegabytesIsShownCutInItsCellAndKeptWhole) {
+  const std::string address = "https://a.example/?" + std::string(2'000'000, 'q');
+  start({plain("A", "Alpha", address)});
+  auto* label = fake::findView<fake::FakeLabel>(table().cell(List::kURLColumn, 0));
+  ASSERT_NE(label, nullptr);
+  EXPECT_LE(label->text().size(), 1003u);
+  EXPECT_TRUE(label->text().starts_with("https://a.example/?qqq"));
+  EXPECT_TRUE(label->text().ends_with("..."));
+  EXPECT_EQ(stored("A").url, address);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lengths, LongTitleRowTest, ::testing::ValuesIn(testing::longTitleCases()),
                          testing::LongTitleCaseName{});
 
