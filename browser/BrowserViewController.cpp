@@ -1,7 +1,5 @@
 #include "browser/BrowserViewController.h"
 
-#include <algorithm>
-
 #include "model/Notifications.h"
 #include "model/Text.h"
 #include "model/Url.h"
@@ -53,16 +51,21 @@ std::shared_ptr<platform::View> BrowserViewController::view() {
 
 platform::Size BrowserViewController::presentationSize() const {
   if (preferredContentSize_.width > 0 && preferredContentSize_.height > 0) {
-    return preferredContentSize_;
+    // Brought into the work area again: the screen may have become smaller since.
+    return shownSize(preferredContentSize_);
   }
-  return root_ ? root_->frameSize() : platform::Size{kInitialWidth, kInitialHeight};
+  return root_ ? root_->frameSize() : shownSize({kInitialWidth, kInitialHeight});
+}
+
+platform::Size BrowserViewController::shownSize(platform::Size wanted) const {
+  return platform::clampedViewSize(wanted, platform_.application().workArea());
 }
 
 // ---- building the view ----
 
 void BrowserViewController::loadView() {
   root_ = platform_.widgets().makeOverlay();
-  root_->setFrameSize({kInitialWidth, kInitialHeight});
+  root_->setFrameSize(shownSize({kInitialWidth, kInitialHeight}));
   setupWebView();
   setupToolbar();
   setupResizeAreas();
@@ -212,8 +215,7 @@ void BrowserViewController::setupResizeAreas() {
 
 void BrowserViewController::handleResize(double deltaWidth, double deltaHeight) {
   const platform::Size current = root_->frameSize();
-  const platform::Size size{std::max(current.width + deltaWidth, kMinimumSize),
-                            std::max(current.height + deltaHeight, kMinimumSize)};
+  const platform::Size size = shownSize({current.width + deltaWidth, current.height + deltaHeight});
   // Most drag events change nothing once a minimum is reached; they touch nothing either. A
   // first event, even without movement, makes the view adopt the size its frame has.
   if (preferredContentSize_ == size) {
@@ -276,8 +278,11 @@ void BrowserViewController::loadBookmark(const Bookmark& bookmark) {
   originalURL_ = normalized;
   const bool wasCurrent = currentBookmarkId_ && *currentBookmarkId_ == bookmark.id;
 
-  const platform::Size size{bookmark.preferredWidth.value_or(kDefaultBrowserWidth),
-                            bookmark.preferredHeight.value_or(kDefaultBrowserHeight)};
+  // A size no screen can hold (a hand-edited file, another program's) is shown as one that
+  // fits; the record keeps it until the program next writes a size for it, which is the shown
+  // one.
+  const platform::Size size = shownSize({bookmark.preferredWidth.value_or(kDefaultBrowserWidth),
+                                         bookmark.preferredHeight.value_or(kDefaultBrowserHeight)});
   if (preferredContentSize_ != size) {
     preferredContentSize_ = size;
     root_->setFrameSize(size);

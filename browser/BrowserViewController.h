@@ -11,6 +11,7 @@
 #include "model/NotificationCenter.h"
 #include "model/Presets.h"
 #include "platform/Platform.h"
+#include "platform/ViewSize.h"
 
 namespace wrenlight {
 
@@ -35,7 +36,7 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   static constexpr double kToolbarHeight = 40;
   static constexpr double kButtonWidth = 26;
   // The smallest width and height the resize strips give the view.
-  static constexpr double kMinimumSize = 320;
+  static constexpr double kMinimumSize = platform::kMinimumViewSize;
 
   static std::shared_ptr<BrowserViewController> create(platform::Platform& platform,
                                                        BookmarkStore& bookmarks,
@@ -54,7 +55,8 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   // Loads the normalised form of `text`, or the blank page for an empty text or
   // "about:blank". Without `preserveBookmarkId` the view stops belonging to its bookmark.
   void loadURL(std::string_view text, bool preserveBookmarkId);
-  // Adopts the bookmark's size, agent and identity, then loads or keeps the page.
+  // Adopts the bookmark's size (brought between 320 points and the work area; the record
+  // keeps what it has), agent and identity, then loads or keeps the page.
   void loadBookmark(const Bookmark& bookmark);
 
   // Whether the view shows nothing worth keeping: no web view yet, no address, or the blank
@@ -85,7 +87,8 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   ResizeArea* bottomResizeArea() const { return bottomResizeArea_.get(); }
 
   // Applies a size change from the resize strips, in points: the view, the detached window it
-  // is in (never the popover, which follows the delegate) and the delegate take the new size.
+  // is in (never the popover, which follows the delegate) and the delegate take the new size,
+  // kept between 320 points and the work area.
   void handleResize(double deltaWidth, double deltaHeight);
 
   // Toolbar actions.
@@ -127,6 +130,8 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   enum class PageFlag { Pinned, AddedToMenuBar };
   void toggleCurrentPageFlag(PageFlag flag);
   std::shared_ptr<platform::Image> symbol(std::string_view name) const;
+  // `wanted` as the view can be shown on this desktop.
+  platform::Size shownSize(platform::Size wanted) const;
 
   platform::Platform& platform_;
   BookmarkStore& bookmarks_;

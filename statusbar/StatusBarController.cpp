@@ -424,11 +424,12 @@ void StatusBarController::openDetachedWindow(const Bookmark& bookmark) {
   style.miniaturizable = true;
   style.resizable = true;
   // 100 points in from the top left corner of the work area: on this desktop the screen's
-  // origin is at its top left, and the work area keeps the window clear of the panels.
+  // origin is at its top left, and the work area keeps the window clear of the panels. The
+  // window is as large as the view, which has the bookmark's size brought into the work area.
   const platform::Point workArea = platform_.application().workArea().origin;
   std::shared_ptr<platform::Window> window = platform_.makeWindow(
       platform::Rect{{workArea.x + kDetachedWindowInset, workArea.y + kDetachedWindowInset},
-                     {kDefaultBrowserWidth, kDefaultBrowserHeight}},
+                     view->presentationSize()},
       style);
   // A title bar shows one line, and the log quotes one: both get the title as the menus show it.
   const std::string shown = platform::shownTitle(bookmark.title);

@@ -249,6 +249,87 @@ TEST_F(DetachedWindowsTest, SizeReportsResizeThePopoverAndSaveOnceAfterAPause) {
   EXPECT_EQ(fake.application().liveTimerCount(), 0);
 }
 
+// Sizes no screen can hold, as a hand-edited bookmarks file may have them: shown between 320
+// points and the work area of a 1280 x 800 screen with a 32-point panel, in the popover and
+// in a detached window; kept in the file until a drag saves the shown size.
+struct OddSizeCase {
+  const char* name;
+  bool detached;
+  platform::Size stored;
+  platform::Size shown;
+  // A drag of the right strip by this much, and the size it saves.
+  double dragWidth;
+  platform::Size saved;
+};
+
+void PrintTo(const OddSizeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OddSizeTest : public DetachedWindowsTest, public ::testing::WithParamInterface<OddSizeCase> {
+ protected:
+  Bookmark decodedFromFile(std::size_t position) {
+    Result<BookmarkCollection> read =
+        decodeBookmarks(testing::readText(folder() / "bookmarks.json"));
+    EXPECT_TRUE(read.ok());
+    return read.ok() ? read->bookmarks.at(position) : Bookmark{};
+  }
+};
+
+TEST_P(OddSizeTest, IsShownInsideTheWorkAreaAndStoredSoOnlyOnceTheRecordIsResized) {
+  const OddSizeCase& c = GetParam();
+  Bookmark odd = bookmark("O", "Odd", "https://o.example/");
+  odd.preferredWidth = c.stored.width;
+  odd.preferredHeight = c.stored.height;
+  Bookmark other = bookmark("N", "Other", "https://n.example/");
+  other.preferredWidth = 50000;
+  other.preferredHeight = 100;
+  start({odd, other});
+  fake.application().setWorkArea({{0, 32}, {1280, 768}});
+
+  if (c.detached) {
+    controller_->openDetachedWindow(odd);
+    EXPECT_EQ(onlyWindow().initialContentRect().size, c.shown);
+  } else {
+    controller_->openBookmarkInPopover(odd);
+    EXPECT_EQ(controller_->popover().contentSize(), c.shown);
+  }
+  auto view = controller_->browserViewControllers().at("O");
+  EXPECT_EQ(view->view()->frameSize(), c.shown);
+  EXPECT_EQ(view->presentationSize(), c.shown);
+
+  // Opening writes nothing: the file keeps what it had.
+  fake.application().advance(1);
+  EXPECT_EQ(decodedFromFile(0).preferredWidth, c.stored.width);
+  EXPECT_EQ(decodedFromFile(0).preferredHeight, c.stored.height);
+
+  // The strips start from the shown size, and what the drag saves is one that fits.
+  view->handleResize(c.dragWidth, 0);
+  fake.application().advance(1);
+  EXPECT_EQ(decodedFromFile(0).preferredWidth, c.saved.width);
+  EXPECT_EQ(decodedFromFile(0).preferredHeight, c.saved.height);
+  EXPECT_EQ(decodedFromFile(1).preferredWidth, 50000);
+  EXPECT_EQ(decodedFromFile(1).preferredHeight, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, OddSizeTest,
+    ::testing::Values(
+        OddSizeCase{"Huge_InThePopover", false, {40000, 40000}, {1280, 768}, -100, {1180, 768}},
+        OddSizeCase{"Huge_InADetachedWindow", true, {40000, 40000}, {1280, 768}, -100, {1180, 768}},
+        OddSizeCase{"NearlyTheLargestDouble_InThePopover",
+                    false,
+                    {1e308, 2147483648.0},
+                    {1280, 768},
+                    -280,
+                    {1000, 768}},
+        OddSizeCase{"NegativeAndZero_InThePopover", false, {-1e9, 0}, {320, 320}, 30, {350, 320}},
+        OddSizeCase{
+            "NegativeAndZero_InADetachedWindow", true, {-1e9, 0}, {320, 320}, 30, {350, 320}},
+        OddSizeCase{
+            "ADragOutwardsStopsAtTheWorkArea", true, {1200, 700}, {1200, 700}, 500, {1280, 700}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(DetachedWindowsTest, SizesOfTheGeneralViewOrADeletedBookmarkAreNotSaved) {
   Bookmark b = bookmark("S", "Sized", "https://s.example/");
   start({b});

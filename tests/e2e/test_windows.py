@@ -98,6 +98,34 @@ def stored(app, bookmark_id):
     return next(b for b in app.read_bookmarks() if b["id"] == bookmark_id)
 
 
+def web_process_rss(pid):
+    """The resident memory, in bytes, of each web process below the program `pid` (started by
+    it directly or through a sandbox helper)."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat", encoding="utf-8") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            # The name is in parentheses and may hold spaces; the parent's id follows it.
+            parents[int(entry)] = (int(stat.rsplit(")", 1)[1].split()[1]), stat.split("(", 1)[1].rsplit(")", 1)[0])
+    below = {pid}
+    for _ in range(4):
+        below |= {p for p, (parent, _) in parents.items() if parent in below}
+    sizes = []
+    for p in below:
+        if parents.get(p, (0, ""))[1].startswith("WebKitWebProces"):
+            try:
+                with open(f"/proc/{p}/status", encoding="utf-8") as f:
+                    rss = next(line for line in f if line.startswith("VmRSS:"))
+            except (OSError, StopIteration):
+                continue
+            sizes.append(int(rss.split()[1]) * 1024)
+    return sizes
+
+
 def controls(desktop, app, window):
     """What a screen reader sees in the program's windows named `window`."""
     out = desktop.run([PYTHON, os.path.join(HERE, "accessibility_tree.py"), str(app.proc.pid), window],
@@ -164,6 +192,29 @@ def test_dragging_a_strip_resizes_by_the_distance_not_below_320_and_saves_once(d
         record = stored(app, "dragged")
         assert (record["preferredWidth"], record["preferredHeight"]) == size, record
     desktop.screenshot(f"windows-dragged-{host.split()[0]}-smallest")
+
+
+def test_a_bookmark_sized_40000_opens_in_a_popover_no_larger_than_the_work_area(desktop, wrenlight):
+    """A size no screen can hold, as a hand-edited file may have it, is shown at the work
+    area's size at most; the page's web process stays small, and the file keeps the size."""
+    title = "Huge"
+    app = wrenlight(bookmarks=[bookmark("huge", title, desktop.url("/page.html"),
+                                        preferredWidth=40000, preferredHeight=40000)])
+    area = work_area(desktop)
+    app.choose(title, title)
+    popover = wait_until(lambda: (lambda r: r if r.width <= area.width and r.height <= area.height else None)(
+        app.popover()), 30, f"the popover within the work area {area}")
+    app.page_shown("windows-huge-page", popover, timeout=60)
+    popover = app.popover()
+    desktop.screenshot("windows-huge-popover")
+    # As large as the work area allows, and inside it, frame and all.
+    assert (popover.width, popover.height) == (area.width, area.height), (popover, area)
+    assert area.x <= popover.x and popover.x + popover.width <= area.x + area.width, (popover, area)
+    assert area.y <= popover.y and popover.y + popover.height <= area.y + area.height, (popover, area)
+    sizes = wait_until(lambda: web_process_rss(app.proc.pid), 30, "the web process")
+    assert max(sizes) < 1 << 30, sizes
+    record = stored(app, "huge")
+    assert (record["preferredWidth"], record["preferredHeight"]) == (40000, 40000), record
 
 
 def test_the_toolbar_fits_the_smallest_view_with_a_24_high_address_field(desktop, wrenlight):

@@ -162,6 +162,10 @@ void DesktopPopover::place() {
   GdkRectangle area{0, 0, width, height};
   if (monitor) {
     gdk_monitor_get_workarea(monitor, &area);
+    // Content as large as the work area (the most the controllers ask for) would put the
+    // frame's lines off screen; the content gives up those pixels instead.
+    width = std::min(width, area.width);
+    height = std::min(height, area.height);
   }
   const platform::PixelRect frame =
       platform::popoverFrame(anchor, width, height, {area.x, area.y, area.width, area.height});
