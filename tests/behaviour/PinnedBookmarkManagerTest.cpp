@@ -1122,7 +1122,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    b.menubarIconSize = 16;
                                    b.sfSymbolName = "star";
                                  },
-                                 "star", "", std::nullopt,
+                                 // An edit that trims back to the stored text, so that
+                                 // the dialog is saved with a change.
+                                 "star ", "", std::nullopt,
                                  [](Bookmark& b) { b.menubarIconSize = 13; },
                                  "symbol star 13 medium template"},
                       DialogCase{"ClearedFieldsFallBackToTheCustomEmoji",
