@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/ClosureHandler.h"
+#include "editor/StoredTextField.h"
 #include "model/Presets.h"
 #include "model/Text.h"
 
@@ -40,6 +41,7 @@ class EditorDialog {
       : platform_(platform) {
     build();
     fill(bookmark);
+    arrange();
   }
 
   platform::Alert alert(bool editing) const {
@@ -48,7 +50,7 @@ class EditorDialog {
     alert.informativeText = "Enter details below:";
     alert.buttons = {editing ? "Save" : "Add", "Cancel"};
     alert.accessoryView = stack_;
-    alert.initialFocus = title_;
+    alert.initialFocus = title_.field();
     return alert;
   }
 
@@ -65,10 +67,19 @@ class EditorDialog {
 
   Entered entered() const {
     Entered result;
-    result.title = trimWhitespaceAndNewlines(title_->text());
-    result.url = trimWhitespaceAndNewlines(url_->text());
-    result.sfSymbolName = presentUnlessEmpty(trimWhitespaceAndNewlines(iconText_->text()));
-    result.iconURL = presentUnlessEmpty(trimWhitespaceAndNewlines(iconURL_->text()));
+    // A field the user left alone gives the stored value back exactly, even one too long for
+    // the field to have held it all.
+    result.title = title_.isChanged() ? trimWhitespaceAndNewlines(title_.field()->text())
+                                      : title_.stored().value_or("");
+    result.url = url_.isChanged() ? trimWhitespaceAndNewlines(url_.field()->text())
+                                  : url_.stored().value_or("");
+    result.sfSymbolName =
+        iconText_.isChanged()
+            ? presentUnlessEmpty(trimWhitespaceAndNewlines(iconText_.field()->text()))
+            : iconText_.stored();
+    result.iconURL = iconURL_.isChanged()
+                         ? presentUnlessEmpty(trimWhitespaceAndNewlines(iconURL_.field()->text()))
+                         : iconURL_.stored();
     const int agentRow = agent_->selectedIndex();
     result.userAgent =
         agentRow >= 0 ? agentForEditorRow(static_cast<std::size_t>(agentRow), customAgent_->text())
@@ -111,11 +122,13 @@ class EditorDialog {
   }
 
   void build() {
-    title_ = field("Title (e.g. Google)", kTitleLabel);
-    url_ = field("URL (e.g. example.com)", kURLLabel);
-    iconText_ =
-        field("e.g. \xF0\x9F\x9A\x80, \xF0\x9F\x94\xA5, safari, terminal, YT, FB", kIconTextLabel);
-    iconURL_ = field("e.g. https://example.com/icon.png", kIconURLLabel);
+    title_ = StoredTextField(field("Title (e.g. Google)", kTitleLabel), "title");
+    url_ = StoredTextField(field("URL (e.g. example.com)", kURLLabel), "address");
+    iconText_ = StoredTextField(
+        field("e.g. \xF0\x9F\x9A\x80, \xF0\x9F\x94\xA5, safari, terminal, YT, FB", kIconTextLabel),
+        "icon text");
+    iconURL_ =
+        StoredTextField(field("e.g. https://example.com/icon.png", kIconURLLabel), "address");
     std::vector<std::string> sizes;
     for (const IconSizePreset& preset : kEditorIconSizePresets) {
       sizes.emplace_back(preset.label);
@@ -129,29 +142,6 @@ class EditorDialog {
     customAgent_ = field(std::string(kCustomAgentPlaceholder), kCustomAgentPlaceholder);
     customAgent_->setHidden(true);
     systemBrowser_ = platform_.widgets().makeCheckBox("Open in System Default Browser");
-
-    stack_ = platform_.widgets().makeStack(platform::Orientation::Vertical);
-    stack_->setSpacing(kRowSpacing);
-    stack_->setAlignment(platform::Alignment::Leading);
-    stack_->setInsets(platform::Insets{kInset, kInset, kInset, kInset});
-    const std::vector<std::shared_ptr<platform::View>> rows{rowLabel(kTitleLabel, title_),
-                                                            title_,
-                                                            rowLabel(kURLLabel, url_),
-                                                            url_,
-                                                            rowLabel(kIconTextLabel, iconText_),
-                                                            iconText_,
-                                                            rowLabel(kIconURLLabel, iconURL_),
-                                                            iconURL_,
-                                                            rowLabel(kSizeLabel, size_),
-                                                            size_,
-                                                            rowLabel(kAgentLabel, agent_),
-                                                            agent_,
-                                                            customAgent_,
-                                                            systemBrowser_};
-    for (const std::shared_ptr<platform::View>& row : rows) {
-      stack_->addArrangedView(row);
-    }
-    stack_->setFrameSize(kAccessorySize);
 
     // The custom agent field shows only while "Custom..." is chosen.
     agentChanged_ = std::make_shared<ClosureHandler>(
@@ -169,6 +159,35 @@ class EditorDialog {
     agent_->setSelectionHandler(ClosureHandler::target(agentChanged_));
   }
 
+  // The rows, once the fields are filled: a field whose stored value does not fit has its note
+  // right under it.
+  void arrange() {
+    stack_ = platform_.widgets().makeStack(platform::Orientation::Vertical);
+    stack_->setSpacing(kRowSpacing);
+    stack_->setAlignment(platform::Alignment::Leading);
+    stack_->setInsets(platform::Insets{kInset, kInset, kInset, kInset});
+    const auto addRow = [this](std::string_view text,
+                               const std::shared_ptr<platform::View>& control) {
+      stack_->addArrangedView(rowLabel(text, control));
+      stack_->addArrangedView(control);
+    };
+    const auto addTextRow = [&](std::string_view text, const StoredTextField& field) {
+      addRow(text, field.field());
+      if (field.note()) {
+        stack_->addArrangedView(field.note());
+      }
+    };
+    addTextRow(kTitleLabel, title_);
+    addTextRow(kURLLabel, url_);
+    addTextRow(kIconTextLabel, iconText_);
+    addTextRow(kIconURLLabel, iconURL_);
+    addRow(kSizeLabel, size_);
+    addRow(kAgentLabel, agent_);
+    stack_->addArrangedView(customAgent_);
+    stack_->addArrangedView(systemBrowser_);
+    stack_->setFrameSize(kAccessorySize);
+  }
+
   void fill(const std::optional<Bookmark>& bookmark) {
     const std::optional<double> storedSize = bookmark ? bookmark->menubarIconSize : std::nullopt;
     size_->selectItem(static_cast<int>(editorIconSizeRow(storedSize)));
@@ -182,19 +201,20 @@ class EditorDialog {
     if (!bookmark) {
       return;
     }
-    title_->setText(bookmark->title);
-    url_->setText(bookmark->url);
-    iconText_->setText(bookmark->sfSymbolName.value_or(""));
-    iconURL_->setText(bookmark->iconURL.value_or(""));
+    platform::Widgets& widgets = platform_.widgets();
+    title_.show(widgets, bookmark->title);
+    url_.show(widgets, bookmark->url);
+    iconText_.show(widgets, bookmark->sfSymbolName);
+    iconURL_.show(widgets, bookmark->iconURL);
     systemBrowser_->setChecked(bookmark->openInSystemBrowser);
   }
 
   platform::Platform& platform_;
   std::shared_ptr<platform::Stack> stack_;
-  std::shared_ptr<platform::TextField> title_;
-  std::shared_ptr<platform::TextField> url_;
-  std::shared_ptr<platform::TextField> iconText_;
-  std::shared_ptr<platform::TextField> iconURL_;
+  StoredTextField title_{nullptr, {}};
+  StoredTextField url_{nullptr, {}};
+  StoredTextField iconText_{nullptr, {}};
+  StoredTextField iconURL_{nullptr, {}};
   std::shared_ptr<platform::PopUpButton> size_;
   std::shared_ptr<platform::PopUpButton> agent_;
   std::shared_ptr<platform::TextField> customAgent_;

@@ -23,7 +23,12 @@ std::optional<std::string> trimmedOrAbsent(std::string_view text) {
 
 }  // namespace
 
-CustomIconDialog::CustomIconDialog(platform::Widgets& widgets, const Bookmark& bookmark) {
+CustomIconDialog::CustomIconDialog(platform::Widgets& widgets, const Bookmark& bookmark)
+    : iconText_(widgets.makeTextField(), "icon text"),
+      iconAddress_(widgets.makeTextField(), "address"),
+      // The field shows what the icon is made of: the icon text when there is one, else the
+      // custom emoji, which could otherwise be neither seen nor removed here.
+      iconTextIsEmoji_(!bookmark.sfSymbolName && bookmark.customEmoji) {
   alert_.message = "Change Custom Icon";
   alert_.informativeText = "Enter an Emoji, SF Symbol name, or an Icon URL:";
   alert_.buttons = {"Save", "Cancel"};
@@ -39,7 +44,8 @@ std::shared_ptr<platform::View> CustomIconDialog::makeAccessoryView(platform::Wi
   stack->setFrameSize(kAccessorySize);
 
   // Each label sits above the control it names, for a screen reader too.
-  const auto addRow = [&](std::string_view text, const std::shared_ptr<platform::View>& control) {
+  const auto addRow = [&](std::string_view text, const std::shared_ptr<platform::View>& control,
+                          const std::shared_ptr<platform::Label>& note = nullptr) {
     auto label = widgets.makeLabel(std::string(text));
     label->setFont(kLabelFont);
     label->setLabelFor(control);
@@ -48,17 +54,20 @@ std::shared_ptr<platform::View> CustomIconDialog::makeAccessoryView(platform::Wi
     control->setFixedSize(kControlSize.width, kControlSize.height);
     stack->addArrangedView(label);
     stack->addArrangedView(control);
+    // A value too long for its field says so right under it.
+    if (note) {
+      stack->addArrangedView(note);
+    }
   };
 
-  iconTextField_ = widgets.makeTextField();
-  iconTextField_->setPlaceholder("Leave empty to use URL or Favicon");
-  iconTextField_->setText(bookmark.sfSymbolName.value_or(""));
-  addRow("Emoji or SF Symbol (e.g. \xF0\x9F\x9A\x80, safari):", iconTextField_);  // 🚀
+  iconText_.field()->setPlaceholder("Leave empty to use URL or Favicon");
+  iconText_.show(widgets, iconTextIsEmoji_ ? bookmark.customEmoji : bookmark.sfSymbolName);
+  addRow("Emoji or SF Symbol (e.g. \xF0\x9F\x9A\x80, safari):", iconText_.field(),  // 🚀
+         iconText_.note());
 
-  iconAddressField_ = widgets.makeTextField();
-  iconAddressField_->setPlaceholder("https://example.com/icon.svg");
-  iconAddressField_->setText(bookmark.iconURL.value_or(""));
-  addRow("OR Icon URL (PNG/SVG):", iconAddressField_);
+  iconAddress_.field()->setPlaceholder("https://example.com/icon.svg");
+  iconAddress_.show(widgets, bookmark.iconURL);
+  addRow("OR Icon URL (PNG/SVG):", iconAddress_.field(), iconAddress_.note());
 
   sizeButton_ = widgets.makePopUpButton();
   std::vector<std::string> sizes;
@@ -69,14 +78,33 @@ std::shared_ptr<platform::View> CustomIconDialog::makeAccessoryView(platform::Wi
   // A size that is none of the rows leaves the list on its first row, "Small (13)".
   sizeButton_->selectItem(
       static_cast<int>(iconDialogSizeRow(bookmark.menubarIconSize).value_or(0)));
+  shownSizeRow_ = sizeButton_->selectedIndex();
   addRow("Icon Size:", sizeButton_);
   return stack;
 }
 
+bool CustomIconDialog::isChanged() const {
+  return iconText_.isChanged() || iconAddress_.isChanged() ||
+         sizeButton_->selectedIndex() != shownSizeRow_;
+}
+
 void CustomIconDialog::applyTo(Bookmark& bookmark) const {
-  bookmark.sfSymbolName = trimmedOrAbsent(iconTextField_->text());
-  // The address is stored unchecked; one that does not parse is passed over when shown.
-  bookmark.iconURL = trimmedOrAbsent(iconAddressField_->text());
+  // A field the user left alone keeps its stored value exactly, even one too long for the
+  // field to have held it all.
+  if (iconText_.isChanged()) {
+    std::optional<std::string> entered = trimmedOrAbsent(iconText_.field()->text());
+    if (iconTextIsEmoji_) {
+      // The field showed the emoji and the user replaced it: the emoji goes, and what was
+      // typed is the icon text as anywhere else (a symbol name, an emoji or a short text), so
+      // that the icon is made of what the field now shows.
+      bookmark.customEmoji.reset();
+    }
+    bookmark.sfSymbolName = std::move(entered);
+  }
+  if (iconAddress_.isChanged()) {
+    // The address is stored unchecked; one that does not parse is passed over when shown.
+    bookmark.iconURL = trimmedOrAbsent(iconAddress_.field()->text());
+  }
   const int row = sizeButton_->selectedIndex();
   const std::size_t chosen =
       row >= 0 && static_cast<std::size_t>(row) < kEditorIconSizePresets.size()

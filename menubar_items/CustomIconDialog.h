@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "editor/StoredTextField.h"
 #include "model/Bookmark.h"
 #include "platform/Views.h"
 #include "platform/Windows.h"
@@ -24,8 +25,14 @@ class CustomIconDialog {
   // "Save" is the first button.
   const platform::Alert& alert() const { return alert_; }
 
-  // Writes what the fields hold into `bookmark`, as "Save" stores it: the trimmed icon text
-  // and address (absent when nothing is left) and the chosen size. The custom emoji stays.
+  // Whether the user changed a field or the size: "Save" of an unchanged dialog stores nothing.
+  bool isChanged() const;
+
+  // Writes what the fields hold into `bookmark`, as "Save" of a changed dialog stores it: the
+  // trimmed icon text and address (absent when nothing is left) and the chosen size. A field
+  // the user did not change leaves its member as stored. The icon text field shows the custom
+  // emoji when there is no icon text; cleared, it removes the emoji, and typed into, the
+  // typed text becomes the icon text in the emoji's place.
   void applyTo(Bookmark& bookmark) const;
 
  private:
@@ -33,9 +40,12 @@ class CustomIconDialog {
                                                     const Bookmark& bookmark);
 
   platform::Alert alert_;
-  std::shared_ptr<platform::TextField> iconTextField_;
-  std::shared_ptr<platform::TextField> iconAddressField_;
+  StoredTextField iconText_;
+  StoredTextField iconAddress_;
+  // Whether the icon text field shows the custom emoji rather than the icon text.
+  bool iconTextIsEmoji_;
   std::shared_ptr<platform::PopUpButton> sizeButton_;
+  int shownSizeRow_ = -1;
 };
 
 }  // namespace wrenlight

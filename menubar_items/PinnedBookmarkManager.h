@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -135,6 +136,8 @@ class PinnedBookmarkManager : public std::enable_shared_from_this<PinnedBookmark
   std::weak_ptr<PinnedBookmarkManagerDelegate> delegate_;
   std::map<std::string, std::shared_ptr<platform::StatusItem>, std::less<>> statusItems_;
   std::map<std::int64_t, std::string> bookmarkIdMap_;
+  // The bookmarks whose Change Custom Icon dialog is up: one dialog per bookmark.
+  std::set<std::string, std::less<>> iconDialogsOpen_;
   // The newest icon download of each item; a download that finishes with another number is
   // out of date. Numbers are never reused, so an item made anew never meets its
   // predecessor's downloads.

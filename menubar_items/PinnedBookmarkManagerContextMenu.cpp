@@ -154,8 +154,18 @@ void PinnedBookmarkManager::editCustomIcon(const std::string& id) {
     return;
   }
   platform_.application().activate();
+  // The menu stays choosable while the dialog runs (a desktop may keep it open): a second
+  // choice for the same bookmark opens no second dialog. The platform has no call to raise a
+  // running modal dialog, so the activation above, which raises the window used last (that
+  // dialog, as a rule), is all the second choice does.
+  if (!iconDialogsOpen_.insert(id).second) {
+    return;
+  }
   CustomIconDialog dialog(platform_.widgets(), *record);
-  if (platform_.dialogs().runModal(dialog.alert()) != platform::kFirstButtonResponse) {
+  const int response = platform_.dialogs().runModal(dialog.alert());
+  iconDialogsOpen_.erase(id);
+  // Saving an unchanged dialog writes nothing, not even the size shown for a record without.
+  if (response != platform::kFirstButtonResponse || !dialog.isChanged()) {
     return;
   }
   saveChange(id, [&](Bookmark& b) { dialog.applyTo(b); });

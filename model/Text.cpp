@@ -293,6 +293,15 @@ std::string trimWhitespaceAndNewlines(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
+std::string_view firstCodePoints(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t taken = 0; end < text.size() && taken < count; ++taken) {
+    std::uint32_t c = 0;
+    end += decodeAt(text, end, c);
+  }
+  return text.substr(0, end);
+}
+
 std::string formatDecimal(double value) {
   char buffer[32];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ std::string firstCharacterUppercased(std::string_view text);
 // Whether `text` is well-formed UTF-8: no stray byte, overlong form, surrogate or code point
 // above U+10FFFF.
 bool isWellFormedUtf8(std::string_view text);
+
+// The first `count` code points of `text` (all of it when it has no more), as a text field
+// that holds at most `count` characters keeps them. A stray byte counts as one code point.
+std::string_view firstCodePoints(std::string_view text, std::size_t count);
 
 // A number as the log shows it: the shortest text that reads back as the same value, with a
 // fraction always written ("820.0", "820.5").

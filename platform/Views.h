@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,11 @@ class Label : public virtual View {
 // select all) with their key equivalents.
 class TextField : public virtual View {
  public:
+  // The most characters (code points) a field holds: a GTK entry keeps no more than this (its
+  // buffer counts in 16 bits) and cuts a longer text without a word. A dialog that shows a
+  // stored value longer than this must not take the cut text back for the value.
+  static constexpr std::size_t kMaximumLength = 65535;
+
   virtual void setText(std::string text) = 0;
   virtual std::string text() const = 0;
   virtual void setPlaceholder(std::string placeholder) = 0;

@@ -40,6 +40,7 @@ struct DesktopPlatformFolders {
 class DesktopPlatform : public platform::Platform {
  public:
   explicit DesktopPlatform(const DesktopPlatformFolders& folders);
+  ~DesktopPlatform() override;
   DesktopPlatform(const DesktopPlatform&) = delete;
   DesktopPlatform& operator=(const DesktopPlatform&) = delete;
 

@@ -321,5 +321,114 @@ TEST_F(BookmarkEditorTest, AnEditOfABookmarkDeletedMeanwhileStoresNothing) {
   EXPECT_THAT(events(), ElementsAre("post", "reload"));
 }
 
+// ---- values longer than a text field holds ----
+
+// A stored value of 70,000 characters: more than a field holds (a GTK entry's limit).
+std::string tooLong(char letter) {
+  const std::string text(70000, letter);
+  EXPECT_GT(text.size(), platform::TextField::kMaximumLength);
+  return text;
+}
+
+struct LongField {
+  const char* name;
+  FakeTextField* Editor::*field;
+  std::optional<std::string> Bookmark::*optionalMember;
+  std::string Bookmark::*member;
+  std::string note;
+};
+
+const LongField kLongFields[] = {
+    {"Title", &Editor::title, nullptr, &Bookmark::title,
+     "This title is too long to edit here; it is kept as it is"},
+    {"Address", &Editor::url, nullptr, &Bookmark::url,
+     "This address is too long to edit here; it is kept as it is"},
+    {"IconText", &Editor::iconText, &Bookmark::sfSymbolName, nullptr,
+     "This icon text is too long to edit here; it is kept as it is"},
+};
+
+enum class Edit { Untouched, Edited };
+
+struct LongFieldCase {
+  LongField field;
+  bool tooLong;
+  Edit edit;
+};
+
+void PrintTo(const LongFieldCase& c, std::ostream* os) {
+  *os << c.field.name << (c.tooLong ? " too long" : " of a normal length")
+      << (c.edit == Edit::Edited ? ", edited" : ", untouched");
+}
+
+class BookmarkEditorLongFieldTest : public BookmarkEditorTest,
+                                    public ::testing::WithParamInterface<LongFieldCase> {
+ protected:
+  static void set(Bookmark& b, const LongField& field, std::string value) {
+    if (field.member) {
+      b.*field.member = std::move(value);
+    } else {
+      b.*field.optionalMember = std::move(value);
+    }
+  }
+  static std::optional<std::string> get(const Bookmark& b, const LongField& field) {
+    return field.member ? std::optional<std::string>(b.*field.member) : b.*field.optionalMember;
+  }
+};
+
+TEST_P(BookmarkEditorLongFieldTest, SaveKeepsTheStoredValueWholeUnlessTheFieldIsEdited) {
+  const LongFieldCase& c = GetParam();
+  Bookmark b = everything("E");
+  const std::string value = c.tooLong ? tooLong('x') : std::string("Stored value");
+  set(b, c.field, value);
+  start({b});
+  std::vector<std::string> notes;
+  edit(0, "Save", [&](Editor& editor) {
+    FakeTextField* field = editor.*c.field.field;
+    // The field shows what it can hold of the value.
+    EXPECT_EQ(field->text(), value.substr(0, platform::TextField::kMaximumLength));
+    for (const std::string& note :
+         {kLongFields[0].note, kLongFields[1].note, kLongFields[2].note}) {
+      if (fake::findView<FakeLabel>(editor.root, fake::withText(note))) {
+        notes.push_back(note);
+      }
+    }
+    if (c.edit == Edit::Edited) {
+      field->typeText(" Edited text ");
+    }
+  });
+  // The note shows under the one field too short for its value, and under no other.
+  if (c.tooLong) {
+    EXPECT_THAT(notes, ElementsAre(c.field.note));
+  } else {
+    EXPECT_THAT(notes, IsEmpty());
+  }
+  Bookmark expected = b;
+  if (c.edit == Edit::Edited) {
+    set(expected, c.field, "Edited text");
+  }
+  EXPECT_EQ(get(stored("E"), c.field), get(expected, c.field));
+  EXPECT_EQ(stored("E"), expected);
+  EXPECT_EQ(fileContents(), store().bookmarks());
+}
+
+std::vector<LongFieldCase> longFieldCases() {
+  std::vector<LongFieldCase> cases;
+  for (const LongField& field : kLongFields) {
+    for (const bool tooLong : {true, false}) {
+      for (const Edit edit : {Edit::Untouched, Edit::Edited}) {
+        cases.push_back({field, tooLong, edit});
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, BookmarkEditorLongFieldTest, ::testing::ValuesIn(longFieldCases()),
+                         [](const auto& param) {
+                           const LongFieldCase& c = param.param;
+                           return std::string(c.field.name) + (c.tooLong ? "TooLong" : "Normal") +
+                                  (c.edit == Edit::Edited ? "Edited" : "Untouched");
+                         });
+
 }  // namespace
 }  // namespace wrenlight

@@ -1123,7 +1123,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    b.menubarIconSize = 16;
                                    b.sfSymbolName = "star";
                                  },
-                                 "star", "", std::nullopt,
+                                 // An edit that trims back to the stored text, so that
+                                 // the dialog is saved with a change.
+                                 "star ", "", std::nullopt,
                                  [](Bookmark& b) { b.menubarIconSize = 13; },
                                  "symbol star 13 medium template"},
                       DialogCase{"ClearedFieldsFallBackToTheCustomEmoji",
@@ -1192,6 +1194,140 @@ TEST_P(LongTitleToolTipTest, TheItemsToolTipIsTheCutTitle) {
 INSTANTIATE_TEST_SUITE_P(Lengths, LongTitleToolTipTest,
                          ::testing::ValuesIn(testing::longTitleCases()),
                          testing::LongTitleCaseName{});
+
+TEST_F(PinnedBookmarkManagerTest, SavingAnUnchangedDialogStoresNothing) {
+  start({flagged("A", "Alpha", "https://a.example/")});
+  ASSERT_EQ(stored("A").menubarIconSize, std::nullopt);
+  const std::vector<Bookmark> before = savedFile();
+  events.clear();
+  fake.dialogs().answerNextAlertWith("Save");
+  ASSERT_TRUE(fake::choose(exportedMenu("A"), {"Change Custom Icon..."}));
+  // Not even the size the list showed for a record without one.
+  EXPECT_EQ(stored("A").menubarIconSize, std::nullopt);
+  EXPECT_EQ(savedFile(), before);
+  EXPECT_TRUE(events.empty());
+}
+
+struct EmojiCase {
+  const char* name;
+  // What the user types into the icon text field; none: the field is left alone.
+  std::optional<std::string> typed;
+  std::optional<std::string> customEmoji;
+  std::optional<std::string> sfSymbolName;
+};
+
+void PrintTo(const EmojiCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PinnedBookmarkEmojiTest : public PinnedBookmarkManagerTest,
+                                public ::testing::WithParamInterface<EmojiCase> {};
+
+TEST_P(PinnedBookmarkEmojiTest, TheIconTextFieldShowsTheEmojiAndSavesItBack) {
+  const EmojiCase& c = GetParam();
+  Bookmark b = flagged("A", "Alpha", "https://a.example/");
+  b.customEmoji = "\xF0\x9F\x90\xA6";  // 🐦
+  start({b});
+  std::string shownText;
+  fake.dialogs().answerNextAlertWith("Save", [&](const platform::Alert& alert) {
+    auto* field = fake::findView<fake::FakeTextField>(
+        alert.accessoryView.get(), fake::withPlaceholder("Leave empty to use URL or Favicon"));
+    shownText = field->text();
+    if (c.typed) {
+      field->typeText(*c.typed);
+    } else {
+      // Something else changes, so that the dialog is saved with a change.
+      ASSERT_TRUE(
+          fake::findView<fake::FakePopUpButton>(alert.accessoryView.get())->choose("Large (18)"));
+    }
+  });
+  ASSERT_TRUE(fake::choose(exportedMenu("A"), {"Change Custom Icon..."}));
+  EXPECT_EQ(shownText, "\xF0\x9F\x90\xA6");
+  EXPECT_EQ(stored("A").customEmoji, c.customEmoji);
+  EXPECT_EQ(stored("A").sfSymbolName, c.sfSymbolName);
+  EXPECT_EQ(savedFile().at(0), stored("A"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emoji, PinnedBookmarkEmojiTest,
+    ::testing::Values(EmojiCase{"LeftAloneItStays", std::nullopt, "\xF0\x9F\x90\xA6", std::nullopt},
+                      EmojiCase{"ClearedItGoes", " ", std::nullopt, std::nullopt},
+                      // What the user types takes the emoji's place as the icon text.
+                      EmojiCase{"ReplacedItGivesWayToTheTypedIconText", "star", std::nullopt,
+                                "star"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(PinnedBookmarkManagerTest, TheDialogKeepsIconValuesTooLongForTheirFieldsUnlessEdited) {
+  const std::string longText(70000, 'x');
+  const std::string longAddress = "data:image/png;base64," + std::string(70000, 'A');
+  Bookmark b = flagged("A", "Alpha", "https://a.example/");
+  b.sfSymbolName = longText;
+  b.iconURL = longAddress;
+  start({b});
+  std::vector<std::string> notes;
+  fake.dialogs().answerNextAlertWith("Save", [&](const platform::Alert& alert) {
+    for (auto* label : fake::findViews<fake::FakeLabel>(alert.accessoryView.get())) {
+      if (label->text().ends_with("is too long to edit here; it is kept as it is")) {
+        notes.push_back(label->text());
+      }
+    }
+    ASSERT_TRUE(
+        fake::findView<fake::FakePopUpButton>(alert.accessoryView.get())->choose("Large (18)"));
+  });
+  ASSERT_TRUE(fake::choose(exportedMenu("A"), {"Change Custom Icon..."}));
+  EXPECT_THAT(notes, ElementsAre("This icon text is too long to edit here; it is kept as it is",
+                                 "This address is too long to edit here; it is kept as it is"));
+  EXPECT_EQ(stored("A").sfSymbolName, longText);
+  EXPECT_EQ(stored("A").iconURL, longAddress);
+  EXPECT_EQ(stored("A").menubarIconSize, 18);
+
+  fake.dialogs().answerNextAlertWith("Save", [&](const platform::Alert& alert) {
+    fake::findViews<fake::FakeTextField>(alert.accessoryView.get())[0]->typeText("star");
+  });
+  ASSERT_TRUE(fake::choose(exportedMenu("A"), {"Change Custom Icon..."}));
+  EXPECT_EQ(stored("A").sfSymbolName, "star");
+  EXPECT_EQ(stored("A").iconURL, longAddress);
+  EXPECT_EQ(savedFile().at(0), stored("A"));
+}
+
+TEST_F(PinnedBookmarkManagerTest, ChoosingChangeCustomIconAgainWhileItsDialogIsUpOpensNoSecond) {
+  start({flagged("A", "Alpha", "https://a.example/"), flagged("B", "Beta", "https://b.example/")});
+  const platform::Menu menu = exportedMenu("A");
+  fake.dialogs().answerNextAlertWith("Save", [&](const platform::Alert& alert) {
+    // The menu is still there while the dialog runs.
+    ASSERT_TRUE(fake::choose(menu, {"Change Custom Icon..."}));
+    fake::findViews<fake::FakeTextField>(alert.accessoryView.get())[0]->typeText("star");
+  });
+  ASSERT_TRUE(fake::choose(menu, {"Change Custom Icon..."}));
+  EXPECT_EQ(fake.dialogs().alerts().size(), 1u);
+  EXPECT_EQ(stored("A").sfSymbolName, "star");
+
+  // Once it has closed, the next choice opens one again; another bookmark's opens meanwhile.
+  fake.dialogs().answerNextAlertWith("Cancel", [&](const platform::Alert&) {
+    fake.dialogs().answerNextAlertWith("Cancel");
+    ASSERT_TRUE(fake::choose(exportedMenu("B"), {"Change Custom Icon..."}));
+  });
+  ASSERT_TRUE(fake::choose(menu, {"Change Custom Icon..."}));
+  EXPECT_EQ(fake.dialogs().alerts().size(), 3u);
+  EXPECT_EQ(fake.dialogs().unusedAnswerCount(), 0);
+}
+
+TEST_F(PinnedBookmarkManagerTest, QuittingWhileTheDialogIsUpClosesItAsCancelled) {
+  start({flagged("A", "Alpha", "https://a.example/")});
+  const std::vector<Bookmark> before = savedFile();
+  events.clear();
+  // The user types, then quits from the tray menu, and "Save" is never reached.
+  fake.dialogs().answerNextAlertWith("Save", [&](const platform::Alert& alert) {
+    fake::findViews<fake::FakeTextField>(alert.accessoryView.get())[0]->typeText("star");
+    fake.application().terminate();
+  });
+  ASSERT_TRUE(fake::choose(exportedMenu("A"), {"Change Custom Icon..."}));
+  EXPECT_TRUE(fake.application().terminated());
+  EXPECT_EQ(fake.dialogs().alerts().at(0).response, fake::buttonResponse(1));  // "Cancel"
+  EXPECT_EQ(stored("A").sfSymbolName, std::nullopt);
+  EXPECT_EQ(savedFile(), before);
+  EXPECT_TRUE(events.empty());
+}
 
 }  // namespace
 }  // namespace wrenlight

@@ -473,6 +473,20 @@ def test_remove_from_menubar_takes_the_item_away_and_keeps_the_bookmark(desktop,
     assert pinned_in_main_menu(app) == ["Stays"]
 
 
+def test_quit_while_change_custom_icon_is_open_closes_it_and_exits(desktop, wrenlight):
+    marks = [bookmark("icon", "Icon", desktop.url("/page.html"), isAddedToMenuBar=True, sfSymbolName="globe")]
+    app = wrenlight(bookmarks=marks)
+    items = wait_until(lambda: bookmark_items(desktop, ["icon"]), 30, "the item")
+    with open(app.bookmarks_file, "rb") as f:
+        before = f.read()
+    choose(items["icon"], ["Change Custom Icon..."])
+    wait_until(app.windows, 30, "the Change Custom Icon dialog")
+    # The dialog runs a loop of its own; Quit still ends the program, the dialog as cancelled.
+    app.quit_through_menu()
+    assert app.wait_exit(timeout=15) == 0
+    with open(app.bookmarks_file, "rb") as f:
+        assert f.read() == before
+
 @pytest.mark.parametrize("path, pick, after", [
     (["Pin to Quick Access"], "mouse", {"isPinned": True}),
     (["Icon Size", "Large"], "Return", {"menubarIconSize": 18}),

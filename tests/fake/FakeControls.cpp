@@ -2,16 +2,21 @@
 
 #include <algorithm>
 
+#include "model/Text.h"
 #include "platform/Callbacks.h"
 #include "tests/fake/FakeImages.h"
 
 namespace wrenlight::fake {
 
+void FakeTextField::setText(std::string text) {
+  text_ = std::string(firstCodePoints(text, kMaximumLength));
+}
+
 bool FakeTextField::typeText(std::string text) {
   if (!editable_ || !isInteractive()) {
     return false;
   }
-  text_ = std::move(text);
+  setText(std::move(text));
   if (change_) {
     change_();
   }

@@ -47,7 +47,8 @@ class FakeLabel : public platform::Label, public FakeView {
 class FakeTextField : public platform::TextField, public FakeView {
  public:
   explicit FakeTextField(bool isSearchField) : isSearchField_(isSearchField) {}
-  void setText(std::string text) override { text_ = std::move(text); }
+  // Keeps at most kMaximumLength characters, as a GTK entry does.
+  void setText(std::string text) override;
   std::string text() const override { return text_; }
   void setPlaceholder(std::string placeholder) override { placeholder_ = std::move(placeholder); }
   std::string placeholder() const override { return placeholder_; }
@@ -62,7 +63,8 @@ class FakeTextField : public platform::TextField, public FakeView {
   platform::Font font() const { return font_; }
   int focusCount() const { return focusCount_; }
 
-  // The user replaces the text with `text`: the change handler runs once.
+  // The user replaces the text with `text` (cut to kMaximumLength characters, as pasting into
+  // a GTK entry cuts it): the change handler runs once.
   bool typeText(std::string text);
   // The user presses Return in the field.
   bool submit();

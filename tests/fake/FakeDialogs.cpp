@@ -30,9 +30,19 @@ int FakeDialogs::runModal(const platform::Alert& alert) {
     ADD_FAILURE() << "a modal alert cannot be held: \"" << alert.message << "\"";
     script_.pop_front();
   }
-  const int response = answerAlert(alert);
+  runningModalsCancelled_.push_back(false);
+  int response = answerAlert(alert);
+  if (runningModalsCancelled_.back()) {
+    response =
+        buttonResponse(alert.buttons.empty() ? 0 : static_cast<int>(alert.buttons.size()) - 1);
+  }
+  runningModalsCancelled_.pop_back();
   alerts_[index].response = response;
   return response;
+}
+
+void FakeDialogs::cancelRunningModals() {
+  runningModalsCancelled_.assign(runningModalsCancelled_.size(), true);
 }
 
 void FakeDialogs::beginSheet(const platform::Alert& alert, platform::Window& parent,

@@ -19,7 +19,9 @@ constexpr int buttonResponse(int index) {
 // scripted answer; one of the wrong kind, or none at all, fails the test (an alert is then
 // answered with its first button, a panel is cancelled). Sheets and panels complete before
 // the call returns, unless the answer says to hold them: then their completion waits for
-// completeHeldSheet / completeHeldPanel.
+// completeHeldSheet / completeHeldPanel. A modal alert closed by cancelRunningModals while
+// its answer is being given (the application quits from `beforeAnswer`) answers as Escape
+// does, with its last button, whatever the script said.
 class FakeDialogs : public platform::Dialogs {
  public:
   enum class Kind { Modal, Sheet, OpenPanel, SavePanel };
@@ -46,6 +48,9 @@ class FakeDialogs : public platform::Dialogs {
                     std::function<void(std::optional<std::string> path)> completion) override;
   void runSavePanel(const platform::FilePanel& panel,
                     std::function<void(std::optional<std::string> path)> completion) override;
+
+  // Closes every modal alert running now, as quitting does.
+  void cancelRunningModals();
 
   // ---- the script ----
   // The next alert (modal or sheet) gets `response`; `beforeAnswer` runs first, with the
@@ -98,6 +103,8 @@ class FakeDialogs : public platform::Dialogs {
   std::vector<ShownPanel> panels_;
   std::deque<HeldSheet> heldSheets_;
   std::deque<HeldPanel> heldPanels_;
+  // The alerts of the runModal calls under way, innermost last: whether each was closed.
+  std::vector<bool> runningModalsCancelled_;
 };
 
 }  // namespace wrenlight::fake

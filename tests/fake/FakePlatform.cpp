@@ -4,7 +4,10 @@
 
 namespace wrenlight::fake {
 
-FakePlatform::FakePlatform() = default;
+FakePlatform::FakePlatform() {
+  // Quitting closes the running alerts, as on the desktop.
+  application_.setTerminateHandler([this] { dialogs_.cancelRunningModals(); });
+}
 FakePlatform::~FakePlatform() = default;
 
 std::shared_ptr<platform::Popover> FakePlatform::makePopover() {

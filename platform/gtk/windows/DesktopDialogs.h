@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Windows.h"
 #include "platform/gtk/GObjectPtr.h"
@@ -39,6 +40,11 @@ class DesktopDialogs : public platform::Dialogs {
   void runSavePanel(const platform::FilePanel& panel,
                     std::function<void(std::optional<std::string> path)> completion) override;
 
+  // Closes every modal alert running now as Escape closes it, so that each runModal returns
+  // its Cancel-like answer; alerts asked for afterwards, while the program quits, are
+  // answered so at once without being shown.
+  void cancelRunningModals();
+
  private:
   struct Session;
 
@@ -49,6 +55,10 @@ class DesktopDialogs : public platform::Dialogs {
   void endSession(Session* session);
 
   std::list<std::unique_ptr<Session>> sessions_;
+  // The dialogs of the runModal calls under way, innermost last; each call keeps its own
+  // reference while it runs.
+  std::vector<GtkDialog*> runningModals_;
+  bool cancelling_ = false;
 };
 
 }  // namespace wrenlight::gtk
