@@ -196,6 +196,28 @@ def test_escape_in_the_editor_changes_nothing(desktop, wrenlight):
     assert read_file(app.bookmarks_file) == before
 
 
+def test_an_address_too_long_for_the_editor_saved_untouched_stays_whole(desktop, wrenlight):
+    """GTK's entries hold 65,535 characters; an address longer than that (state-carrying
+    addresses exist) is shown cut with a note, and kept whole unless it is edited."""
+    address = "https://alpha.example/?state=" + "s" * 70_000
+    app = wrenlight(bookmarks=[bookmark("a", "Alpha", address)])
+    manager = Manager(desktop, app)
+    manager.click(manager.node(role="push button", name="Edit bookmark name or URL"))
+    manager.message("Edit Bookmark")
+    wait_until(lambda: [n for n in manager.tree() if n["role"] == "label" and n["showing"]
+                        and n["text"].startswith("This address is too long to edit here")], 20,
+               "the note under the address")
+    desktop.screenshot("bookmark-editor-too-long")
+    # The title is changed, the address is not.
+    desktop.type_text(" renamed")
+    save = wait_until(lambda: [n for n in manager.tree() if n["role"] == "push button" and n["name"] == "Save"
+                               and n["showing"]], 20, "the editor's Save button")[0]
+    manager.click(save)
+    saved = wait_until(lambda: (lambda b: b if b[0]["title"] != "Alpha" else None)(
+        json.loads(read_file(app.bookmarks_file))["bookmarks"]), 30, "the edit saved")
+    assert saved[0]["url"] == address
+
+
 # ---------------------------------------------------------------- export and import
 
 
