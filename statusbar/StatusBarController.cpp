@@ -6,6 +6,7 @@
 #include "model/Url.h"
 #include "platform/Callbacks.h"
 #include "platform/MenuLabels.h"
+#include "platform/ViewSize.h"
 #include "statusbar/AboutWindowController.h"
 #include "statusbar/BookmarkListWindowController.h"
 #include "statusbar/SettingsWindowController.h"
@@ -207,6 +208,52 @@ void StatusBarController::bookmarksDidChange(const BookmarkChange& change) {
   }
   if (change.reset || change.fields.contains(&Bookmark::isAlwaysOnTop)) {
     updateWindowLevels(change);
+  }
+  storeShownSizes(change);
+}
+
+void StatusBarController::storeShownSizes(const BookmarkChange& change) {
+  const platform::Rect workArea = platform_.application().workArea();
+  // Without a work area to measure by, nothing says a size is too large.
+  if (change.reset || change.origin != BookmarkChange::Origin::Program ||
+      !(workArea.size.width > 0 && workArea.size.height > 0)) {
+    return;
+  }
+  const std::vector<Bookmark>& stored = bookmarks_.bookmarks();
+  for (const BookmarkChange::Record& record : change.records) {
+    // A change of the size itself was made to fit already (a drag stops at the work area).
+    if (record.kind != BookmarkChange::Kind::Updated ||
+        record.fields.contains(&Bookmark::preferredWidth) ||
+        record.fields.contains(&Bookmark::preferredHeight) || record.position >= stored.size() ||
+        stored[record.position].id != record.id) {
+      continue;
+    }
+    const Bookmark& bookmark = stored[record.position];
+    if (!bookmark.preferredWidth && !bookmark.preferredHeight) {
+      continue;
+    }
+    const platform::Size wanted{bookmark.preferredWidth.value_or(kDefaultBrowserWidth),
+                                bookmark.preferredHeight.value_or(kDefaultBrowserHeight)};
+    const platform::Size shown = platform::clampedViewSize(wanted, workArea);
+    if (shown == wanted) {
+      continue;
+    }
+    // A size no screen here can hold (from a file another program wrote, say) is stored as it
+    // is shown once the program writes the record anyway; on a later pass, since the store is
+    // still telling its observers of this change.
+    platform_.application().postToMainQueue(
+        weakly(weak_from_this(),
+               [id = record.id, position = record.position, shown](StatusBarController& self) {
+                 const std::optional<std::size_t> found = self.bookmarks_.positionOf(id, position);
+                 if (!found) {
+                   return;
+                 }
+                 Bookmark fitted = self.bookmarks_.bookmarks()[*found];
+                 fitted.preferredWidth = shown.width;
+                 fitted.preferredHeight = shown.height;
+                 // A failed save is kept in memory and told by the bookmarks file's keeper.
+                 static_cast<void>(self.bookmarks_.replaceBookmark(*found, std::move(fitted)));
+               }));
   }
 }
 

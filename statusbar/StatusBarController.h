@@ -109,6 +109,9 @@ class StatusBarController : public BrowserViewControllerDelegate,
                           void (StatusBarController::*action)(const Bookmark&));
   // Whether `change` touches what the main menu shows.
   bool menuShows(const BookmarkChange& change) const;
+  // Stores the shown size of a record whose stored size no screen here holds, once the program
+  // has changed that record for another reason.
+  void storeShownSizes(const BookmarkChange& change);
   // Sets each open detached window's level from its bookmark as stored.
   void updateWindowLevels(const BookmarkChange& change);
 

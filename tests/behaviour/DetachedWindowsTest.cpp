@@ -310,6 +310,14 @@ TEST_P(OddSizeTest, IsShownInsideTheWorkAreaAndStoredSoOnlyOnceTheRecordIsResize
   EXPECT_EQ(decodedFromFile(0).preferredHeight, c.saved.height);
   EXPECT_EQ(decodedFromFile(1).preferredWidth, 50000);
   EXPECT_EQ(decodedFromFile(1).preferredHeight, 100);
+
+  // Any other change of the other record stores its size as it is shown, too.
+  EXPECT_TRUE(store().togglePinned("N").ok());
+  EXPECT_EQ(decodedFromFile(1).preferredWidth, 50000);
+  fake.application().advance(0.1);
+  EXPECT_EQ(decodedFromFile(1).preferredWidth, 1280);
+  EXPECT_EQ(decodedFromFile(1).preferredHeight, 320);
+  EXPECT_TRUE(decodedFromFile(1).isPinned);
 }
 
 INSTANTIATE_TEST_SUITE_P(
