@@ -150,12 +150,10 @@ void BookmarkListViewController::viewDidLoad() {
   tableView_->setRowHeight(kRowHeight);
   reloadBookmarks();
   bookmarksRegistration_ = notifications_.addObserver(
-      kBookmarksDidChange, std::function<void(const BookmarkChange&)>(
-                               [weak = weak_from_this()](const BookmarkChange& change) {
-                                 if (auto self = weak.lock()) {
-                                   self->bookmarksDidChange(change);
-                                 }
-                               }));
+      kBookmarksDidChange,
+      weakly(weak_from_this(), [](BookmarkListViewController& self, const BookmarkChange& change) {
+        self.bookmarksDidChange(change);
+      }));
 }
 
 void BookmarkListViewController::focusSearchField() {

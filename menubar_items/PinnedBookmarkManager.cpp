@@ -30,12 +30,10 @@ PinnedBookmarkManager::PinnedBookmarkManager(platform::Platform& platform, Bookm
 
 void PinnedBookmarkManager::construct() {
   bookmarksRegistration_ = notifications_.addObserver(
-      kBookmarksDidChange, std::function<void(const BookmarkChange&)>(
-                               [weak = weak_from_this()](const BookmarkChange& change) {
-                                 if (std::shared_ptr<PinnedBookmarkManager> self = weak.lock()) {
-                                   self->bookmarksDidChange(change);
-                                 }
-                               }));
+      kBookmarksDidChange,
+      weakly(weak_from_this(), [](PinnedBookmarkManager& self, const BookmarkChange& change) {
+        self.bookmarksDidChange(change);
+      }));
   syncStatusItems();
 }
 

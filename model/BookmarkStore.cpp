@@ -188,8 +188,7 @@ void BookmarkStore::adoptFile(ChangedFile theirs) {
   knowsFile_ = true;
 }
 
-bool BookmarkStore::catchUpWithFile() {
-  const fs::path file = fileURL();
+bool BookmarkStore::catchUpWithFile(const fs::path& file) {
   ChangedFile theirs;
   std::string reason;
   const FileState state = readChangedFile(file, theirs, reason);
@@ -264,14 +263,13 @@ Result<void> BookmarkStore::retrySave() {
   return announce(BookmarkChange{});
 }
 
-void BookmarkStore::save() {
+void BookmarkStore::save(const fs::path& file) {
   lastSaveSucceeded_ = false;
   Result<std::string> bytes = encodeInPlace(bookmarks_);
   if (!bytes.ok()) {
     lastSaveError_ = bytes.error().description;
     return;
   }
-  const fs::path file = fileURL();
   if (saveBlockedBecause_) {
     lastSaveError_ = *saveBlockedBecause_;
     log_.log("DEBUG: BookmarkManager - Save error: " + *saveBlockedBecause_);
@@ -291,11 +289,12 @@ void BookmarkStore::save() {
 Result<void> BookmarkStore::announce(BookmarkChange change) {
   // Written over the newest file, never over an older picture of it: what another program
   // wrote since this one last read or wrote comes in first.
-  if (catchUpWithFile()) {
+  const fs::path file = fileURL();
+  if (catchUpWithFile(file)) {
     change.reset = true;
     change.records.clear();
   }
-  save();
+  save(file);
   notify(std::move(change));
   return lastSave();
 }

@@ -109,7 +109,8 @@ class BookmarkStore {
 
  private:
   void load();
-  void save();
+  // Writes the list to `file` (fileURL()).
+  void save(const std::filesystem::path& file);
   // Saves, then tells the observers about `change`.
   Result<void> announce(BookmarkChange change);
   // How the last save went.
@@ -135,7 +136,7 @@ class BookmarkStore {
   // Before a save: merges in what another program wrote since (this program's version of a
   // record both changed wins) or sets an unreadable file aside. Answers whether the list took
   // in anything.
-  bool catchUpWithFile();
+  bool catchUpWithFile(const std::filesystem::path& file);
   void rememberFile(const std::filesystem::path& file, std::string bytes);
   // Saves and announces a change of the one record at `position`, which was `before`.
   Result<void> announceUpdate(std::size_t position, const Bookmark& before);

@@ -53,7 +53,8 @@ class NotificationCenter {
   [[nodiscard]] Registration addObserver(std::string_view name, std::function<void()> observer);
   void post(std::string_view name);
 
-  // An observer of a broadcast that carries `Payload`; it sees the payload of each post.
+  // An observer of a broadcast that carries `Payload`; it sees the payload of each post. (One
+  // that needs only the name observes `notification.name`.)
   template <typename Payload>
   [[nodiscard]] Registration addObserver(
       Notification<Payload> notification,
@@ -63,12 +64,6 @@ class NotificationCenter {
         observer(*static_cast<const Payload*>(payload));
       }
     });
-  }
-  // Observers that take no payload hear the name alone.
-  template <typename Payload>
-  [[nodiscard]] Registration addObserver(Notification<Payload> notification,
-                                         std::type_identity_t<std::function<void()>> observer) {
-    return addObserver(notification.name, std::move(observer));
   }
   template <typename Payload>
   void post(Notification<Payload> notification, const Payload& payload) {

@@ -21,11 +21,10 @@ BookmarksFileKeeper::BookmarksFileKeeper(platform::Platform& platform, BookmarkS
 
 void BookmarksFileKeeper::construct() {
   bookmarksRegistration_ = notifications_.addObserver(
-      kBookmarksDidChange, [weak = weak_from_this()](const BookmarkChange& change) {
-        if (std::shared_ptr<BookmarksFileKeeper> self = weak.lock()) {
-          self->bookmarksDidChange(change);
-        }
-      });
+      kBookmarksDidChange,
+      weakly(weak_from_this(), [](BookmarksFileKeeper& self, const BookmarkChange& change) {
+        self.bookmarksDidChange(change);
+      }));
   // The store's first save (the default bookmarks of a first start) comes before the keeper.
   if (store_.hasUnsavedChanges()) {
     saveDidFail(store_.saveError());

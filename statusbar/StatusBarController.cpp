@@ -48,12 +48,10 @@ void StatusBarController::construct() {
       kSettingsDidChange,
       weakly(weak_from_this(), [](StatusBarController& self) { self.settingsDidChange(); }));
   bookmarksRegistration_ = notifications_.addObserver(
-      kBookmarksDidChange, std::function<void(const BookmarkChange&)>(
-                               [weak = weak_from_this()](const BookmarkChange& change) {
-                                 if (std::shared_ptr<StatusBarController> self = weak.lock()) {
-                                   self->bookmarksDidChange(change);
-                                 }
-                               }));
+      kBookmarksDidChange,
+      weakly(weak_from_this(), [](StatusBarController& self, const BookmarkChange& change) {
+        self.bookmarksDidChange(change);
+      }));
 }
 
 // ---- the main tray item and its menu ----

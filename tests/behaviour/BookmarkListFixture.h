@@ -37,7 +37,7 @@ class BookmarkListTest : public ControllerTest {
     startStore(bookmarks);
     // Registered before the list's own observer, so an announcement is logged before the
     // reload it causes.
-    posted_ = notifications.addObserver(kBookmarksDidChange,
+    posted_ = notifications.addObserver(kBookmarksDidChange.name,
                                         std::function<void()>([this] { log("post"); }));
     list_ = BookmarkListViewController::create(fake, store(), notifications);
     list_->setDelegate(delegate_);

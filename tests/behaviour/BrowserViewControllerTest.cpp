@@ -303,7 +303,7 @@ TEST_F(BrowserViewControllerTest, PagesCannotOpenLocalFilesOrOtherSchemesThrough
 
 TEST_F(BrowserViewControllerTest, PinCreatesAPinnedBookmarkThenFlipsIt) {
   int posts = 0;
-  auto registration = notifications.addObserver(kBookmarksDidChange, [&] { ++posts; });
+  auto registration = notifications.addObserver(kBookmarksDidChange.name, [&] { ++posts; });
   auto controller = make();
   web(*controller).setTitle("Example Page");
   web(*controller).simulateNavigation("https://example.org/");

@@ -100,7 +100,7 @@ class PinnedBookmarkManagerTest : public testing::ControllerTest {
   PinnedBookmarkManager& start(const std::vector<Bookmark>& bookmarks, bool withDelegate = true) {
     startStore(bookmarks);
     posted_ =
-        notifications.addObserver(kBookmarksDidChange, [this] { events.push_back("posted"); });
+        notifications.addObserver(kBookmarksDidChange.name, [this] { events.push_back("posted"); });
     manager_ = PinnedBookmarkManager::create(fake, store(), notifications);
     if (withDelegate) {
       manager_->setDelegate(delegate_);

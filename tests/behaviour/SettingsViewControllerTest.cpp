@@ -45,8 +45,8 @@ class SettingsViewControllerTest : public testing::ControllerTest {
     fake.application().setExecutablePath(kProgram);
     settingsPosted_ =
         notifications.addObserver(kSettingsDidChange, [this] { record("SettingsDidChange"); });
-    bookmarksPosted_ =
-        notifications.addObserver(kBookmarksDidChange, [this] { record("BookmarksDidChange"); });
+    bookmarksPosted_ = notifications.addObserver(kBookmarksDidChange.name,
+                                                 [this] { record("BookmarksDidChange"); });
     settings_ = SettingsViewController::create(fake, store(), notifications);
     settings_->view();
     return *settings_;
