@@ -112,11 +112,11 @@ std::string unreadToolTip(int count) {
   return unreadBadgeLabel(count) + " unread";
 }
 
-std::string titleWithUnreadCount(std::string_view title, int count) {
+std::string unreadMenuSuffix(int count) {
   if (count <= 0) {
-    return std::string(title);
+    return {};
   }
-  return std::string(title) + " (" + unreadBadgeLabel(count) + ")";
+  return " (" + unreadBadgeLabel(count) + ")";
 }
 
 }  // namespace wrenlight

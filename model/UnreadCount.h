@@ -24,7 +24,7 @@ std::string unreadBadgeLabel(int count);
 // The tool tip of an icon whose page has `count` (above 0) unread: "3 unread".
 std::string unreadToolTip(int count);
 
-// A menu entry's title with the count after it: "Mail (3)"; the title alone for 0.
-std::string titleWithUnreadCount(std::string_view title, int count);
+// What follows a menu entry's title for `count`: " (3)" ("Mail (3)"); nothing for 0.
+std::string unreadMenuSuffix(int count);
 
 }  // namespace wrenlight

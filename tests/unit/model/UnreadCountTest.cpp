@@ -55,8 +55,9 @@ TEST(UnreadCount, BadgesToolTipsAndMenuTitlesShowAtMostNinetyNine) {
   EXPECT_EQ(unreadBadgeLabel(100), "99+");
   EXPECT_EQ(unreadToolTip(3), "3 unread");
   EXPECT_EQ(unreadToolTip(250), "99+ unread");
-  EXPECT_EQ(titleWithUnreadCount("Mail", 3), "Mail (3)");
-  EXPECT_EQ(titleWithUnreadCount("Mail", 0), "Mail");
+  EXPECT_EQ(unreadMenuSuffix(3), " (3)");
+  EXPECT_EQ(unreadMenuSuffix(120), " (99+)");
+  EXPECT_EQ(unreadMenuSuffix(0), "");
 }
 
 }  // namespace
