@@ -296,10 +296,11 @@ void DesktopStatusItem::redraw() {
       return;
     }
     const platform::Size size = picture->size();
-    GObjectPtr<GdkPixbuf> drawn =
-        badge_ && picture->isTemplate()
-            ? renderTemplate(*picture, pixels(size.width), pixels(size.height))
-            : picture->render(pixels(size.width), pixels(size.height));
+    // A panel draws a symbolic icon as large as its icons, whatever size it was asked for; with
+    // a badge it stays that large, its rim inside the canvas.
+    GObjectPtr<GdkPixbuf> drawn = badge_ && picture->isTemplate()
+                                      ? renderTemplate(*picture, kIconCanvas - 2, kIconCanvas - 2)
+                                      : picture->render(pixels(size.width), pixels(size.height));
     if (drawn) {
       shown = onCanvas(drawn.get());
     }

@@ -9,12 +9,8 @@
 namespace wrenlight::gtk {
 namespace {
 
-// Parts of the picture's shorter side: a count's circle is large enough for two digits to
-// read at a panel's 16 pixels, a dot only large enough to be seen.
-constexpr double kCountDiameter = 0.6;
-constexpr double kDotDiameter = 0.4;
 // The text's height within the circle, and the room beside a text wider than the circle.
-constexpr double kTextHeight = 0.72;
+constexpr double kTextHeight = 0.75;
 constexpr double kTextPadding = 0.12;
 // The transparent ring between the badge and the picture, in pixels.
 constexpr double kRing = 1.0;
@@ -57,7 +53,7 @@ GObjectPtr<GdkPixbuf> withBadge(GdkPixbuf* picture, const platform::Badge& badge
   const int height = gdk_pixbuf_get_height(picture);
   const double side = std::min(width, height);
   const bool isDot = badge.text.empty();
-  const double diameter = std::round(side * (isDot ? kDotDiameter : kCountDiameter));
+  const double diameter = std::round(side * (isDot ? kBadgeDotDiameter : kBadgeCountDiameter));
 
   Measured text;
   double barWidth = diameter;

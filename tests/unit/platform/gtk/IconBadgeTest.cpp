@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/gtk/tray/IconBadge.h"
@@ -9,6 +10,8 @@ namespace {
 
 // The panel's picture is 24 pixels high (see DesktopStatusBar.cpp).
 constexpr int kSide = 24;
+const int kCircle = static_cast<int>(std::lround(kSide * kBadgeCountDiameter));
+const int kDot = static_cast<int>(std::lround(kSide * kBadgeDotDiameter));
 
 struct Rgba {
   int r, g, b, a;
@@ -113,12 +116,10 @@ TEST_P(IconBadgeTest, SitsRedOnTheLowerRightCornerWithWhiteText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Badges, IconBadgeTest,
-    ::testing::Values(
-        // A count's circle is 60 % of the side (14 pixels), a dot's 40 % (10 pixels).
-        BadgeCase{"OneDigit", "3", kSide - 14, kSide - 14, true},
-        BadgeCase{"TwoDigits", "12", kSide - 14, kSide - 20, true},
-        BadgeCase{"NinetyNinePlus", "99+", kSide - 17, 0, true},
-        BadgeCase{"PlainDot", "", kSide - 10, kSide - 10, false}),
+    ::testing::Values(BadgeCase{"OneDigit", "3", kSide - kCircle, kSide - kCircle, true},
+                      BadgeCase{"TwoDigits", "12", kSide - kCircle, kSide - kCircle - 6, true},
+                      BadgeCase{"NinetyNinePlus", "99+", kSide - kCircle - 3, 0, true},
+                      BadgeCase{"PlainDot", "", kSide - kDot, kSide - kDot, false}),
     [](const ::testing::TestParamInfo<BadgeCase>& shown) { return std::string(shown.param.name); });
 
 TEST(IconBadge, IsCutOutOfThePictureUnderItByATransparentRing) {
@@ -127,7 +128,7 @@ TEST(IconBadge, IsCutOutOfThePictureUnderItByATransparentRing) {
   ASSERT_TRUE(badged);
   // Along the row through the badge's middle, from the left: the picture's blue, then a
   // transparent gap, then the badge's red.
-  const int y = kSide - 7;
+  const int y = kSide - kCircle / 2;
   int x = 0;
   while (x < kSide && pixelAt(badged.get(), x, y).b > 200 && pixelAt(badged.get(), x, y).a == 255) {
     ++x;
@@ -151,7 +152,7 @@ TEST(IconBadge, FollowsAWiderPictureToItsRightEdge) {
   ASSERT_TRUE(badged);
   EXPECT_EQ(gdk_pixbuf_get_width(badged.get()), 40);
   const Drawn drawn = look(badged.get(), wide.get());
-  EXPECT_EQ(drawn.leftmostRed, 40 - 14);
+  EXPECT_EQ(drawn.leftmostRed, 40 - kCircle);
 }
 
 TEST(IconBadge, NoPictureNoBadge) {
