@@ -13,6 +13,7 @@ import os
 
 import pytest
 
+from test_edit_keys import show_bookmark
 from test_wrenlight import TOOLBAR_ROW_Y, WRENLIGHT, bookmark, web_area, wrenlight  # noqa: F401 (the fixture)
 from wl_e2e import wait_until
 
@@ -42,13 +43,7 @@ def open_page(desktop, app, where):
     """Shows the bookmark in the popover (from the tray menu) or in its own window (from its
     own tray item), clicks into the page to give it the keyboard, and answers its place."""
     desktop.reset_fixture()
-    if where == "popover":
-        app.choose("Escape", "Escape")
-        shown = app.popover()
-    else:
-        desktop.wait_for_item("wrenlight-escape").activate(*app.icon.center)
-        shown = wait_until(lambda: [w for w in app.windows() if w.name == "Escape"], 30,
-                           "the page's window")[0].geometry
+    shown = show_bookmark(desktop, app, "Escape", "escape", where)
     wait_page(desktop, "the page loaded", lambda r: r.get("dialog") == "open")
     area = web_area(shown, frame=1 if where == "popover" else 0)
     desktop.click(area.x + area.width // 2, area.y + area.height - 40)
