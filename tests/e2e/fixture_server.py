@@ -11,6 +11,10 @@ Pages (templates in fixtures/):
   /second.html        "Wrenlight Second Page", for back and forward
   /edit-keys.html     an editor with its own undo, redo, select-all, cut, copy and
                       paste, and a plain text area; reports frame "edit-keys"
+  /unread.html        a mail page that titles itself with each text queued on the
+                      /command channel ?channel= ("unread"); reports that frame
+  /escape.html        a dialog of the page's own that Escape closes (the key then
+                      used); reports frame "escape"
   /ua.html            the request's User-Agent in the title and the body
   /set-cookie.html    sets wl_fixture (or ?name=) to ?value= with a year's Max-Age
   /cookies.html       the Cookie header the request came with
