@@ -1,5 +1,7 @@
 #include "statusbar/StatusBarController.h"
 
+#include <algorithm>
+
 #include "model/DefaultBookmarks.h"
 #include "model/Notifications.h"
 #include "model/Text.h"

@@ -109,7 +109,8 @@ TEST(ShownTitle, ASuffixAlwaysShowsAfterTheTitleAndTheWholeStaysWithinTheLimit) 
     EXPECT_EQ(shownTitleFollowedBy(title, suffix), shown) << title.size();
     // Shown once more where menus show titles, it stays as it is.
     EXPECT_EQ(shownTitle(shownTitleFollowedBy(title, suffix)), shown) << title.size();
-  }
+  }  // Without a suffix the title stays whole, to be cut where it is shown, as any title is.
+  EXPECT_EQ(shownTitleFollowedBy(std::string(10'000, 'a'), ""), std::string(10'000, 'a'));
 }
 
 TEST(DbusmenuLabel, DoublesUnderscoresOfTheShownTitle) {
