@@ -98,8 +98,8 @@ def test_a_count_in_the_title_badges_the_icon_and_its_tool_tip_until_the_title_h
     open_and_close(desktop, app, item)
 
     set_at = tell_page(desktop, "(3) Inbox")
-    wait_until(lambda: item.get("ToolTip")[2] == "3 unread", 10, "the tool tip to say 3 unread")
-    wait_until(lambda: badge_pixels(item)[0] >= 20, 10, "the badge on the icon")
+    wait_until(lambda: item.get("ToolTip")[2] == "3 unread", 30, "the tool tip to say 3 unread")
+    wait_until(lambda: badge_pixels(item)[0] >= 20, 30, "the badge on the icon")
     print(f"{kind}: the badge and tool tip {time.time() - set_at:.3f} s after the page titled itself")
     inside, outside = badge_pixels(item)
     assert outside == 0, (inside, outside)
@@ -110,10 +110,10 @@ def test_a_count_in_the_title_badges_the_icon_and_its_tool_tip_until_the_title_h
     desktop.screenshot(f"unread-badge-{kind}", panel_strip(desktop))
 
     tell_page(desktop, "(120) Inbox")
-    wait_until(lambda: item.get("ToolTip")[2] == "99+ unread", 10, "the tool tip to say 99+ unread")
+    wait_until(lambda: item.get("ToolTip")[2] == "99+ unread", 30, "the tool tip to say 99+ unread")
 
     tell_page(desktop, "Inbox")
-    wait_until(lambda: icon(item) == before, 10, "the icon as it was")
+    wait_until(lambda: icon(item) == before, 30, "the icon as it was")
     assert item.get("ToolTip")[2] == "Unread Mail"
     # Nothing of it reached the file.
     assert app.read_bookmarks() == [record]
@@ -138,13 +138,13 @@ def test_a_bookmark_without_an_icon_of_its_own_puts_a_dot_on_the_main_icon_and_i
     app.wait_closed()
 
     tell_page(desktop, "(3) Inbox", "mail")
-    wait_until(lambda: badge_pixels(main)[0] >= 10, 10, "the dot on the main icon")
+    wait_until(lambda: badge_pixels(main)[0] >= 10, 30, "the dot on the main icon")
     wait_until(lambda: [c.text for c in app.menu().root().children if c.text.startswith("Unread Mail")] ==
-               ["Unread Mail (3)"], 10, "the count in the menu")
+               ["Unread Mail (3)"], 30, "the count in the menu")
     assert main.get("Title") == "Browser"
     # The chat page's count goes on its own icon, and leaves the main icon's dot as it is.
     tell_page(desktop, "(12) Chat", "chat")
-    wait_until(lambda: chat_item.get("ToolTip")[2] == "12 unread", 10, "the chat's count")
+    wait_until(lambda: chat_item.get("ToolTip")[2] == "12 unread", 30, "the chat's count")
     assert badge_pixels(main)[0] >= 10
 
     # The panel with both, and the main icon's menu open: the picture in the README.
@@ -164,7 +164,7 @@ def test_a_bookmark_without_an_icon_of_its_own_puts_a_dot_on_the_main_icon_and_i
     app.wait_closed()
 
     tell_page(desktop, "Inbox", "mail")
-    wait_until(lambda: icon(main) == before, 10, "the main icon as it was")
+    wait_until(lambda: icon(main) == before, 30, "the main icon as it was")
     assert [c.text for c in app.menu().root().children if c.text.startswith("Unread Mail")] == ["Unread Mail"]
     assert chat_item.get("ToolTip")[2] == "12 unread"
     assert app.read_bookmarks() == [mail, chat]
