@@ -2,6 +2,7 @@
 
 #include "model/Notifications.h"
 #include "model/Text.h"
+#include "model/UnreadCount.h"
 #include "model/Url.h"
 #include "platform/Callbacks.h"
 #include "platform/MenuLabels.h"
@@ -86,6 +87,10 @@ void BrowserViewController::setupWebView() {
   loadingObservation_ = webView_->observeLoading([weak, &application] {
     application.postToMainQueue(
         weakly(weak, [](BrowserViewController& self) { self.loadingDidChange(); }));
+  });
+  titleObservation_ = webView_->observeTitle([weak, &application] {
+    application.postToMainQueue(
+        weakly(weak, [](BrowserViewController& self) { self.titleDidChange(); }));
   });
   webView_->setNavigationFinishedHandler(
       weakly(weak, [](BrowserViewController& self) { self.navigationDidFinish(); }));
@@ -365,6 +370,19 @@ void BrowserViewController::loadingDidChange() {
     progressIndicator_->startAnimation();
   } else {
     progressIndicator_->stopAnimation();
+  }
+}
+
+void BrowserViewController::titleDidChange() {
+  // The title is read now, not when it changed: a page that counts up quickly costs one
+  // update for its latest count. Only a change of the count itself is told.
+  const int count = unreadCountInTitle(webView_->title().value_or(""));
+  if (count == unreadCount_) {
+    return;
+  }
+  unreadCount_ = count;
+  if (std::shared_ptr<BrowserViewControllerDelegate> delegate = delegate_.lock()) {
+    delegate->browserViewControllerUnreadCountDidChange(*this);
   }
 }
 

@@ -17,12 +17,14 @@ namespace wrenlight {
 
 class BrowserViewController;
 
-// The owner of a browser view, told when the user drags the view to a new size.
+// The owner of a browser view, told when the user drags the view to a new size and when the
+// unread count its page's title shows has changed.
 class BrowserViewControllerDelegate {
  public:
   virtual ~BrowserViewControllerDelegate() = default;
   virtual void browserViewControllerDidResize(BrowserViewController& controller, double width,
                                               double height) = 0;
+  virtual void browserViewControllerUnreadCountDidChange(BrowserViewController& controller) = 0;
 };
 
 // One web view under a toolbar (back, forward, home, address field with a spinner, pin,
@@ -68,6 +70,9 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   const std::optional<std::string>& originalURL() const { return originalURL_; }
   const std::optional<std::string>& lastVisitedURL() const { return lastVisitedURL_; }
   platform::Size preferredContentSize() const { return preferredContentSize_; }
+  // What the page's title says is unread ("(3) Inbox"), 0 when it says nothing; followed while
+  // the view is hidden too, and never stored.
+  int unreadCount() const { return unreadCount_; }
   // The size a popover should give the view: its preferred size, or, while nothing has
   // set one, the size the view was built at.
   platform::Size presentationSize() const;
@@ -117,6 +122,7 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   void loadRequest(const std::string& url);
   void urlDidChange();
   void loadingDidChange();
+  void titleDidChange();
   void navigationDidFinish();
   void showWebViewAddress();
   void updateNavigationButtons();
@@ -151,6 +157,7 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   std::shared_ptr<platform::Spinner> progressIndicator_;
   std::unique_ptr<platform::Observation> urlObservation_;
   std::unique_ptr<platform::Observation> loadingObservation_;
+  std::unique_ptr<platform::Observation> titleObservation_;
   std::optional<std::string> originalURL_;
   // The site the web view is made for: the first bookmark's address, empty for the general
   // browser.
@@ -161,6 +168,7 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   std::unique_ptr<ResizeArea> bottomResizeArea_;
   std::optional<std::string> currentBookmarkId_;
   platform::Size preferredContentSize_;
+  int unreadCount_ = 0;
 };
 
 }  // namespace wrenlight

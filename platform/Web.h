@@ -64,6 +64,9 @@ class WebView : public virtual View {
   [[nodiscard]] virtual std::unique_ptr<Observation> observeURL(std::function<void()> changed) = 0;
   [[nodiscard]] virtual std::unique_ptr<Observation> observeLoading(
       std::function<void()> changed) = 0;
+  // The page's title, also while the view is hidden (a page keeps working in the tray).
+  [[nodiscard]] virtual std::unique_ptr<Observation> observeTitle(
+      std::function<void()> changed) = 0;
   virtual void setNavigationFinishedHandler(std::function<void()> handler) = 0;
   // A page asked for a new window; no window is ever opened for it.
   virtual void setNewWindowHandler(std::function<void(const NewWindowRequest&)> handler) = 0;

@@ -58,7 +58,8 @@ struct Anchor {
 };
 
 // The one window that hangs below a tray icon. It closes by itself when the user clicks
-// outside it or presses Escape, and reports every close.
+// outside it or presses Escape that the focused control (a field, the page) did not use, and
+// reports every close.
 class Popover {
  public:
   virtual ~Popover() = default;

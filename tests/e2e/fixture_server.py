@@ -11,6 +11,10 @@ Pages (templates in fixtures/):
   /second.html        "Wrenlight Second Page", for back and forward
   /edit-keys.html     an editor with its own undo, redo, select-all, cut, copy and
                       paste, and a plain text area; reports frame "edit-keys"
+  /unread.html        a mail page that titles itself with each text queued on the
+                      /command channel ?channel= ("unread"); reports that frame
+  /escape.html        a dialog of the page's own that Escape closes (the key then
+                      used); reports frame "escape"
   /ua.html            the request's User-Agent in the title and the body
   /set-cookie.html    sets wl_fixture (or ?name=) to ?value= with a year's Max-Age
   /cookies.html       the Cookie header the request came with
@@ -56,6 +60,11 @@ Test endpoints:
                       how far each streamed body got (`bodies`: path, query,
                       bytes sent, ended "complete" or "aborted" by the client)
   /release?key=KEY    lets the responses held with ?hold=KEY go on
+  /command?channel=C&push=TEXT  queues TEXT for the pages listening on channel C
+  /command?channel=C&after=N    the text queued after the first N as JSON
+                      {"index": N + 1, "text": ...}, waiting up to a minute for
+                      it ({"index": N, "text": null} if none came): how a test
+                      tells a page what to do next (fixtures/unread.html)
   /reset              clears all of it (and releases every held response)
 """
 
@@ -88,6 +97,20 @@ class State:
         self.requests = []
         self.bodies = []
         self.gates = {}
+        self.commands = {}
+        self.command_queued = threading.Condition(self.lock)
+
+    def push_command(self, channel, text):
+        with self.lock:
+            self.commands.setdefault(channel, []).append(text)
+            self.command_queued.notify_all()
+            return len(self.commands[channel])
+
+    def next_command(self, channel, after, timeout=60):
+        with self.lock:
+            self.command_queued.wait_for(lambda: len(self.commands.get(channel, [])) > after, timeout)
+            queued = self.commands.get(channel, [])
+            return (after + 1, queued[after]) if len(queued) > after else (after, None)
 
     def report(self, params):
         frame = params.pop("frame", "main")
@@ -122,6 +145,8 @@ class State:
             self.requests.clear()
             self.bodies.clear()
             gates, self.gates = self.gates, {}
+            self.commands.clear()
+            self.command_queued.notify_all()
         for gate in gates.values():
             gate.set()
 
@@ -232,6 +257,7 @@ class Handler(BaseHTTPRequestHandler):
             "/trickle": self.trickle, "/flood": self.flood, "/not-an-image": self.not_an_image,
             "/picture.png": self.picture, "/huge.png": self.huge_png, "/drawing.svg": self.drawing,
             "/release": self.release,
+            "/command": self.page_command, "/unread.html": self.page, "/escape.html": self.page,
             "/attachment": self.attachment, "/redirect": self.redirect,
             "/downloads.html": self.download_page, "/frame-download.html": self.download_page,
             "/script-download.html": self.download_page, "/refresh-download.html": self.download_page,
@@ -512,6 +538,15 @@ class Handler(BaseHTTPRequestHandler):
     def report(self, path, query):
         self.state.report(query)
         self.send_body(204, "text/plain", b"", [("Access-Control-Allow-Origin", "*"), ("Cache-Control", "no-store")])
+
+    def page_command(self, path, query):
+        channel = query.get("channel", "")
+        if "push" in query:
+            body = {"index": self.state.push_command(channel, query["push"])}
+        else:
+            index, text = self.state.next_command(channel, _number(query, "after", 0, 0, 1 << 30))
+            body = {"index": index, "text": text}
+        self.send_body(200, "application/json", json.dumps(body).encode(), [("Cache-Control", "no-store")])
 
     def state_json(self, path, query):
         body = json.dumps(self.state.snapshot(), indent=1).encode()

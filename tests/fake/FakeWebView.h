@@ -51,6 +51,8 @@ class FakeWebView : public platform::WebView, public FakeView {
       std::function<void()> changed) override;
   [[nodiscard]] std::unique_ptr<platform::Observation> observeLoading(
       std::function<void()> changed) override;
+  [[nodiscard]] std::unique_ptr<platform::Observation> observeTitle(
+      std::function<void()> changed) override;
   void setNavigationFinishedHandler(std::function<void()> handler) override {
     navigationFinished_ = std::move(handler);
   }
@@ -70,12 +72,13 @@ class FakeWebView : public platform::WebView, public FakeView {
   int pauseCount() const { return pauseCount_; }
   int urlObserverCount() const;
   int loadingObserverCount() const;
+  int titleObserverCount() const;
 
   // ---- playing the engine ----
   void reportURL(std::optional<std::string> url);
   void setLoading(bool loading);
   void finishNavigation();
-  void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+  void setTitle(std::optional<std::string> title);
   // A navigation to `url` as a browser does it: loading starts, the address changes, loading
   // ends, the navigation finishes. It becomes the newest history entry (dropping any forward
   // entries).
@@ -107,6 +110,7 @@ class FakeWebView : public platform::WebView, public FakeView {
   int pauseCount_ = 0;
   std::shared_ptr<Observers> urlObservers_;
   std::shared_ptr<Observers> loadingObservers_;
+  std::shared_ptr<Observers> titleObservers_;
   std::function<void()> navigationFinished_;
   std::function<void(const platform::NewWindowRequest&)> newWindow_;
 };

@@ -297,6 +297,10 @@ std::unique_ptr<platform::Observation> DesktopWebView::observeLoading(
   return observe("notify::is-loading", std::move(changed));
 }
 
+std::unique_ptr<platform::Observation> DesktopWebView::observeTitle(std::function<void()> changed) {
+  return observe("notify::title", std::move(changed));
+}
+
 void DesktopWebView::setNavigationFinishedHandler(std::function<void()> handler) {
   navigationFinished_ = std::move(handler);
 }

@@ -49,6 +49,8 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
 
   [[nodiscard]] std::unique_ptr<platform::Observation> observeURL(
       std::function<void()> changed) override;
+  [[nodiscard]] std::unique_ptr<platform::Observation> observeTitle(
+      std::function<void()> changed) override;
   [[nodiscard]] std::unique_ptr<platform::Observation> observeLoading(
       std::function<void()> changed) override;
   void setNavigationFinishedHandler(std::function<void()> handler) override;

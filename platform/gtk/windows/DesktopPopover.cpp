@@ -44,8 +44,12 @@ void DesktopPopover::build() {
   gtk_widget_add_events(window_.get(), GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
 
   map_ = SignalConnection(window, g_signal_connect(window, "map-event", G_CALLBACK(onMap), this));
+  // After GTK's own handler, which gives the key to the focused control (a field, the page) and
+  // the window's bindings: Escape closes the popover only when none of them used it. A web view
+  // takes every key at first and answers later: WebKit hands a key its page did not use (no
+  // preventDefault, no dialog of its own to close) to the window once more, and it arrives here.
   keyPress_ = SignalConnection(
-      window, g_signal_connect(window, "key-press-event", G_CALLBACK(onKeyPress), this));
+      window, g_signal_connect_after(window, "key-press-event", G_CALLBACK(onKeyPress), this));
   grabBroken_ = SignalConnection(
       window, g_signal_connect(window, "grab-broken-event", G_CALLBACK(onGrabBroken), this));
   delete_ = SignalConnection(window,

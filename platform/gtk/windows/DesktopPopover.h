@@ -20,7 +20,8 @@ class EventFilter;
 // Shown, it leaves the keyboard where it was; makeKey, or a click into it, gives it the
 // keyboard. While shown it holds a grab of the pointer, and of the keyboard once it has that,
 // so that a click anywhere outside it (another program, the panel, another window of ours)
-// closes it, as does Escape when it has the keyboard. A menu
+// closes it, as does Escape when it has the keyboard and the focused control (a field, the page)
+// did not use the key. A menu
 // of the page (a <select>, a context menu) takes the grab for as long as it is open; the
 // popover takes it back once the menu has gone. Every close is reported once.
 //
