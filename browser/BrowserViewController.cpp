@@ -1,5 +1,7 @@
 #include "browser/BrowserViewController.h"
 
+#include <utility>
+
 #include "model/Notifications.h"
 #include "model/Text.h"
 #include "model/Url.h"
@@ -132,6 +134,10 @@ void BrowserViewController::setupToolbar() {
   // Return submits the address; leaving the field loads nothing.
   urlTextField_->setSubmitHandler(
       weakly(weak_from_this(), [](BrowserViewController& self) { self.urlTextFieldAction(); }));
+  urlTextField_->setChangeHandler(
+      weakly(weak_from_this(), [](BrowserViewController& self) { self.addressEdited_ = true; }));
+  urlTextField_->setEndEditingHandler(
+      weakly(weak_from_this(), [](BrowserViewController& self) { self.addressEditingDidEnd(); }));
 
   backButton_ = makeToolbarButton("chevron.left", "Back", "", &BrowserViewController::goBack);
   forwardButton_ =
@@ -255,7 +261,7 @@ void BrowserViewController::loadURL(std::string_view text, bool preserveBookmark
       lastVisitedURL_ = *shown;
     }
     loadRequest(std::string(kBlankPage));
-    urlTextField_->setText("");
+    showAddress("");
     return;
   }
   std::string normalized = normalizedAddress(trimmed);
@@ -264,7 +270,7 @@ void BrowserViewController::loadURL(std::string_view text, bool preserveBookmark
   }
   lastVisitedURL_ = normalized;
   loadRequest(normalized);
-  urlTextField_->setText(normalized);
+  showAddress(normalized);
 }
 
 void BrowserViewController::loadBookmark(const Bookmark& bookmark) {
@@ -314,8 +320,13 @@ bool BrowserViewController::hasNoPage() const {
 
 void BrowserViewController::urlTextFieldAction() {
   const std::string text = trimWhitespaceAndNewlines(urlTextField_->text());
+  // Return ends the edit: from now on the field follows the page again.
+  const bool held = std::exchange(addressHeldBack_, false);
+  addressEdited_ = false;
   if (!text.empty()) {
     loadURL(text, false);
+  } else if (held) {
+    showWebViewAddress();
   }
 }
 
@@ -345,10 +356,29 @@ void BrowserViewController::goHome() {
 
 // ---- following the web view ----
 
+void BrowserViewController::showAddress(std::string address) {
+  addressEdited_ = false;
+  addressHeldBack_ = false;
+  urlTextField_->setText(std::move(address));
+}
+
 void BrowserViewController::showWebViewAddress() {
-  urlTextField_->setText(webView_->url().value_or(""));
+  if (addressEdited_) {
+    // The user is typing an address: a redirect or a script's pushState must not throw away
+    // what was typed. The page's address is shown once the user leaves the field.
+    addressHeldBack_ = true;
+  } else {
+    showAddress(webView_->url().value_or(""));
+  }
   updateNavigationButtons();
   updatePageActionButtons();
+}
+
+void BrowserViewController::addressEditingDidEnd() {
+  addressEdited_ = false;
+  if (std::exchange(addressHeldBack_, false)) {
+    showWebViewAddress();
+  }
 }
 
 void BrowserViewController::urlDidChange() {

@@ -118,7 +118,11 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   void urlDidChange();
   void loadingDidChange();
   void navigationDidFinish();
+  // Puts `address` in the field, in place of whatever it holds.
+  void showAddress(std::string address);
+  // Shows the page's address, unless the user is typing one.
   void showWebViewAddress();
+  void addressEditingDidEnd();
   void updateNavigationButtons();
   void updatePageActionButtons();
 
@@ -151,6 +155,10 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   std::shared_ptr<platform::Spinner> progressIndicator_;
   std::unique_ptr<platform::Observation> urlObservation_;
   std::unique_ptr<platform::Observation> loadingObservation_;
+  // The user has changed the address field's text since it last showed an address.
+  bool addressEdited_ = false;
+  // The page's address changed meanwhile; it is shown once the user leaves the field.
+  bool addressHeldBack_ = false;
   std::optional<std::string> originalURL_;
   // The site the web view is made for: the first bookmark's address, empty for the general
   // browser.
