@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "browser/PopupWindowController.h"
 #include "browser/ResizeArea.h"
 #include "model/Bookmark.h"
 #include "model/BookmarkStore.h"
@@ -82,6 +84,8 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   platform::Button* menuButton() const { return menuButton_.get(); }
   platform::Button* addBookmarkButton() const { return addBookmarkButton_.get(); }
   platform::Spinner* progressIndicator() const { return progressIndicator_.get(); }
+  // The popups the page opened that are still open, oldest first.
+  const std::vector<std::shared_ptr<PopupWindowController>>& popups() const { return popups_; }
   ResizeArea* leftResizeArea() const { return leftResizeArea_.get(); }
   ResizeArea* rightResizeArea() const { return rightResizeArea_.get(); }
   ResizeArea* bottomResizeArea() const { return bottomResizeArea_.get(); }
@@ -115,6 +119,10 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
                                                       void (BrowserViewController::*action)());
 
   void loadRequest(const std::string& url);
+  // Opens what the page asked for in place, in a popup (answering with its view) or not at
+  // all.
+  std::shared_ptr<platform::WebView> openNewWindow(const platform::NewWindowRequest& request);
+  void popupDidClose(const PopupWindowController* popup);
   void urlDidChange();
   void loadingDidChange();
   void navigationDidFinish();
@@ -169,6 +177,7 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   std::unique_ptr<ResizeArea> bottomResizeArea_;
   std::optional<std::string> currentBookmarkId_;
   platform::Size preferredContentSize_;
+  std::vector<std::shared_ptr<PopupWindowController>> popups_;
 };
 
 }  // namespace wrenlight

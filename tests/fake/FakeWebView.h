@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Callbacks.h"
 #include "platform/Web.h"
 #include "tests/fake/FakeView.h"
 
@@ -51,13 +52,20 @@ class FakeWebView : public platform::WebView, public FakeView {
       std::function<void()> changed) override;
   [[nodiscard]] std::unique_ptr<platform::Observation> observeLoading(
       std::function<void()> changed) override;
+  [[nodiscard]] std::unique_ptr<platform::Observation> observeTitle(
+      std::function<void()> changed) override;
   void setNavigationFinishedHandler(std::function<void()> handler) override {
     navigationFinished_ = std::move(handler);
   }
   void setNewWindowHandler(
-      std::function<void(const platform::NewWindowRequest&)> handler) override {
+      std::function<std::shared_ptr<platform::WebView>(const platform::NewWindowRequest&)> handler)
+      override {
     newWindow_ = std::move(handler);
   }
+  void setReadyToShowHandler(std::function<void()> handler) override {
+    readyToShow_ = std::move(handler);
+  }
+  void setCloseHandler(std::function<void()> handler) override { close_ = std::move(handler); }
 
   // ---- what it was asked ----
   // Each load also reports its address at once, as the engine does.
@@ -70,12 +78,16 @@ class FakeWebView : public platform::WebView, public FakeView {
   int pauseCount() const { return pauseCount_; }
   int urlObserverCount() const;
   int loadingObserverCount() const;
+  // The view whose page opened this one's, for a view made for a new window.
+  const platform::WebView* relatedTo() const { return relatedTo_; }
+  void setRelatedTo(const platform::WebView* opener) { relatedTo_ = opener; }
 
   // ---- playing the engine ----
   void reportURL(std::optional<std::string> url);
   void setLoading(bool loading);
   void finishNavigation();
-  void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+  // Runs the title's observers.
+  void setTitle(std::optional<std::string> title);
   // A navigation to `url` as a browser does it: loading starts, the address changes, loading
   // ends, the navigation finishes. It becomes the newest history entry (dropping any forward
   // entries).
@@ -84,6 +96,17 @@ class FakeWebView : public platform::WebView, public FakeView {
   void completeLastLoad();
   // Hands the new-window handler a request for `url` and returns that request's handle.
   std::shared_ptr<const platform::PageRequest> requestNewWindow(std::string url);
+  struct NewWindowAnswer {
+    std::shared_ptr<const platform::PageRequest> request;
+    // The view the handler answered with, none for no window.
+    std::shared_ptr<platform::WebView> view;
+  };
+  // Hands the handler `request`, given a request handle of its own.
+  NewWindowAnswer requestNewWindow(platform::NewWindowRequest request);
+  // For a view made for a new window: the engine has its page ready to be shown.
+  void becomeReadyToShow() { platform::callHandler(readyToShow_); }
+  // The page calls window.close().
+  void closeFromPage() { platform::callHandler(close_); }
   const std::vector<std::string>& history() const { return history_; }
 
   // The observers of one value, shared with the observations handed out for them.
@@ -107,8 +130,12 @@ class FakeWebView : public platform::WebView, public FakeView {
   int pauseCount_ = 0;
   std::shared_ptr<Observers> urlObservers_;
   std::shared_ptr<Observers> loadingObservers_;
+  std::shared_ptr<Observers> titleObservers_;
   std::function<void()> navigationFinished_;
-  std::function<void(const platform::NewWindowRequest&)> newWindow_;
+  std::function<std::shared_ptr<platform::WebView>(const platform::NewWindowRequest&)> newWindow_;
+  std::function<void()> readyToShow_;
+  std::function<void()> close_;
+  const platform::WebView* relatedTo_ = nullptr;
 };
 
 }  // namespace wrenlight::fake
