@@ -90,6 +90,8 @@ void PopupWindowController::show() {
     window_->setTransientFor(*opener);
   }
   window_->makeKeyAndOrderFront();
+  // The keyboard goes to the page (its password field), not to the address above it.
+  webView_->focus();
 }
 
 void PopupWindowController::pageDidChange() {

@@ -60,6 +60,8 @@ class WebView : public virtual View {
   virtual void stopLoading() = 0;
   // Pauses every audio and video element of the page, in every frame.
   virtual void pauseAllMediaPlayback() = 0;
+  // Makes the page its window's focused control, so that typing reaches it.
+  virtual void focus() = 0;
 
   // The current address as an absolute string; none before anything was loaded.
   virtual std::optional<std::string> url() const = 0;

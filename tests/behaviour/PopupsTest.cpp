@@ -146,6 +146,7 @@ TEST_F(PopupWindowTest, ASignInPopupGetsAWindowOfItsOwnWithARelatedViewShownWhen
   popup.becomeReadyToShow();
   EXPECT_TRUE(popupWindow().isVisible());
   EXPECT_EQ(popupWindow().orderFrontCount(), 1);
+  EXPECT_EQ(popup.focusCount(), 1);
   // In front of whatever shows the opener's browser view, and as large as the page asked,
   // with the address row above it.
   EXPECT_EQ(popupWindow().transientFor(), browser->view().get());

@@ -41,6 +41,8 @@ class FakeWebView : public platform::WebView, public FakeView {
   // Counted; a page that is loading stops (reported as not loading).
   void stopLoading() override;
   void pauseAllMediaPlayback() override { ++pauseCount_; }
+  // Counted only.
+  void focus() override { ++focusCount_; }
 
   std::optional<std::string> url() const override { return url_; }
   std::optional<std::string> title() const override { return title_; }
@@ -76,6 +78,7 @@ class FakeWebView : public platform::WebView, public FakeView {
   int reloadCount() const { return reloadCount_; }
   int stopCount() const { return stopCount_; }
   int pauseCount() const { return pauseCount_; }
+  int focusCount() const { return focusCount_; }
   int urlObserverCount() const;
   int loadingObserverCount() const;
   // The view whose page opened this one's, for a view made for a new window.
@@ -128,6 +131,7 @@ class FakeWebView : public platform::WebView, public FakeView {
   int reloadCount_ = 0;
   int stopCount_ = 0;
   int pauseCount_ = 0;
+  int focusCount_ = 0;
   std::shared_ptr<Observers> urlObservers_;
   std::shared_ptr<Observers> loadingObservers_;
   std::shared_ptr<Observers> titleObservers_;

@@ -220,6 +220,10 @@ void DesktopWebView::pauseAllMediaPlayback() {
                                       nullptr);
 }
 
+void DesktopWebView::focus() {
+  gtk_widget_grab_focus(widget());
+}
+
 std::optional<std::string> DesktopWebView::url() const {
   // After its process ended the view still stands for the page it was on, although WebKit
   // forgets the address until something is loaded again.

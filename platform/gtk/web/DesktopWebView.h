@@ -43,6 +43,7 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
   void reload() override;
   void stopLoading() override;
   void pauseAllMediaPlayback() override;
+  void focus() override;
 
   std::optional<std::string> url() const override;
   std::optional<std::string> title() const override;

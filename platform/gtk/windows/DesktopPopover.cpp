@@ -238,11 +238,10 @@ bool DesktopPopover::isHeldOpen() const {
   return held;
 }
 
-void DesktopPopover::windowMappedOrUnmapped(GdkWindow* window) {
-  gpointer data = nullptr;
-  gdk_window_get_user_data(window, &data);
-  if (!data || !GTK_IS_WINDOW(data) ||
-      gtk_window_get_transient_for(GTK_WINDOW(data)) != gtkWindow()) {
+void DesktopPopover::windowMappedOrUnmapped() {
+  // Any window: one that has gone may have been destroyed already, and no longer says whose
+  // it was.
+  if (!shown_) {
     return;
   }
   if (isHeldOpen()) {
@@ -309,8 +308,8 @@ void DesktopPopover::releaseGrab() {
 }
 
 bool DesktopPopover::filterEvent(GdkEvent* event) {
-  if (event->type == GDK_MAP || event->type == GDK_UNMAP) {
-    windowMappedOrUnmapped(event->any.window);
+  if (event->type == GDK_MAP || event->type == GDK_UNMAP || event->type == GDK_DESTROY) {
+    windowMappedOrUnmapped();
     return false;
   }
   if (event->type == GDK_BUTTON_RELEASE && closeOnRelease_) {

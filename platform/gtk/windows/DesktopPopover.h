@@ -68,7 +68,7 @@ class DesktopPopover : public platform::Popover {
   // Some window transient for the popover is shown.
   bool isHeldOpen() const;
   // A window of the program came or went: one held in front of the popover changes the grab.
-  void windowMappedOrUnmapped(GdkWindow* window);
+  void windowMappedOrUnmapped();
   void place();
   void tryGrab();
   void retryGrabLater();
