@@ -1,5 +1,9 @@
 #include "browser/BrowserViewController.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "browser/PopupRules.h"
 #include "model/Notifications.h"
 #include "model/Text.h"
 #include "model/UnreadCount.h"
@@ -95,16 +99,50 @@ void BrowserViewController::setupWebView() {
   webView_->setNavigationFinishedHandler(
       weakly(weak, [](BrowserViewController& self) { self.navigationDidFinish(); }));
   webView_->setNewWindowHandler(
-      weakly(weak, [](BrowserViewController& self, const platform::NewWindowRequest& request) {
-        // No pop-up windows: the page the script or link asked for opens right here, but only
-        // where the page could have navigated itself. Loading it the way a typed address is
-        // loaded would let any page open local files (file:///etc/passwd) in the popover.
-        // The request itself is loaded, not its address again: a form posted into a new
-        // window keeps its body.
-        if (isOpenableFromPage(request.url)) {
-          self.webView_->loadPageRequest(request, kRequestTimeout);
-        }
-      }));
+      [weak](const platform::NewWindowRequest& request) -> std::shared_ptr<platform::WebView> {
+        std::shared_ptr<BrowserViewController> self = weak.lock();
+        return self ? self->openNewWindow(request) : nullptr;
+      });
+}
+
+std::shared_ptr<platform::WebView> BrowserViewController::openNewWindow(
+    const platform::NewWindowRequest& request) {
+  switch (placeNewWindow(request)) {
+    case NewWindowPlacement::Refused:
+      return nullptr;
+    case NewWindowPlacement::InPlace:
+      // The request itself is loaded, not its address again: a form posted into a new window
+      // keeps its body.
+      webView_->loadPageRequest(request, kRequestTimeout);
+      return nullptr;
+    case NewWindowPlacement::Popup:
+      break;
+  }
+  // The popup shares the page's process and session, so that its sign-in reaches the page's
+  // cookies and window.opener; it sends the page's agent, which some sign-in services check.
+  std::shared_ptr<platform::WebView> view = platform_.webEngine().makeRelatedWebView(*webView_);
+  view->setCustomUserAgent(webView_->customUserAgent());
+  const platform::Size size = popupPageSize(request.features, platform_.application().workArea(),
+                                            PopupWindowController::kAddressRowHeight);
+  std::shared_ptr<PopupWindowController> popup =
+      PopupWindowController::create(platform_, view, size, root_);
+  popup->setDidCloseHandler(
+      weakly(weak_from_this(),
+             [key = popup.get()](BrowserViewController& self) { self.popupDidClose(key); }));
+  popups_.push_back(std::move(popup));
+  return view;
+}
+
+void BrowserViewController::popupDidClose(const PopupWindowController* popup) {
+  const auto found = std::find_if(popups_.begin(), popups_.end(),
+                                  [popup](const auto& open) { return open.get() == popup; });
+  if (found == popups_.end()) {
+    return;
+  }
+  // Let go of on a later pass: the window is still in the middle of closing.
+  std::shared_ptr<PopupWindowController> closing = std::move(*found);
+  popups_.erase(found);
+  platform_.application().postToMainQueue([closing] {});
 }
 
 std::shared_ptr<platform::Button> BrowserViewController::makeToolbarButton(
@@ -137,6 +175,10 @@ void BrowserViewController::setupToolbar() {
   // Return submits the address; leaving the field loads nothing.
   urlTextField_->setSubmitHandler(
       weakly(weak_from_this(), [](BrowserViewController& self) { self.urlTextFieldAction(); }));
+  urlTextField_->setChangeHandler(
+      weakly(weak_from_this(), [](BrowserViewController& self) { self.addressEdited_ = true; }));
+  urlTextField_->setEndEditingHandler(
+      weakly(weak_from_this(), [](BrowserViewController& self) { self.addressEditingDidEnd(); }));
 
   backButton_ = makeToolbarButton("chevron.left", "Back", "", &BrowserViewController::goBack);
   forwardButton_ =
@@ -260,7 +302,7 @@ void BrowserViewController::loadURL(std::string_view text, bool preserveBookmark
       lastVisitedURL_ = *shown;
     }
     loadRequest(std::string(kBlankPage));
-    urlTextField_->setText("");
+    showAddress("");
     return;
   }
   std::string normalized = normalizedAddress(trimmed);
@@ -269,7 +311,7 @@ void BrowserViewController::loadURL(std::string_view text, bool preserveBookmark
   }
   lastVisitedURL_ = normalized;
   loadRequest(normalized);
-  urlTextField_->setText(normalized);
+  showAddress(normalized);
 }
 
 void BrowserViewController::loadBookmark(const Bookmark& bookmark) {
@@ -319,8 +361,13 @@ bool BrowserViewController::hasNoPage() const {
 
 void BrowserViewController::urlTextFieldAction() {
   const std::string text = trimWhitespaceAndNewlines(urlTextField_->text());
+  // Return ends the edit: from now on the field follows the page again.
+  const bool held = std::exchange(addressHeldBack_, false);
+  addressEdited_ = false;
   if (!text.empty()) {
     loadURL(text, false);
+  } else if (held) {
+    showWebViewAddress();
   }
 }
 
@@ -350,10 +397,29 @@ void BrowserViewController::goHome() {
 
 // ---- following the web view ----
 
+void BrowserViewController::showAddress(std::string address) {
+  addressEdited_ = false;
+  addressHeldBack_ = false;
+  urlTextField_->setText(std::move(address));
+}
+
 void BrowserViewController::showWebViewAddress() {
-  urlTextField_->setText(webView_->url().value_or(""));
+  if (addressEdited_) {
+    // The user is typing an address: a redirect or a script's pushState must not throw away
+    // what was typed. The page's address is shown once the user leaves the field.
+    addressHeldBack_ = true;
+  } else {
+    showAddress(webView_->url().value_or(""));
+  }
   updateNavigationButtons();
   updatePageActionButtons();
+}
+
+void BrowserViewController::addressEditingDidEnd() {
+  addressEdited_ = false;
+  if (std::exchange(addressHeldBack_, false)) {
+    showWebViewAddress();
+  }
 }
 
 void BrowserViewController::urlDidChange() {

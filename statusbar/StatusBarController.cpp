@@ -415,8 +415,8 @@ bool StatusBarController::bringDetachedWindowForward(const Bookmark& bookmark) {
   if (open == detachedWindows_.end()) {
     return false;
   }
-  // Activating raises the window used last; the detached window comes after, so it ends up
-  // in front.
+  // Activating lets the window the program brings forward come in front of other programs';
+  // the detached window is that window.
   platform_.application().activate();
   open->second->makeKeyAndOrderFront();
   return true;
@@ -515,8 +515,8 @@ void StatusBarController::openDetachedWindow(const Bookmark& bookmark) {
     log.log("DEBUG: Detached window closed and silenced for " + title);
   });
 
-  // Activating raises the window used last; the new window comes after, so it ends up in
-  // front.
+  // Activating lets the window the program brings forward come in front of other programs';
+  // the new window is that window.
   platform_.application().activate();
   window->makeKeyAndOrderFront();
   if (popover_->isShown() && popoverContent_.lock() == view) {
@@ -622,7 +622,8 @@ void StatusBarController::showBookmarkList() {
     bookmarkListWindowController_ = std::make_unique<BookmarkListWindowController>(
         platform_, bookmarks_, notifications_, weak_from_this());
   }
-  // Activating raises the window used last; the manager comes after, so it ends up in front.
+  // Activating lets the window the program brings forward come in front of other programs';
+  // the manager is that window.
   platform_.application().activate();
   bookmarkListWindowController_->showWindow();
 }

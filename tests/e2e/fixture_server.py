@@ -43,6 +43,13 @@ Pages (templates in fixtures/):
   /frame-download.html  an <iframe> whose src is ?href= (the attachment)
   /script-download.html a script that sends the page to ?href= on load
   /refresh-download.html a meta refresh to ?href=
+  /signin-app.html    "Wrenlight Sign-in App": a click opens /signin-popup.html as
+                      ?how= says (features: a named popup 420 by 520, the default;
+                      name; blank; noopener) and takes its postMessage; reports
+                      frame "signin-app" (state, user, cookie)
+  /signin-popup.html  "Wrenlight Sign-in Page": reports frame "signin-popup"
+                      (opener, width, height, name, typed); a click sets a session
+                      cookie, posts to the opener and closes the window
 Hostile and broken servers, for downloads of icons (each cacheable for an hour
 unless said otherwise; ?hold=KEY makes one wait, before its headers, until
 /release?key=KEY, two minutes at most):
@@ -247,7 +254,7 @@ class Handler(BaseHTTPRequestHandler):
         self.head_only = head
         route = {
             "/": self.page, "/page.html": self.page, "/second.html": self.page, "/open-window.html": self.page,
-            "/post-window.html": self.page,
+            "/post-window.html": self.page, "/signin-app.html": self.page, "/signin-popup.html": self.page,
             "/empty-title.html": self.page, "/untitled.html": self.page, "/echo": lambda path, query: self.echo(),
             "/edit-keys.html": self.page,
             "/ua.html": self.ua, "/set-cookie.html": self.set_cookie, "/cookies.html": self.cookies,

@@ -155,9 +155,21 @@ void FakeWebView::completeLastLoad() {
 }
 
 std::shared_ptr<const platform::PageRequest> FakeWebView::requestNewWindow(std::string url) {
-  auto request = std::make_shared<const platform::PageRequest>();
-  platform::callHandler(newWindow_, platform::NewWindowRequest{std::move(url), request});
-  return request;
+  platform::NewWindowRequest request;
+  request.url = std::move(url);
+  return requestNewWindow(std::move(request)).request;
+}
+
+FakeWebView::NewWindowAnswer FakeWebView::requestNewWindow(platform::NewWindowRequest request) {
+  NewWindowAnswer answer;
+  answer.request = std::make_shared<const platform::PageRequest>();
+  request.request = answer.request;
+  if (newWindow_) {
+    // A copy, as the engine calls it: the handler may replace itself.
+    const auto handler = newWindow_;
+    answer.view = handler(request);
+  }
+  return answer;
 }
 
 void FakeWebView::navigateInHistory(size_t index) {

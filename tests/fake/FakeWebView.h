@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Callbacks.h"
 #include "platform/Web.h"
 #include "tests/fake/FakeView.h"
 
@@ -40,6 +41,8 @@ class FakeWebView : public platform::WebView, public FakeView {
   // Counted; a page that is loading stops (reported as not loading).
   void stopLoading() override;
   void pauseAllMediaPlayback() override { ++pauseCount_; }
+  // Counted only.
+  void focus() override { ++focusCount_; }
 
   std::optional<std::string> url() const override { return url_; }
   std::optional<std::string> title() const override { return title_; }
@@ -57,9 +60,14 @@ class FakeWebView : public platform::WebView, public FakeView {
     navigationFinished_ = std::move(handler);
   }
   void setNewWindowHandler(
-      std::function<void(const platform::NewWindowRequest&)> handler) override {
+      std::function<std::shared_ptr<platform::WebView>(const platform::NewWindowRequest&)> handler)
+      override {
     newWindow_ = std::move(handler);
   }
+  void setReadyToShowHandler(std::function<void()> handler) override {
+    readyToShow_ = std::move(handler);
+  }
+  void setCloseHandler(std::function<void()> handler) override { close_ = std::move(handler); }
 
   // ---- what it was asked ----
   // Each load also reports its address at once, as the engine does.
@@ -70,9 +78,13 @@ class FakeWebView : public platform::WebView, public FakeView {
   int reloadCount() const { return reloadCount_; }
   int stopCount() const { return stopCount_; }
   int pauseCount() const { return pauseCount_; }
+  int focusCount() const { return focusCount_; }
   int urlObserverCount() const;
   int loadingObserverCount() const;
   int titleObserverCount() const;
+  // The view whose page opened this one's, for a view made for a new window.
+  const platform::WebView* relatedTo() const { return relatedTo_; }
+  void setRelatedTo(const platform::WebView* opener) { relatedTo_ = opener; }
 
   // ---- playing the engine ----
   void reportURL(std::optional<std::string> url);
@@ -87,6 +99,17 @@ class FakeWebView : public platform::WebView, public FakeView {
   void completeLastLoad();
   // Hands the new-window handler a request for `url` and returns that request's handle.
   std::shared_ptr<const platform::PageRequest> requestNewWindow(std::string url);
+  struct NewWindowAnswer {
+    std::shared_ptr<const platform::PageRequest> request;
+    // The view the handler answered with, none for no window.
+    std::shared_ptr<platform::WebView> view;
+  };
+  // Hands the handler `request`, given a request handle of its own.
+  NewWindowAnswer requestNewWindow(platform::NewWindowRequest request);
+  // For a view made for a new window: the engine has its page ready to be shown.
+  void becomeReadyToShow() { platform::callHandler(readyToShow_); }
+  // The page calls window.close().
+  void closeFromPage() { platform::callHandler(close_); }
   const std::vector<std::string>& history() const { return history_; }
 
   // The observers of one value, shared with the observations handed out for them.
@@ -108,11 +131,15 @@ class FakeWebView : public platform::WebView, public FakeView {
   int reloadCount_ = 0;
   int stopCount_ = 0;
   int pauseCount_ = 0;
+  int focusCount_ = 0;
   std::shared_ptr<Observers> urlObservers_;
   std::shared_ptr<Observers> loadingObservers_;
   std::shared_ptr<Observers> titleObservers_;
   std::function<void()> navigationFinished_;
-  std::function<void(const platform::NewWindowRequest&)> newWindow_;
+  std::function<std::shared_ptr<platform::WebView>(const platform::NewWindowRequest&)> newWindow_;
+  std::function<void()> readyToShow_;
+  std::function<void()> close_;
+  const platform::WebView* relatedTo_ = nullptr;
 };
 
 }  // namespace wrenlight::fake

@@ -25,6 +25,7 @@ class LazyWebEngine : public platform::WebEngine {
   LazyWebEngine& operator=(const LazyWebEngine&) = delete;
 
   std::shared_ptr<platform::WebView> makeWebView(const std::string& siteURL) override;
+  std::shared_ptr<platform::WebView> makeRelatedWebView(platform::WebView& opener) override;
   void removeAllWebsiteData(std::function<void()> completion) override;
 
   // Whether the engine has been made (for tests of start-up).
