@@ -80,7 +80,8 @@ def child_environment(desktop_env):
     Wayland socket, GTK modules, HOME) must not leak into the test desktop.
     """
     env = {"PATH": os.environ.get("PATH", "/usr/local/bin:/usr/bin:/bin")}
-    for key in ("LANG", "LC_ALL", "TMPDIR", "TZ"):
+    # The sanitizers' options reach the programs of a sanitizer build.
+    for key in ("LANG", "LC_ALL", "TMPDIR", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
         if key in os.environ:
             env[key] = os.environ[key]
     env.setdefault("LANG", "C.UTF-8")
