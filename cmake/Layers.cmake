@@ -18,6 +18,30 @@ set(WRENLIGHT_CONTROLLER_FOLDERS browser statusbar menubar_items bookmark_list s
     persistence)
 set(WRENLIGHT_ABOVE_MODEL platform ${WRENLIGHT_CONTROLLER_FOLDERS} app tests)
 
+# What each controller folder may include of the other controller folders; the model and the
+# platform interfaces are open to all of them. The hub opens the features, a feature may open
+# the dialogs it shows, and nothing includes the hub, so no two folders include each other: an
+# include that would close a loop fails the build.
+set(WRENLIGHT_CONTROLLER_USES_statusbar browser menubar_items bookmark_list settings)
+set(WRENLIGHT_CONTROLLER_USES_menubar_items editor)
+set(WRENLIGHT_CONTROLLER_USES_bookmark_list editor)
+set(WRENLIGHT_CONTROLLER_USES_browser "")
+set(WRENLIGHT_CONTROLLER_USES_settings "")
+set(WRENLIGHT_CONTROLLER_USES_editor "")
+set(WRENLIGHT_CONTROLLER_USES_persistence "")
+
+# The folders a controller folder must not include: the other controller folders it does not
+# use, the program's entry point and the tests.
+function(wrenlight_controller_forbidden out_var folder)
+  if(NOT DEFINED WRENLIGHT_CONTROLLER_USES_${folder})
+    message(FATAL_ERROR "cmake/Layers.cmake: say what the controller folder ${folder} may include")
+  endif()
+  set(forbidden ${WRENLIGHT_CONTROLLER_FOLDERS})
+  list(REMOVE_ITEM forbidden ${folder} ${WRENLIGHT_CONTROLLER_USES_${folder}})
+  list(APPEND forbidden app tests)
+  set(${out_var} ${forbidden} PARENT_SCOPE)
+endfunction()
+
 # The pattern that finds an include of a file in one of `folders` (paths from the root).
 function(wrenlight_include_pattern out_var)
   list(JOIN ARGN "|" alternatives)
