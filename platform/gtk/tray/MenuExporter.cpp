@@ -9,6 +9,7 @@
 #include "platform/gtk/services/DesktopLogSink.h"
 #include "platform/gtk/tray/MenuLayout.h"
 #include "platform/gtk/tray/SessionBus.h"
+#include "wrenlight/DBusInterfaces.h"
 
 namespace wrenlight::gtk {
 namespace {
@@ -19,65 +20,9 @@ constexpr const char* kUnknownPropertyError = "com.canonical.dbusmenu.Error.Unkn
 // The version of the interface that libdbusmenu serves and hosts expect.
 constexpr guint32 kVersion = 3;
 
-constexpr const char* kIntrospection = R"xml(<node>
-  <interface name="com.canonical.dbusmenu">
-    <method name="GetLayout">
-      <arg type="i" name="parentId" direction="in"/>
-      <arg type="i" name="recursionDepth" direction="in"/>
-      <arg type="as" name="propertyNames" direction="in"/>
-      <arg type="u" name="revision" direction="out"/>
-      <arg type="(ia{sv}av)" name="layout" direction="out"/>
-    </method>
-    <method name="GetGroupProperties">
-      <arg type="ai" name="ids" direction="in"/>
-      <arg type="as" name="propertyNames" direction="in"/>
-      <arg type="a(ia{sv})" name="properties" direction="out"/>
-    </method>
-    <method name="GetProperty">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="s" name="name" direction="in"/>
-      <arg type="v" name="value" direction="out"/>
-    </method>
-    <method name="Event">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="s" name="eventId" direction="in"/>
-      <arg type="v" name="data" direction="in"/>
-      <arg type="u" name="timestamp" direction="in"/>
-    </method>
-    <method name="EventGroup">
-      <arg type="a(isvu)" name="events" direction="in"/>
-      <arg type="ai" name="idErrors" direction="out"/>
-    </method>
-    <method name="AboutToShow">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="b" name="needUpdate" direction="out"/>
-    </method>
-    <method name="AboutToShowGroup">
-      <arg type="ai" name="ids" direction="in"/>
-      <arg type="ai" name="updatesNeeded" direction="out"/>
-      <arg type="ai" name="idErrors" direction="out"/>
-    </method>
-    <signal name="ItemsPropertiesUpdated">
-      <arg type="a(ia{sv})" name="updatedProps"/>
-      <arg type="a(ias)" name="removedProps"/>
-    </signal>
-    <signal name="LayoutUpdated">
-      <arg type="u" name="revision"/>
-      <arg type="i" name="parent"/>
-    </signal>
-    <signal name="ItemActivationRequested">
-      <arg type="i" name="id"/>
-      <arg type="u" name="timestamp"/>
-    </signal>
-    <property type="u" name="Version" access="read"/>
-    <property type="s" name="TextDirection" access="read"/>
-    <property type="s" name="Status" access="read"/>
-    <property type="as" name="IconThemePath" access="read"/>
-  </interface>
-</node>)xml";
-
 GDBusInterfaceInfo* interfaceInfo() {
-  static GDBusInterfaceInfo* const info = SessionBus::interfaceInfo(kIntrospection, kInterface);
+  static GDBusInterfaceInfo* const info =
+      SessionBus::interfaceInfo(dbus::kDbusMenuInterfaceXml, kInterface);
   return info;
 }
 
