@@ -48,23 +48,6 @@ void writeBytes(const fs::path& file, std::string_view bytes, bool sync) {
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
-  pattern += "/wrenlight-bench-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr) {
-    die("mkdtemp", fs::path(pattern));
-  }
-  path_ = buffer.data();
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 void writeAndSync(const fs::path& file, std::string_view bytes) {
   writeBytes(file, bytes, true);
 }

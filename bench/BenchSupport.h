@@ -5,22 +5,11 @@
 
 #include "model/FileSystem.h"
 #include "model/LogSink.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace wrenlight::bench {
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when dropped.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::TemporaryFolder;
 
 // The store logs a line per save; formatting it is part of the cost, keeping it is not.
 class DiscardingLog final : public LogSink {

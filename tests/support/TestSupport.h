@@ -10,25 +10,9 @@
 #include "model/BookmarkFactory.h"
 #include "model/FileSystem.h"
 #include "model/LogSink.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace wrenlight::testing {
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  // Names of the entries in `folder`, sorted.
-  static std::vector<std::string> entries(const std::filesystem::path& folder);
-
- private:
-  std::filesystem::path path_;
-};
 
 // For EXPECT_TRUE(succeeded(call())): a failure shows its error's description.
 template <typename T>
