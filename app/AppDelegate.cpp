@@ -32,7 +32,7 @@ void AppDelegate::launch() {
   // fails is told.
   bookmarksFileKeeper_ = BookmarksFileKeeper::create(platform_, *bookmarks_, notifications_);
   settingsFileKeeper_ = SettingsFileKeeper::create(platform_, notifications_);
-  platform_.log().log("AppDelegate: Application started successfully with icon");
+  platform_.log().log(LogLevel::Info, "AppDelegate: Application started successfully with icon");
   performCommandLineActions(std::exchange(waitingActions_, {}));
 }
 

@@ -13,8 +13,8 @@ using testing::TemporaryFolder;
 
 // The store logs a line per save; formatting it is part of the cost, keeping it is not.
 class DiscardingLog final : public LogSink {
- public:
-  void log(std::string_view) override {}
+ protected:
+  void write(std::string_view) override {}
 };
 
 // The real file system with the flushes to disk left out, so that a store operation can

@@ -114,8 +114,8 @@ void PinnedBookmarkManager::iconImageDidLoad(const std::string& id, const std::s
                                              std::uint64_t request,
                                              const platform::HttpResponse& response) {
   if (response.error) {
-    platform_.log().log("DEBUG: Icon load error for " + platform::shownTitle(title) + ": " +
-                        *response.error);
+    platform_.log().log(LogLevel::Debug, "Icon load error for " + platform::shownTitle(title) +
+                                             ": " + *response.error);
     return;
   }
   // Out-of-date answers are not even decoded.

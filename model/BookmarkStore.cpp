@@ -82,7 +82,7 @@ void BookmarkStore::load() {
       rememberFile(file, std::move(*read));
       return;
     }
-    log_.log("DEBUG: BookmarkManager - Decode error: " + decoded.error().description);
+    log_.log(LogLevel::Debug, "BookmarkManager - Decode error: " + decoded.error().description);
     reason = "not a valid bookmarks document: " + decoded.error().description;
   }
   // The file is there but useless to us. It may still be the user's only copy of their
@@ -101,10 +101,11 @@ void BookmarkStore::removeStaleTemporaryFiles(const fs::path& file) {
     if (name.starts_with(prefix)) {
       const fs::path stale = folder / name;
       if (Result<void> removed = fileSystem_.remove(stale); !removed.ok()) {
-        log_.log("DEBUG: BookmarkManager - Could not remove stale temporary file: " +
-                 removed.error().description);
+        log_.log(LogLevel::Debug, "BookmarkManager - Could not remove stale temporary file: " +
+                                      removed.error().description);
       } else {
-        log_.log("DEBUG: BookmarkManager - Removed stale temporary file " + stale.string());
+        log_.log(LogLevel::Debug,
+                 "BookmarkManager - Removed stale temporary file " + stale.string());
       }
     }
   }
@@ -129,11 +130,11 @@ void BookmarkStore::setAsideUnreadableFile(const fs::path& file, const std::stri
   if (Result<void> renamed = fileSystem_.rename(*unreadable, aside); !renamed.ok()) {
     saveBlockedBecause_ = "the unreadable bookmarks file could not be set aside (" +
                           renamed.error().description + "); it is left untouched";
-    log_.log("DEBUG: BookmarkManager - Save error: " + *saveBlockedBecause_);
+    log_.log(LogLevel::Debug, "BookmarkManager - Save error: " + *saveBlockedBecause_);
     return;
   }
-  log_.log("DEBUG: BookmarkManager - Set aside unreadable bookmarks file as " + aside.string() +
-           " (" + reason + ")");
+  log_.log(LogLevel::Debug, "BookmarkManager - Set aside unreadable bookmarks file as " +
+                                aside.string() + " (" + reason + ")");
 }
 
 void BookmarkStore::rememberFile(const fs::path& file, std::string bytes) {
@@ -203,7 +204,7 @@ bool BookmarkStore::catchUpWithFile(const fs::path& file) {
       return false;
     case FileState::Unreadable:
       // Whatever another program left there is not written over: it goes aside first.
-      log_.log("DEBUG: BookmarkManager - Decode error: " + reason);
+      log_.log(LogLevel::Debug, "BookmarkManager - Decode error: " + reason);
       setAsideUnreadableFile(file, reason);
       return false;
     case FileState::Changed:
@@ -229,7 +230,7 @@ BookmarkStore::OutsideChange BookmarkStore::takeInOutsideChange(bool setAsideIfU
       if (!setAsideIfUnreadable) {
         return OutsideChange::Unreadable;
       }
-      log_.log("DEBUG: BookmarkManager - Decode error: " + reason);
+      log_.log(LogLevel::Debug, "BookmarkManager - Decode error: " + reason);
       setAsideUnreadableFile(file, reason);
       // The file is out of the way; the list goes back in its place (a failure is announced).
       static_cast<void>(announce(BookmarkChange{}));
@@ -242,8 +243,8 @@ BookmarkStore::OutsideChange BookmarkStore::takeInOutsideChange(bool setAsideIfU
   std::vector<Bookmark> merged =
       mergeBookmarks(knownRecords(), bookmarks_, theirs.records, /*preferOurs=*/false);
   const bool fileHoldsAll = merged == theirs.records;
-  log_.log("DEBUG: BookmarkManager - Read " + std::to_string(theirs.records.size()) +
-           " bookmarks another program wrote");
+  log_.log(LogLevel::Debug, "BookmarkManager - Read " + std::to_string(theirs.records.size()) +
+                                " bookmarks another program wrote");
   adoptFile(std::move(theirs));
   bookmarks_ = std::move(merged);
   BookmarkChange change;
@@ -272,18 +273,19 @@ void BookmarkStore::save(const fs::path& file) {
   }
   if (saveBlockedBecause_) {
     lastSaveError_ = *saveBlockedBecause_;
-    log_.log("DEBUG: BookmarkManager - Save error: " + *saveBlockedBecause_);
+    log_.log(LogLevel::Debug, "BookmarkManager - Save error: " + *saveBlockedBecause_);
     return;
   }
   if (Result<void> saved = replaceFileAtomically(fileSystem_, file, *bytes); !saved.ok()) {
     lastSaveError_ = saved.error().description;
-    log_.log("DEBUG: BookmarkManager - Save error: " + saved.error().description);
+    log_.log(LogLevel::Debug, "BookmarkManager - Save error: " + saved.error().description);
     return;
   }
   rememberFile(file, std::move(*bytes));
   lastSaveSucceeded_ = true;
   lastSaveError_.clear();
-  log_.log("DEBUG: BookmarkManager - Saved " + std::to_string(bookmarks_.size()) + " bookmarks");
+  log_.log(LogLevel::Debug,
+           "BookmarkManager - Saved " + std::to_string(bookmarks_.size()) + " bookmarks");
 }
 
 Result<void> BookmarkStore::announce(BookmarkChange change) {

@@ -41,7 +41,8 @@ void BookmarksFileKeeper::fileDidChange() {
     return;
   }
   platform_.log().log(
-      "DEBUG: BookmarksFileKeeper - The bookmarks file does not decode; waiting for its writer "
+      LogLevel::Debug,
+      "BookmarksFileKeeper - The bookmarks file does not decode; waiting for its writer "
       "to finish");
   unreadableTimer_ = platform_.application().scheduleTimer(
       kUnreadableGrace,

@@ -168,8 +168,9 @@ void SettingsViewController::toggleLaunchAtLogin() {
     outcome = entry->disable();
   }
   if (!outcome.ok()) {
-    platform_.log().log(std::string("DEBUG: Settings - Failed to ") + (wanted ? "add" : "remove") +
-                        " the autostart entry: " + outcome.error().description);
+    platform_.log().log(LogLevel::Debug,
+                        std::string("Settings - Failed to ") + (wanted ? "add" : "remove") +
+                            " the autostart entry: " + outcome.error().description);
   }
   // The switch shows what the desktop will do, which after a failure is not what was asked.
   launchAtLoginCheckBox_->setChecked(entry && entry->isEnabled());

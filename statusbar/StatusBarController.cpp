@@ -62,7 +62,7 @@ void StatusBarController::construct() {
 void StatusBarController::setupStatusItem() {
   statusItem_ = platform_.statusBar().makeStatusItem(std::string(kMainItemId));
   if (!statusItem_->hasButton()) {
-    platform_.log().log("DEBUG: StatusBar - Failed to create button!");
+    platform_.log().log(LogLevel::Debug, "StatusBar - Failed to create button!");
     return;
   }
   std::shared_ptr<platform::Image> icon = platform_.images().named("AppStatusBarIcon");
@@ -512,7 +512,7 @@ void StatusBarController::openDetachedWindow(const Bookmark& bookmark) {
         self->platform_.application().postToMainQueue([closing] {});
       }
     }
-    log.log("DEBUG: Detached window closed and silenced for " + title);
+    log.log(LogLevel::Debug, "Detached window closed and silenced for " + title);
   });
 
   // Activating lets the window the program brings forward come in front of other programs';
@@ -610,8 +610,9 @@ void StatusBarController::saveDebouncedSize(const std::weak_ptr<BrowserViewContr
   resized.preferredHeight = height;
   // A failed save is kept in memory and told by the bookmarks file's keeper.
   static_cast<void>(bookmarks_.updateBookmark(resized));
-  platform_.log().log("DEBUG: Saved debounced size for " + platform::shownTitle(resized.title) +
-                      ": (" + formatDecimal(width) + ", " + formatDecimal(height) + ")");
+  platform_.log().log(LogLevel::Debug,
+                      "Saved debounced size for " + platform::shownTitle(resized.title) + ": (" +
+                          formatDecimal(width) + ", " + formatDecimal(height) + ")");
 }
 
 // ---- auxiliary windows ----
@@ -669,7 +670,8 @@ void StatusBarController::openAppWebsite() {
 void StatusBarController::openBookmarkWithId(std::string_view id, platform::StatusItem* ownItem) {
   const Bookmark* stored = bookmarks_.bookmarkWithId(id);
   if (!stored) {
-    platform_.log().log("DEBUG: StatusBar - No bookmark with id " + std::string(id) + " to open");
+    platform_.log().log(LogLevel::Debug,
+                        "StatusBar - No bookmark with id " + std::string(id) + " to open");
     return;
   }
   // A copy: what follows may change the store.

@@ -11,7 +11,6 @@ namespace wrenlight::fake {
 // Keeps every logged line.
 class RecordingLog : public LogSink {
  public:
-  void log(std::string_view line) override { lines_.emplace_back(line); }
   const std::vector<std::string>& lines() const { return lines_; }
   // Whether some line contains `text`.
   bool contains(std::string_view text) const { return count(text) > 0; }
@@ -26,6 +25,9 @@ class RecordingLog : public LogSink {
     return found;
   }
   void clear() { lines_.clear(); }
+
+ protected:
+  void write(std::string_view line) override { lines_.emplace_back(line); }
 
  private:
   std::vector<std::string> lines_;

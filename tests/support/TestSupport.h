@@ -28,7 +28,6 @@ void writeText(const std::filesystem::path& file, const std::string& text);
 
 class RecordingLog final : public LogSink {
  public:
-  void log(std::string_view line) override { lines.emplace_back(line); }
   // How many lines hold `text`.
   std::size_t count(std::string_view text) const {
     std::size_t found = 0;
@@ -38,6 +37,9 @@ class RecordingLog final : public LogSink {
     return found;
   }
   std::vector<std::string> lines;
+
+ protected:
+  void write(std::string_view line) override { lines.emplace_back(line); }
 };
 
 // Ids "00000000-0000-4000-8000-000000000001", "...02", ...; the clock stands still until moved.

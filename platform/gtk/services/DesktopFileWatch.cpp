@@ -112,8 +112,8 @@ class DesktopFileWatch::FolderMonitor {
     monitor_ = GObjectPtr<GFileMonitor>::adopt(
         g_file_monitor_directory(folder_.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, &error));
     if (!monitor_) {
-      watch_.log_.log("DEBUG: Not watching " + folder.string() + " for changes to " +
-                      watch_.file_.string() + ": " + error->message);
+      watch_.log_.log(LogLevel::Debug, "Not watching " + folder.string() + " for changes to " +
+                                           watch_.file_.string() + ": " + error->message);
       return;
     }
     changed_ = SignalConnection(
@@ -177,7 +177,7 @@ void DesktopFileWatch::watchWhereTheFileIs() {
     namesByFolder[place.folder].insert(std::move(place.name));
   }
   if (!problem.empty()) {
-    log_.log("DEBUG: Watching " + file_.string() + " only in part: " + problem);
+    log_.log(LogLevel::Debug, "Watching " + file_.string() + " only in part: " + problem);
   }
 
   // A folder watched before goes on with the monitor it has, which has not missed anything.

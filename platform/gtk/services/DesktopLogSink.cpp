@@ -3,11 +3,10 @@
 #include <glib.h>
 
 #include <array>
-#include <string>
 
 namespace wrenlight::gtk {
 
-void DesktopLogSink::log(std::string_view line) {
+void DesktopLogSink::write(std::string_view line) {
   // PRIORITY 5 is syslog's "notice", what GLib gives a G_LOG_LEVEL_MESSAGE.
   const std::array<GLogField, 4> fields{{
       {"MESSAGE", line.data(), static_cast<gssize>(line.size())},
@@ -24,9 +23,7 @@ void DesktopLogSink::log(std::string_view line) {
 }
 
 void logDebug(std::string_view text) {
-  std::string line = "DEBUG: ";
-  line += text;
-  DesktopLogSink().log(line);
+  DesktopLogSink().log(LogLevel::Debug, text);
 }
 
 }  // namespace wrenlight::gtk

@@ -9,8 +9,8 @@ namespace wrenlight::gtk {
 // Writes each line to the systemd journal through GLib's structured logging, as a
 // message of the "Wrenlight" domain; to standard error where no journal runs.
 class DesktopLogSink : public LogSink {
- public:
-  void log(std::string_view line) override;
+ protected:
+  void write(std::string_view line) override;
 };
 
 // Writes a line of the desktop backend's own with the "DEBUG: " prefix every line of the

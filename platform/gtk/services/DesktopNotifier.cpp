@@ -41,7 +41,7 @@ void DesktopNotifier::onBus(GObject*, GAsyncResult* result, gpointer data) {
   g_autoptr(GDBusConnection) bus = g_bus_get_finish(result, &error);
   if (!bus) {
     if (!notifierGone(pending->cancellable.get())) {
-      pending->log->log(std::string("DEBUG: Notification not shown: ") + error->message);
+      pending->log->log(LogLevel::Debug, std::string("Notification not shown: ") + error->message);
     }
     return;
   }
@@ -65,7 +65,7 @@ void DesktopNotifier::onNotified(GObject* source, GAsyncResult* result, gpointer
   g_autoptr(GVariant) reply =
       g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
   if (!reply && !notifierGone(pending->cancellable.get())) {
-    pending->log->log(std::string("DEBUG: Notification not shown: ") + error->message);
+    pending->log->log(LogLevel::Debug, std::string("Notification not shown: ") + error->message);
   }
 }
 

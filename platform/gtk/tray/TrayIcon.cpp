@@ -39,7 +39,7 @@ bool samePixels(GdkPixbuf* a, GdkPixbuf* b) {
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 
 constexpr const char* kNoTrayMessage =
-    "DEBUG: No system tray found: neither a StatusNotifierItem host nor an XEmbed tray is "
+    "No system tray found: neither a StatusNotifierItem host nor an XEmbed tray is "
     "running; waiting for one";
 
 // Whether the log tells already that no tray shows this process's icons. It is said once,
@@ -281,7 +281,7 @@ void TrayIcon::noteWhetherShown() {
     return;
   }
   noTrayLogged = true;
-  DesktopLogSink().log(kNoTrayMessage);
+  logDebug(kNoTrayMessage);
 }
 
 void TrayIcon::setBackend(Backend backend) {

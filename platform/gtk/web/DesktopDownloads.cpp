@@ -113,7 +113,7 @@ DesktopDownloads::~DesktopDownloads() {
     }
     webkit_download_cancel(session->download.get());
     removeTemporaryFiles(*session);
-    log_.log("DEBUG: Download cancelled: " + session->uri);
+    log_.log(LogLevel::Debug, "Download cancelled: " + session->uri);
   }
 }
 
@@ -150,8 +150,9 @@ void DesktopDownloads::onDownloadStarted(WebKitWebContext*, WebKitDownload* down
   const platform::DownloadDecision decision =
       platform::decideDownload({clicked, self->awaitingAnswer()});
   if (decision != platform::DownloadDecision::Ask) {
-    self->log_.log("DEBUG: Download refused, " + std::string(platform::refusalReason(decision)) +
-                   ": " + uri);
+    self->log_.log(
+        LogLevel::Debug,
+        "Download refused, " + std::string(platform::refusalReason(decision)) + ": " + uri);
     // Before a destination is set WebKit has written nothing, and now writes nothing.
     webkit_download_cancel(download);
     return;
@@ -230,7 +231,7 @@ void DesktopDownloads::answer(Session& session, gint response) {
 
   if (!chosen) {
     session.cancelled = true;
-    log_.log("DEBUG: Download cancelled: " + session.uri);
+    log_.log(LogLevel::Debug, "Download cancelled: " + session.uri);
     webkit_download_cancel(session.download.get());
     return;
   }
@@ -247,7 +248,7 @@ void DesktopDownloads::answer(Session& session, gint response) {
     return;
   }
   session.temporary = *temporary;
-  log_.log("DEBUG: Downloading " + session.uri + " to " + chosen->string());
+  log_.log(LogLevel::Debug, "Downloading " + session.uri + " to " + chosen->string());
   // WebKit only ever creates the fresh temporary file, and may not replace anything: the
   // one replacement is our rename, and only over a file the user agreed to.
   webkit_download_set_allow_overwrite(session.download.get(), FALSE);
@@ -285,7 +286,7 @@ void DesktopDownloads::finish(Session& session) {
              !finished.ok()) {
     failed(session, finished.error().description);
   } else {
-    log_.log("DEBUG: Download finished: " + session.destination.string());
+    log_.log(LogLevel::Debug, "Download finished: " + session.destination.string());
     notifier_.show("Download finished", session.destination.string());
   }
   end(session);
@@ -293,7 +294,7 @@ void DesktopDownloads::finish(Session& session) {
 
 void DesktopDownloads::failed(const Session& session, const std::string& reason) {
   const std::string what = session.destination.empty() ? session.uri : session.destination.string();
-  log_.log("DEBUG: Download failed: " + what + ": " + reason);
+  log_.log(LogLevel::Debug, "Download failed: " + what + ": " + reason);
   notifier_.show("Download failed", what + ": " + reason);
 }
 
