@@ -1,5 +1,6 @@
 #include "platform/gtk/app/DesktopApplication.h"
 
+#include "platform/gtk/Pointer.h"
 #include "platform/gtk/app/EditCommands.h"
 #include "platform/gtk/app/MainLoopTimer.h"
 #include "platform/gtk/windows/Presenting.h"
@@ -142,16 +143,7 @@ std::filesystem::path DesktopApplication::userConfigFolder() const {
 }
 
 platform::Point DesktopApplication::pointerLocation() const {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  if (!pointer) {
-    return {};
-  }
-  int x = 0;
-  int y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
-  return {static_cast<double>(x), static_cast<double>(y)};
+  return pointerPosition();
 }
 
 platform::Rect DesktopApplication::workArea() const {

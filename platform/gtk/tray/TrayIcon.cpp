@@ -9,6 +9,7 @@
 #include "platform/ChoosableParents.h"
 #include "platform/MenuLabels.h"
 #include "platform/TrayItemId.h"
+#include "platform/gtk/Pointer.h"
 #include "platform/gtk/services/DesktopLogSink.h"
 #include "platform/gtk/tray/IconPixmap.h"
 #include "platform/gtk/tray/MenuExporter.h"
@@ -465,19 +466,6 @@ platform::Point TrayIcon::xembedPoint() const {
     return {area->origin.x + area->size.width / 2, area->origin.y + area->size.height};
   }
   return pointerPosition();
-}
-
-platform::Point TrayIcon::pointerPosition() {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  if (!pointer) {
-    return {};
-  }
-  int x = 0;
-  int y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
-  return {static_cast<double>(x), static_cast<double>(y)};
 }
 
 }  // namespace wrenlight::gtk

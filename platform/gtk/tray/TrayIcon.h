@@ -108,7 +108,6 @@ class TrayIcon {
   void contextMenuRequested(platform::Point point, bool fromHost);
   platform::Point hostPoint(int x, int y) const;
   platform::Point xembedPoint() const;
-  static platform::Point pointerPosition();
 
   std::string id_;
   std::string title_;
