@@ -131,6 +131,11 @@ DesktopWebView::~DesktopWebView() {
   // The signal connections go with the members, before the base lets go of the widget.
 }
 
+bool DesktopWebView::dropsUnusedKeys() const {
+  // WebKit starts the page's web process with the first load; before that it answers no key.
+  return webkit_web_view_get_uri(webKitView()) == nullptr;
+}
+
 bool DesktopWebView::performEditCommand(platform::EditCommand command) {
   // Only what WebKit has no key for: the page has had the key, and cut, copy, paste and
   // select-all were its to do or to leave.

@@ -65,6 +65,7 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
   void setCloseHandler(std::function<void()> handler) override;
 
   bool performEditCommand(platform::EditCommand command) override;
+  bool dropsUnusedKeys() const override;
 
  private:
   static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);

@@ -17,6 +17,10 @@ class EditTarget {
 
   // True when the command has been carried out (or refused with the bell) here.
   virtual bool performEditCommand(platform::EditCommand command) = 0;
+  // True while the widget takes every key and would never hand back one it did not use, so
+  // that a window must act on such a key before the widget has it (a web view with no page
+  // yet: no web process to ask, and WebKit drops the key).
+  virtual bool dropsUnusedKeys() const { return false; }
 
   static EditTarget* of(GtkWidget* widget) {
     return widget ? static_cast<EditTarget*>(g_object_get_data(G_OBJECT(widget), kDataKey))

@@ -7,6 +7,7 @@
 #include "platform/PopoverPlacement.h"
 #include "platform/gtk/app/EventFilter.h"
 #include "platform/gtk/widgets/DesktopView.h"
+#include "platform/gtk/widgets/EditTarget.h"
 #include "platform/gtk/widgets/Layout.h"
 #include "platform/gtk/windows/Presenting.h"
 
@@ -50,6 +51,9 @@ void DesktopPopover::build() {
   // preventDefault, no dialog of its own to close) to the window once more, and it arrives here.
   keyPress_ = SignalConnection(
       window, g_signal_connect_after(window, "key-press-event", G_CALLBACK(onKeyPress), this));
+  // Before it, for a control that would swallow the key for good (a web view without a page).
+  keyPressFirst_ = SignalConnection(
+      window, g_signal_connect(window, "key-press-event", G_CALLBACK(onKeyPressFirst), this));
   grabBroken_ = SignalConnection(
       window, g_signal_connect(window, "grab-broken-event", G_CALLBACK(onGrabBroken), this));
   delete_ = SignalConnection(window,
@@ -62,6 +66,7 @@ DesktopPopover::~DesktopPopover() {
   }
   map_.disconnect();
   keyPress_.disconnect();
+  keyPressFirst_.disconnect();
   grabBroken_.disconnect();
   delete_.disconnect();
   filter_.reset();
@@ -365,6 +370,14 @@ bool DesktopPopover::filterEvent(GdkEvent* event) {
 
 gboolean DesktopPopover::onMap(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<DesktopPopover*>(self)->tryGrab();
+  return FALSE;
+}
+
+gboolean DesktopPopover::onKeyPressFirst(GtkWidget* window, GdkEventKey* event, gpointer self) {
+  EditTarget* focus = EditTarget::of(gtk_window_get_focus(GTK_WINDOW(window)));
+  if (focus && focus->dropsUnusedKeys()) {
+    return onKeyPress(window, event, self);
+  }
   return FALSE;
 }
 

@@ -55,6 +55,7 @@ class DesktopPopover : public platform::Popover {
  private:
   static gboolean onMap(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  static gboolean onKeyPressFirst(GtkWidget* window, GdkEventKey* event, gpointer self);
   static gboolean onGrabBroken(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean onRetryGrab(gpointer self);
@@ -96,6 +97,7 @@ class DesktopPopover : public platform::Popover {
   std::unique_ptr<EventFilter> filter_;
   SignalConnection map_;
   SignalConnection keyPress_;
+  SignalConnection keyPressFirst_;
   SignalConnection grabBroken_;
   SignalConnection delete_;
 };
