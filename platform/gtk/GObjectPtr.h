@@ -1,5 +1,9 @@
 #pragma once
 
+// Owners for what GLib hands out: a reference (GObjectPtr), a signal handler
+// (SignalConnection) and a timeout or idle (SourceId). Each ends what it holds when it goes, so
+// nothing the desktop backend starts outlives the object it calls back.
+
 #include <glib-object.h>
 
 #include <utility>
@@ -97,6 +101,59 @@ class SignalConnection {
  private:
   gpointer instance_ = nullptr;
   gulong handler_ = 0;
+};
+
+// Removes one GLib source, a timeout or an idle, when it goes away or is reset, so that its
+// callback never runs once the object it was given is gone. Move-only, so every source has
+// exactly one owner.
+//
+// A callback that ends its source by returning G_SOURCE_REMOVE calls forget() first: GLib
+// removes the source itself then, and removing an id GLib no longer knows is an error (the id
+// may even have been given to another source by the time this owner goes).
+class SourceId {
+ public:
+  SourceId() = default;
+  SourceId(SourceId&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+  SourceId& operator=(SourceId&& other) noexcept {
+    if (this != &other) {
+      reset();
+      id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+  }
+  SourceId(const SourceId&) = delete;
+  SourceId& operator=(const SourceId&) = delete;
+  ~SourceId() { reset(); }
+
+  // Starts a timeout on the default main context in place of the source held, if any; the
+  // priority is g_timeout_add's unless given.
+  void startTimeout(guint milliseconds, GSourceFunc callback, gpointer data,
+                    gint priority = G_PRIORITY_DEFAULT, GDestroyNotify destroy = nullptr) {
+    reset();
+    id_ = g_timeout_add_full(priority, milliseconds, callback, data, destroy);
+  }
+  // Starts an idle on the default main context in place of the source held, if any; the
+  // priority is g_idle_add's unless given.
+  void startIdle(GSourceFunc callback, gpointer data, gint priority = G_PRIORITY_DEFAULT_IDLE,
+                 GDestroyNotify destroy = nullptr) {
+    reset();
+    id_ = g_idle_add_full(priority, callback, data, destroy);
+  }
+
+  // Removes the source, if one is held; its callback does not run again.
+  void reset() {
+    if (const guint id = std::exchange(id_, 0)) {
+      g_source_remove(id);
+    }
+  }
+  // Lets go of the source without removing it: its callback is returning G_SOURCE_REMOVE.
+  void forget() { id_ = 0; }
+
+  explicit operator bool() const { return id_ != 0; }
+  guint get() const { return id_; }
+
+ private:
+  guint id_ = 0;
 };
 
 }  // namespace wrenlight::gtk

@@ -1,5 +1,7 @@
 #include "platform/gtk/app/DesktopApplication.h"
 
+#include <utility>
+
 #include "platform/gtk/Pointer.h"
 #include "platform/gtk/app/EditCommands.h"
 #include "platform/gtk/app/MainLoopTimer.h"
@@ -22,7 +24,6 @@ GtkWindow* windowOfEvent(GdkWindow* window) {
 
 struct DesktopApplication::PostedTask {
   DesktopApplication* application;
-  guint source = 0;
   std::function<void()> task;
 };
 
@@ -30,13 +31,10 @@ DesktopApplication::DesktopApplication()
     : filter_([this](GdkEvent* event) { return filterEvent(event); }) {}
 
 DesktopApplication::~DesktopApplication() {
-  if (launchSource_) {
-    g_source_remove(launchSource_);
-  }
-  // Removing a source frees its task.
-  const std::unordered_set<guint> sources = std::move(postedSources_);
-  for (guint source : sources) {
-    g_source_remove(source);
+  // Removing a source frees its task, whose captures may post another as they go: each round
+  // takes the tasks out of the member before removing them.
+  while (!postedTasks_.empty()) {
+    std::exchange(postedTasks_, {}).clear();
   }
   unhandledKeys_.clear();
 }
@@ -46,18 +44,17 @@ int DesktopApplication::run(std::function<void()> didFinishLaunching) {
     return 0;
   }
   didFinishLaunching_ = std::move(didFinishLaunching);
-  launchSource_ = g_idle_add_full(
-      G_PRIORITY_DEFAULT,
+  launchSource_.startIdle(
       [](gpointer self) -> gboolean {
         auto* application = static_cast<DesktopApplication*>(self);
-        application->launchSource_ = 0;
+        application->launchSource_.forget();
         auto task = std::move(application->didFinishLaunching_);
         if (task) {
           task();
         }
         return G_SOURCE_REMOVE;
       },
-      this, nullptr);
+      this, G_PRIORITY_DEFAULT);
   gtk_main();
   return 0;
 }
@@ -103,15 +100,17 @@ void DesktopApplication::setMainMenu(const platform::Menu& menu) {
 }
 
 void DesktopApplication::postToMainQueue(std::function<void()> task) {
-  auto* posted = new PostedTask{this, 0, std::move(task)};
+  auto* posted = new PostedTask{this, std::move(task)};
   // Default priority, like other events: the task is not held up by redrawing.
-  posted->source = g_idle_add_full(G_PRIORITY_DEFAULT, runPostedTask, posted, freePostedTask);
-  postedSources_.insert(posted->source);
+  postedTasks_[posted].startIdle(runPostedTask, posted, G_PRIORITY_DEFAULT, freePostedTask);
 }
 
 gboolean DesktopApplication::runPostedTask(gpointer data) {
   auto* posted = static_cast<PostedTask*>(data);
-  posted->application->postedSources_.erase(posted->source);
+  auto& postedTasks = posted->application->postedTasks_;
+  const auto entry = postedTasks.find(posted);
+  entry->second.forget();
+  postedTasks.erase(entry);
   auto task = std::move(posted->task);
   if (task) {
     task();

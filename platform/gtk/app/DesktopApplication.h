@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/Application.h"
 #include "platform/gtk/GObjectPtr.h"
@@ -64,8 +63,9 @@ class DesktopApplication : public platform::Application {
   // The windows an editing key has come to, each with its handler for the keys nothing in it
   // took.
   std::unordered_map<GtkWindow*, SignalConnection> unhandledKeys_;
-  std::unordered_set<guint> postedSources_;
-  guint launchSource_ = 0;
+  // The tasks posted and not yet run, each with its source; removing a source frees its task.
+  std::unordered_map<PostedTask*, SourceId> postedTasks_;
+  SourceId launchSource_;
   std::function<void()> didFinishLaunching_;
   bool accessory_ = false;
   bool terminated_ = false;

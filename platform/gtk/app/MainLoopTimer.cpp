@@ -9,7 +9,7 @@ MainLoopTimer::MainLoopTimer(double seconds, std::function<void()> task) : task_
   // Never early: a part of a millisecond counts as a whole one.
   const double milliseconds = std::ceil(std::max(0.0, seconds) * 1000);
   const auto interval = static_cast<guint>(std::min(milliseconds, double{G_MAXUINT}));
-  source_ = g_timeout_add_full(G_PRIORITY_DEFAULT, interval, onFire, this, nullptr);
+  source_.startTimeout(interval, onFire, this);
 }
 
 MainLoopTimer::~MainLoopTimer() {
@@ -17,16 +17,13 @@ MainLoopTimer::~MainLoopTimer() {
 }
 
 void MainLoopTimer::invalidate() {
-  if (source_) {
-    g_source_remove(source_);
-    source_ = 0;
-  }
+  source_.reset();
   task_ = nullptr;
 }
 
 gboolean MainLoopTimer::onFire(gpointer self) {
   auto* timer = static_cast<MainLoopTimer*>(self);
-  timer->source_ = 0;
+  timer->source_.forget();
   // The task may destroy its timer: nothing of the timer is used once it runs.
   auto task = std::move(timer->task_);
   timer->task_ = nullptr;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/Application.h"
+#include "platform/gtk/GObjectPtr.h"
 
 namespace wrenlight::gtk {
 
@@ -18,13 +19,13 @@ class MainLoopTimer : public platform::Timer {
   MainLoopTimer& operator=(const MainLoopTimer&) = delete;
 
   void invalidate() override;
-  bool isValid() const override { return source_ != 0; }
+  bool isValid() const override { return static_cast<bool>(source_); }
 
  private:
   static gboolean onFire(gpointer self);
 
   std::function<void()> task_;
-  guint source_ = 0;
+  SourceId source_;
 };
 
 }  // namespace wrenlight::gtk

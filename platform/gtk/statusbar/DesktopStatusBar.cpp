@@ -182,34 +182,27 @@ DesktopStatusItem::DesktopStatusItem(std::string stableId, std::string iconTheme
   });
 }
 
-DesktopStatusItem::~DesktopStatusItem() {
-  if (redrawSource_ != 0) {
-    g_source_remove(redrawSource_);
-  }
-}
+DesktopStatusItem::~DesktopStatusItem() = default;
 
 void DesktopStatusItem::scheduleRedraw() {
   // Callers change the picture, the text, the font and the position one after the other;
   // drawing once they are done sends the panel one picture instead of a NewIcon for each
   // step, some of which show nothing.
-  if (redrawSource_ != 0 || !tray_) {
+  if (redrawSource_ || !tray_) {
     return;
   }
-  redrawSource_ = g_idle_add_full(
-      G_PRIORITY_HIGH_IDLE,
+  redrawSource_.startIdle(
       [](gpointer data) {
         auto* self = static_cast<DesktopStatusItem*>(data);
-        self->redrawSource_ = 0;
+        self->redrawSource_.forget();
         self->redraw();
         return G_SOURCE_REMOVE;
       },
-      this, nullptr);
+      this, G_PRIORITY_HIGH_IDLE);
 }
 
 void DesktopStatusItem::removeFromTray() {
-  if (redrawSource_ != 0) {
-    g_source_remove(std::exchange(redrawSource_, 0));
-  }
+  redrawSource_.reset();
   if (!tray_) {
     return;
   }
@@ -219,6 +212,9 @@ void DesktopStatusItem::removeFromTray() {
   tray_->setContextMenuHandler(nullptr);
   tray_->setMenuOpeningHandler(nullptr);
   tray_->setBackendChangedHandler(nullptr);
+  // The icon itself goes on the next pass of the main loop: this may run inside one of its own
+  // menu actions, whose answer it still sends. The idle owns the icon and touches nothing
+  // else, so its source needs no owner here, and must not be removed with this item.
   g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, tray_.release(),
       [](gpointer tray) { delete static_cast<TrayIcon*>(tray); });

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/StatusBar.h"
+#include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/tray/TemplateIconFolder.h"
 #include "platform/gtk/tray/TrayIcon.h"
 
@@ -64,8 +65,8 @@ class DesktopStatusItem : public platform::StatusItem {
   bool showAsSymbolicIcon(const DesktopImage& picture);
 
   std::unique_ptr<TrayIcon> tray_;
-  // The pending redraw, 0 when none is.
-  unsigned redrawSource_ = 0;
+  // The pending redraw, if one is.
+  SourceId redrawSource_;
   std::string iconThemePath_;
   std::shared_ptr<const TemplateIconFolder> templateIcons_;
   std::shared_ptr<platform::Image> image_;

@@ -96,9 +96,6 @@ MenuExporter::MenuExporter(GDBusConnection* connection, std::string objectPath)
 }
 
 MenuExporter::~MenuExporter() {
-  if (layoutAnnouncement_ != 0) {
-    g_source_remove(layoutAnnouncement_);
-  }
   if (registrationId_ != 0) {
     g_dbus_connection_unregister_object(connection_, registrationId_);
   }
@@ -119,15 +116,15 @@ void MenuExporter::setMenu(std::shared_ptr<const platform::Menu> menu) {
 }
 
 void MenuExporter::announceLayout() {
-  if (layoutAnnouncement_ != 0 || !isExported()) {
+  if (layoutAnnouncement_ || !isExported()) {
     return;
   }
   // Menus are often replaced several times in one pass of the main loop (a change to the
   // bookmarks rebuilds them all); hosts then read the layout once, not once per change.
-  layoutAnnouncement_ = g_idle_add(
-      +[](gpointer data) -> gboolean {
+  layoutAnnouncement_.startIdle(
+      [](gpointer data) -> gboolean {
         auto* self = static_cast<MenuExporter*>(data);
-        self->layoutAnnouncement_ = 0;
+        self->layoutAnnouncement_.forget();
         g_dbus_connection_emit_signal(self->connection_, nullptr, self->objectPath_.c_str(),
                                       kInterface, "LayoutUpdated",
                                       g_variant_new("(ui)", self->revision_, 0), nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Menu.h"
+#include "platform/gtk/GObjectPtr.h"
 
 namespace wrenlight::gtk {
 
@@ -68,7 +69,7 @@ class MenuExporter {
   // Before the layout: the first layout is made with it.
   std::int32_t nextId_ = 1;
   std::unique_ptr<MenuLayout> layout_;
-  guint layoutAnnouncement_ = 0;
+  SourceId layoutAnnouncement_;
   std::string iconThemePath_;
   std::function<void()> onOpened_;
 };

@@ -62,6 +62,11 @@ std::deque<TrayIcon*>& registrationQueue() {
   return queue;
 }
 TrayIcon* registrationTurn = nullptr;
+// The pass of the main loop that starts the next item's turn once the item holding it is gone.
+SourceId& nextTurnStart() {
+  static SourceId source;
+  return source;
+}
 
 }  // namespace
 
@@ -118,14 +123,13 @@ TrayIcon::~TrayIcon() {
   }
   auto& queue = registrationQueue();
   queue.erase(std::remove(queue.begin(), queue.end(), this), queue.end());
-  if (turnTimer_ != 0) {
-    g_source_remove(turnTimer_);
-  }
+  turnTimer_.reset();
   if (registrationTurn == this) {
     registrationTurn = nullptr;
     // The next item's turn starts from the main loop, not inside whatever ends this one.
-    g_idle_add(
+    nextTurnStart().startIdle(
         [](gpointer) {
+          nextTurnStart().forget();
           registerNext();
           return G_SOURCE_REMOVE;
         },
@@ -184,17 +188,14 @@ void TrayIcon::registerNext() {
 
 void TrayIcon::sendRegistration() {
   readByHost_ = false;
-  if (turnTimer_ != 0) {
-    g_source_remove(turnTimer_);
-    turnTimer_ = 0;
-  }
+  turnTimer_.reset();
   item_->registerWithWatcher([this](bool registered, const std::string& error) {
     if (registered) {
       hideXEmbed();
       setBackend(Backend::StatusNotifier);
-      if (hasRegistrationTurn_ && turnTimer_ == 0) {
-        turnTimer_ = g_timeout_add(readByHost_ ? kSettleAfterReadMs : kGiveUpWaitingForReadMs,
-                                   onTurnOver, this);
+      if (hasRegistrationTurn_ && !turnTimer_) {
+        turnTimer_.startTimeout(readByHost_ ? kSettleAfterReadMs : kGiveUpWaitingForReadMs,
+                                onTurnOver, this);
       }
       return;
     }
@@ -211,24 +212,20 @@ void TrayIcon::hostReadItem() {
   readByHost_ = true;
   // The host reads the item once the watcher has told it of it, which is after the watcher
   // answered; until then the wait for the answer goes on.
-  if (turnTimer_ != 0) {
-    g_source_remove(turnTimer_);
-    turnTimer_ = g_timeout_add(kSettleAfterReadMs, onTurnOver, this);
+  if (turnTimer_) {
+    turnTimer_.startTimeout(kSettleAfterReadMs, onTurnOver, this);
   }
 }
 
 gboolean TrayIcon::onTurnOver(gpointer self) {
   auto* tray = static_cast<TrayIcon*>(self);
-  tray->turnTimer_ = 0;
+  tray->turnTimer_.forget();
   tray->finishRegistrationTurn();
   return G_SOURCE_REMOVE;
 }
 
 void TrayIcon::finishRegistrationTurn() {
-  if (turnTimer_ != 0) {
-    g_source_remove(turnTimer_);
-    turnTimer_ = 0;
-  }
+  turnTimer_.reset();
   if (!hasRegistrationTurn_) {
     return;
   }

@@ -134,7 +134,7 @@ class TrayIcon {
   // that ends the turn.
   bool hasRegistrationTurn_ = false;
   bool readByHost_ = false;
-  guint turnTimer_ = 0;
+  SourceId turnTimer_;
   Backend backend_ = Backend::None;
   std::optional<platform::Point> lastClickPoint_;
 };

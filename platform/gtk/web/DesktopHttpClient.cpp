@@ -76,7 +76,8 @@ struct DesktopHttpClient::Pending {
   std::string body;
   // What one read fills; only what fits under the limit goes on into the body.
   std::array<char, kChunkBytes> chunk{};
-  guint timeout = 0;
+  // The request's own time-out, if it has one; it goes with the request.
+  SourceId timeout;
   bool timedOut = false;
   std::string error;
 
@@ -84,9 +85,7 @@ struct DesktopHttpClient::Pending {
     owner->live.insert(this);
   }
   ~Pending() {
-    if (timeout != 0) {
-      g_source_remove(timeout);
-    }
+    timeout.reset();
     // Only a request that ended some other way than succeed() or fail() still has its body.
     if (stream) {
       g_cancellable_cancel(cancellable.get());
@@ -201,6 +200,9 @@ void DesktopHttpClient::fetch(
   if (!address) {
     // Still answered on a later pass of the main loop, like every other request.
     pending->error = "unsupported URL: " + request.url;
+    // The idle holds the request until it ends it, and nothing else ends a request refused
+    // here (a client that goes away only keeps it from answering), so its source needs no
+    // owner.
     g_idle_add(onRejected, pending);
     return;
   }
@@ -218,8 +220,8 @@ void DesktopHttpClient::fetch(
   if (std::isfinite(request.timeoutSeconds) && request.timeoutSeconds > 0) {
     const double milliseconds =
         std::min(request.timeoutSeconds * 1000.0, static_cast<double>(G_MAXUINT));
-    pending->timeout =
-        g_timeout_add(static_cast<guint>(std::lround(milliseconds)), onTimeout, pending);
+    pending->timeout.startTimeout(static_cast<guint>(std::lround(milliseconds)), onTimeout,
+                                  pending);
   }
 
   soup_session_send_async(session(), pending->message.get(), G_PRIORITY_DEFAULT,
@@ -235,7 +237,7 @@ void DesktopHttpClient::clearCache() {
 
 gboolean DesktopHttpClient::onTimeout(gpointer data) {
   auto* pending = static_cast<Pending*>(data);
-  pending->timeout = 0;
+  pending->timeout.forget();
   pending->timedOut = true;
   // The step under way (the headers or a read) fails with this, and ends the request.
   g_cancellable_cancel(pending->cancellable.get());

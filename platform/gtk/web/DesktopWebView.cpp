@@ -339,18 +339,16 @@ void DesktopWebView::startLoadTimeout(double seconds) {
     return;
   }
   const double milliseconds = std::min(seconds * 1000.0, static_cast<double>(G_MAXUINT));
-  loadTimeout_ = g_timeout_add(static_cast<guint>(std::lround(milliseconds)), onLoadTimeout, this);
+  loadTimeout_.startTimeout(static_cast<guint>(std::lround(milliseconds)), onLoadTimeout, this);
 }
 
 void DesktopWebView::cancelLoadTimeout() {
-  if (loadTimeout_ != 0) {
-    g_source_remove(std::exchange(loadTimeout_, 0));
-  }
+  loadTimeout_.reset();
 }
 
 gboolean DesktopWebView::onLoadTimeout(gpointer data) {
   auto* self = static_cast<DesktopWebView*>(data);
-  self->loadTimeout_ = 0;
+  self->loadTimeout_.forget();
   self->awaitingLoadStart_ = false;
   if (webkit_web_view_is_loading(self->webKitView())) {
     webkit_web_view_stop_loading(self->webKitView());

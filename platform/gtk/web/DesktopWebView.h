@@ -102,8 +102,8 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
     std::string name;
   };
   std::optional<Target> newWindowTarget_;
-  // The pending time-out of the load last started with load(); 0 when there is none.
-  guint loadTimeout_ = 0;
+  // The pending time-out of the load last started with load(), if there is one.
+  SourceId loadTimeout_;
   // load() was called and its load has not started yet: events until then belong to the
   // load it replaced and must not cancel its time-out.
   bool awaitingLoadStart_ = false;

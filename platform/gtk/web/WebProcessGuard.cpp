@@ -86,12 +86,6 @@ WebProcessGuard::WebProcessGuard(WebKitWebView* view)
 WebProcessGuard::~WebProcessGuard() {
   lifetime_.reset();
   g_cancellable_cancel(cancellable_.get());
-  if (deadline_ != 0) {
-    g_source_remove(deadline_);
-  }
-  if (recoverSource_ != 0) {
-    g_source_remove(recoverSource_);
-  }
 }
 
 void WebProcessGuard::loadRequested() {
@@ -244,21 +238,19 @@ void WebProcessGuard::act() {
 }
 
 void WebProcessGuard::reschedule() {
-  if (deadline_ != 0) {
-    g_source_remove(std::exchange(deadline_, 0));
-  }
+  deadline_.reset();
   const std::optional<double> deadline = watch_.nextDeadline();
   if (!deadline) {
     return;
   }
   const double wait = std::max(0.0, *deadline - secondsNow());
   // Rounded up, so that the watch finds its deadline passed when the timer fires.
-  deadline_ = g_timeout_add(static_cast<guint>(std::ceil(wait * 1000.0)), onDeadline, this);
+  deadline_.startTimeout(static_cast<guint>(std::ceil(wait * 1000.0)), onDeadline, this);
 }
 
 gboolean WebProcessGuard::onDeadline(gpointer data) {
   auto* self = static_cast<WebProcessGuard*>(data);
-  self->deadline_ = 0;
+  self->deadline_.forget();
   self->act();
   return G_SOURCE_REMOVE;
 }
@@ -298,14 +290,14 @@ void WebProcessGuard::recoverLater(PageRecovery recovery, WebProcessEnd reason) 
   // main loop.
   recovery_ = recovery;
   recoveryReason_ = reason;
-  if (recoverSource_ == 0) {
-    recoverSource_ = g_idle_add(onRecover, this);
+  if (!recoverSource_) {
+    recoverSource_.startIdle(onRecover, this);
   }
 }
 
 gboolean WebProcessGuard::onRecover(gpointer data) {
   auto* self = static_cast<WebProcessGuard*>(data);
-  self->recoverSource_ = 0;
+  self->recoverSource_.forget();
   const PageRecovery recovery = std::exchange(self->recovery_, PageRecovery::None);
   if (recovery == PageRecovery::Reload) {
     // WebKit starts a new process and loads the page of the current history entry again.

@@ -60,8 +60,8 @@ class WebProcessGuard {
 
   WebKitWebView* view_;
   platform::WebProcessWatch watch_;
-  guint deadline_ = 0;
-  guint recoverSource_ = 0;
+  SourceId deadline_;
+  SourceId recoverSource_;
   platform::PageRecovery recovery_ = platform::PageRecovery::None;
   platform::WebProcessEnd recoveryReason_ = platform::WebProcessEnd::Unresponsive;
   // The last address and title the page had, kept across an ending.

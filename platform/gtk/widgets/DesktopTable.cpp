@@ -113,9 +113,7 @@ DesktopTable::DesktopTable()
 }
 
 DesktopTable::~DesktopTable() {
-  if (layOutSource_) {
-    g_source_remove(layOutSource_);
-  }
+  layOutSource_.reset();
   scrolled_.disconnect();
   resized_.disconnect();
   keyPress_.disconnect();
@@ -205,12 +203,12 @@ void DesktopTable::scheduleLayOut() {
   }
   // Not in the middle of a size allocation, where the adjustments announce their changes:
   // before the next frame is drawn.
-  layOutSource_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, onLayOutLater, this, nullptr);
+  layOutSource_.startIdle(onLayOutLater, this, G_PRIORITY_HIGH_IDLE);
 }
 
 gboolean DesktopTable::onLayOutLater(gpointer self) {
   auto* table = static_cast<DesktopTable*>(self);
-  table->layOutSource_ = 0;
+  table->layOutSource_.forget();
   table->layOutRows(false);
   return G_SOURCE_REMOVE;
 }

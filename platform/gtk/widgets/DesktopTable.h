@@ -92,7 +92,7 @@ class DesktopTable : public platform::Table, public DesktopView {
   std::optional<double> rowHeight_;
   std::weak_ptr<platform::TableDataSource> dataSource_;
   std::function<void()> onDoubleClick_;
-  guint layOutSource_ = 0;
+  SourceId layOutSource_;
   SignalConnection scrolled_;
   SignalConnection resized_;
   SignalConnection keyPress_;

@@ -60,9 +60,7 @@ EntryUndoStack::EntryUndoStack(GtkEntry* entry) : entry_(entry), text_(currentTe
 }
 
 EntryUndoStack::~EntryUndoStack() {
-  if (turnSource_) {
-    g_source_remove(turnSource_);
-  }
+  turnSource_.reset();
   changed_.disconnect();
   detachFrom(GTK_WIDGET(entry_));
 }
@@ -159,15 +157,14 @@ void EntryUndoStack::endTurnLater() {
   }
   // Runs once the main loop has finished what it is doing now (the key press or paste
   // that made the change); the source is removed with the stack.
-  turnSource_ = g_idle_add_full(
-      G_PRIORITY_HIGH,
+  turnSource_.startIdle(
       [](gpointer self) -> gboolean {
         auto* stack = static_cast<EntryUndoStack*>(self);
         stack->sameTurn_ = false;
-        stack->turnSource_ = 0;
+        stack->turnSource_.forget();
         return G_SOURCE_REMOVE;
       },
-      this, nullptr);
+      this, G_PRIORITY_HIGH);
 }
 
 void EntryUndoStack::undo() {

@@ -70,7 +70,7 @@ class EntryUndoStack : public EditTarget {
   // Set while the main loop is still in the turn that recorded the last step: the second
   // half of typing over a selection arrives in the same turn as the first.
   bool sameTurn_ = false;
-  guint turnSource_ = 0;
+  SourceId turnSource_;
   std::function<void()> onApplied_;
 };
 

@@ -70,9 +70,7 @@ DesktopPopover::~DesktopPopover() {
   grabBroken_.disconnect();
   delete_.disconnect();
   filter_.reset();
-  if (retrySource_) {
-    g_source_remove(retrySource_);
-  }
+  retrySource_.reset();
   releaseGrab();
   DesktopView::detachViewDescendants(window_.get());
   gtk_widget_destroy(window_.get());
@@ -206,10 +204,7 @@ void DesktopPopover::close() {
   }
   shown_ = false;
   key_ = false;
-  if (retrySource_) {
-    g_source_remove(retrySource_);
-    retrySource_ = 0;
-  }
+  retrySource_.reset();
   releaseGrab();
   filter_.reset();
   // The handler may let go of the popover; the GTK window is hidden first.
@@ -294,14 +289,14 @@ void DesktopPopover::tryGrab() {
 }
 
 void DesktopPopover::retryGrabLater() {
-  if (retrySource_ == 0) {
-    retrySource_ = g_timeout_add(kGrabRetryMilliseconds, onRetryGrab, this);
+  if (!retrySource_) {
+    retrySource_.startTimeout(kGrabRetryMilliseconds, onRetryGrab, this);
   }
 }
 
 gboolean DesktopPopover::onRetryGrab(gpointer self) {
   auto* popover = static_cast<DesktopPopover*>(self);
-  popover->retrySource_ = 0;
+  popover->retrySource_.forget();
   popover->tryGrab();
   return G_SOURCE_REMOVE;
 }

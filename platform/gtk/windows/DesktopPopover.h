@@ -92,7 +92,7 @@ class DesktopPopover : public platform::Popover {
   bool grabbedKeyboard_ = false;
   // A press outside was taken; the popover closes when its release arrives.
   bool closeOnRelease_ = false;
-  guint retrySource_ = 0;
+  SourceId retrySource_;
   std::function<void()> onDidClose_;
   std::unique_ptr<EventFilter> filter_;
   SignalConnection map_;
