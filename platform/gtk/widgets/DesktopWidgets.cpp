@@ -35,8 +35,9 @@ std::string styleSheet() {
   // the icon's lifetime, and a fade draws the icons of the toolbar in a dozen colours that
   // never come again each time the popover shows or a window gains or loses the focus (about
   // 4 kB a showing, without end). Backgrounds, borders and shadows still fade.
-  return std::string("* { transition-property: background-color, background-image, border-color, "
-                     "box-shadow, outline-color, opacity, text-shadow, -gtk-icon-shadow; }\n") +
+  return std::string(
+             "* { transition-property: background-color, background-image, border-color, "
+             "box-shadow, outline-color, opacity, text-shadow, -gtk-icon-shadow; }\n") +
          toolbar + " { padding: 2px 4px; min-height: 0; min-width: 0; }\n" + field +
          " { min-height: 0; padding-top: 0; padding-bottom: 0; }\n" + row +
          " { padding: 0 6px; }\n" + row +
