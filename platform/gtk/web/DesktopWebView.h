@@ -53,6 +53,10 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
       std::function<void()> changed) override;
   void setNavigationFinishedHandler(std::function<void()> handler) override;
   void setNewWindowHandler(std::function<void(const platform::NewWindowRequest&)> handler) override;
+  void setPermissionRequestHandler(
+      std::function<void(std::shared_ptr<platform::PermissionRequest>)> handler) override;
+  void setNotificationHandler(
+      std::function<void(std::shared_ptr<platform::PageNotification>)> handler) override;
 
   bool performEditCommand(platform::EditCommand command) override;
 
@@ -61,6 +65,10 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
   static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
                                GError* error, gpointer self);
   static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                                      gpointer self);
+  static gboolean onShowNotification(WebKitWebView* view, WebKitNotification* notification,
+                                     gpointer self);
   static gboolean onLoadTimeout(gpointer self);
   static void onTitleChanged(GObject* view, GParamSpec* property, gpointer self);
   static void onTitleElementAnswered(GObject* view, GAsyncResult* result, gpointer query);
@@ -77,6 +85,8 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
   std::string customUserAgent_;
   std::function<void()> navigationFinished_;
   std::function<void(const platform::NewWindowRequest&)> newWindow_;
+  std::function<void(std::shared_ptr<platform::PermissionRequest>)> permissionRequest_;
+  std::function<void(std::shared_ptr<platform::PageNotification>)> notification_;
   // The pending time-out of the load last started with load(); 0 when there is none.
   guint loadTimeout_ = 0;
   // load() was called and its load has not started yet: events until then belong to the
@@ -95,6 +105,8 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
   SignalConnection loadChanged_;
   SignalConnection loadFailedConnection_;
   SignalConnection create_;
+  SignalConnection permissionRequestConnection_;
+  SignalConnection showNotification_;
   SignalConnection titleChanged_;
   // Ends the page's process when it hangs while hidden, and brings the view back after any
   // ending.
