@@ -98,6 +98,11 @@ void SitePermissionController::answered(const Site& site, const std::vector<Perm
   std::vector<std::shared_ptr<platform::PermissionRequest>> waiting = std::move(open->waiting);
   open_.erase(open);
   const bool allowed = response == platform::kFirstButtonResponse;
+  platform_.log().log("DEBUG: SitePermissions - " + site.shownName() + " " +
+                      (allowed                                    ? "allowed"
+                       : response == platform::kDismissedResponse ? "refused once"
+                                                                  : "refused") +
+                      ": " + question(site, kinds));
   // Escape or the window's close button: "Don't Allow" for now, and asked again next time.
   if (response != platform::kDismissedResponse) {
     for (const PermissionKind kind : kinds) {

@@ -11,6 +11,11 @@ Pages (templates in fixtures/):
   /second.html        "Wrenlight Second Page", for back and forward
   /edit-keys.html     an editor with its own undo, redo, select-all, cut, copy and
                       paste, and a plain text area; reports frame "edit-keys"
+  /notify.html        "Wrenlight Chat Page": a press asks for ?ask= (notifications,
+                      camera, microphone, both, location) and reports frame
+                      "notify" with the answer; allowed notifications show one
+                      message, which a second press closes; the message's click
+                      and close events are reported too
   /ua.html            the request's User-Agent in the title and the body
   /set-cookie.html    sets wl_fixture (or ?name=) to ?value= with a year's Max-Age
   /cookies.html       the Cookie header the request came with
@@ -224,7 +229,7 @@ class Handler(BaseHTTPRequestHandler):
             "/": self.page, "/page.html": self.page, "/second.html": self.page, "/open-window.html": self.page,
             "/post-window.html": self.page,
             "/empty-title.html": self.page, "/untitled.html": self.page, "/echo": lambda path, query: self.echo(),
-            "/edit-keys.html": self.page,
+            "/edit-keys.html": self.page, "/notify.html": self.page,
             "/ua.html": self.ua, "/set-cookie.html": self.set_cookie, "/cookies.html": self.cookies,
             "/media.html": self.media, "/frame-media.html": self.frame_media, "/media-report.js": self.script,
             "/slow.html": self.slow, "/spin.html": self.spin, "/hog.html": self.hog,

@@ -885,6 +885,14 @@ class NotificationStandIn(DriverProcess):
                          ready_timeout=20)
 
     def notified(self, after=0, timeout=30):
-        """The first notification shown from `after` (a `mark()`) on: app_name, app_icon,
-        summary, body and hints."""
+        """The first notification shown from `after` (a `mark()`) on: id, app_name, app_icon,
+        summary, body, actions and hints."""
         return json.loads(self.wait_line(r"NOTIFY (.*)", timeout=timeout, after=after).group(1))
+
+    def closed(self, number, after=0, timeout=30):
+        """Waits until the program closes notification `number` (CloseNotification)."""
+        self.wait_line(rf"CLOSED {number}", timeout=timeout, after=after)
+
+    def invoke(self, number, action="default"):
+        """The user clicks the notification (its "default" action); the server then closes it."""
+        self.send(f"invoke {number} {action}")
