@@ -875,13 +875,13 @@ def table(figures, args):
         r = ratio(wl, fl)
         row("  of it anon+shmem", mb(wl), mb(fl), fmt_ratio(r), f"≤ {GOAL_SAME_SITE}×",
             None if r is None else r <= GOAL_SAME_SITE)
-    if "soak" in figures:
-        s = figures["soak"]
+    for s in figures.get("soak", {}).get("runs", []):
         cycles = s["cycles"]
         rss = (s["idle"]["program_rss_kb"] - s["before"]["program_rss_kb"])
         own = (s["idle"]["program_own_kb"] - s["before"]["program_own_kb"])
         limit = GOAL_SOAK_MB * cycles / GOAL_SOAK_CYCLES
-        row(f"{cycles:,} popover cycles: the program's RSS growth (anon+shmem PSS)",
+        way = {"escape": "Escape", "click": "a click outside", "mixed": "a mix"}.get(s["way"], s["way"])
+        row(f"{cycles:,} popover cycles closed by {way}: the program's RSS growth (anon+shmem PSS)",
             f"{rss / 1024:+.1f} MB ({own / 1024:+.1f} MB)", "", "", f"< {limit:g} MB", rss / 1024 < limit)
 
     widths = [max(len(str(r[k])) for r in rows + [("figure", "wrenlight", "floor", "ratio", "goal", "met?")])

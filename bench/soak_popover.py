@@ -6,11 +6,14 @@ with one pinned bookmark pointing at a fixture page. The page is opened once and
 load, then the popover is opened and closed again and again the way a person does it: the
 bookmark chosen in the tray menu (a dbusmenu "clicked" event, as the panel sends it), the
 popover waited for on screen, then a click into it (shown from the menu, it has the keyboard
-once clicked into) and Escape (or, with --close click, a click on the empty desktop). The proportional set size (PSS, /proc/PID/smaps_rollup) of the program and of its
-WebKit web and network processes is read before the cycles, right after them, and after an
-idle time, and the growth is compared with what a long-running tray program can afford.
+once clicked into) and Escape, or a click on the empty desktop outside it, or a mix of both.
+Each way of closing gets its own run of cycles, one after the other in the same program. The
+proportional set size (PSS, /proc/PID/smaps_rollup) of the program and of its WebKit web and
+network processes is read before each run, right after it, and after an idle time, and the
+growth is compared with what a long-running tray program can afford.
 
-    bench/soak_popover.py [--cycles N] [--build-dir DIR] [--env-file FILE] [--json FILE]
+    bench/soak_popover.py [--cycles N] [--close escape,click,mixed] [--build-dir DIR]
+                          [--env-file FILE] [--json FILE]
 
 Without --env-file a desktop is brought up for the run and taken down after it. This is a
 measurement, not a test: it exits non-zero only when the program cannot be driven, or with
@@ -20,6 +23,7 @@ measurement, not a test: it exits non-zero only when the program cannot be drive
 import argparse
 import json
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -47,6 +51,9 @@ GOAL_WEB_MB = 20.0
 OPEN_TIMEOUT = 30.0
 CLOSE_TIMEOUT = 30.0
 ESCAPE_RETRY = 2.0
+WAYS = ("escape", "click", "mixed")
+# In the mix, the share of closes by a click outside: the way most people close the popover.
+MIXED_CLICK_SHARE = 0.7
 
 
 def log(message):
@@ -265,14 +272,14 @@ def mb(kb):
     return kb / 1024.0
 
 
-def report(samples, cycles, seconds):
+def report(way, samples, cycles, seconds):
     before, after, idle = (samples[k].figures() for k in ("before", "after", "idle"))
     rows = [("program PSS", "program_pss_kb"), ("  anon+shmem PSS", "program_own_kb"),
             ("  RSS", "program_rss_kb"), ("web process PSS", "web_pss_kb"),
             ("  anon+shmem PSS", "web_own_kb"), ("  RSS", "web_rss_kb"),
             ("network process PSS", "network_pss_kb")]
-    print(f"\n{cycles} popover open/close cycles in {seconds:.0f} s ({1000 * seconds / cycles:.0f} ms each); "
-          f"web processes: {idle['web_processes']}")
+    print(f"\n{cycles} popover open/close cycles closed by {DESCRIPTIONS[way]} in {seconds:.0f} s "
+          f"({1000 * seconds / cycles:.0f} ms each); web processes: {idle['web_processes']}")
     print(f"{'MB':<22}{'before':>9}{'after':>9}{'idle':>9}{'growth':>9}{'per cycle':>11}")
     for label, key in rows:
         growth = idle[key] - before[key]
@@ -289,7 +296,25 @@ def report(samples, cycles, seconds):
         print(f"{label}: grew {pss:+.1f} MB PSS, {own:+.1f} MB of it anon+shmem; goal < {limit:.1f} MB "
               f"({goal:g} MB per {GOAL_CYCLES} cycles): {'within' if own < limit else 'OVER'}"
               f"{'' if pss < limit else ' (PSS as a whole over it)'}")
-    return {"cycles": cycles, "seconds": seconds, "before": before, "after": after, "idle": idle}, all(verdicts)
+    return {"way": way, "cycles": cycles, "seconds": seconds, "before": before, "after": after,
+            "idle": idle}, all(verdicts)
+
+
+DESCRIPTIONS = {"escape": "Escape", "click": "a click outside",
+                "mixed": f"a mix ({MIXED_CLICK_SHARE:.0%} clicks outside, the rest Escape)"}
+
+
+class Closer:
+    """How each cycle closes the popover: always one way, or a mix that is the same on every run."""
+
+    def __init__(self, way):
+        self.way = way
+        self.choice = random.Random(1000)
+
+    def __call__(self):
+        if self.way != "mixed":
+            return self.way
+        return "click" if self.choice.random() < MIXED_CLICK_SHARE else "escape"
 
 
 def soak(desktop, args):
@@ -314,35 +339,40 @@ def soak(desktop, args):
             program.open(n)
             wait_until(lambda: desktop.requests_for(paths[n]), 30, f"{page} to be asked for")
             time.sleep(args.load_wait)
-            program.close(args.close)
-        for cycle in range(args.warmup):
-            program.open(cycle % len(pages))
-            time.sleep(args.dwell)
-            program.close(args.close)
-        time.sleep(args.idle)
-        samples = {"before": Sample(program.pid)}
-        log(f"before: {samples['before'].figures()}")
+            program.close("escape")
 
-        started = time.monotonic()
-        for cycle in range(1, args.cycles + 1):
-            # With several pages, each opening shows another one than the last.
-            program.open(cycle % len(pages))
-            time.sleep(args.dwell)
-            program.close(args.close)
-            if cycle % args.progress == 0:
-                log(f"{cycle} cycles: {Sample(program.pid).figures()}")
-        seconds = time.monotonic() - started
-        samples["after"] = Sample(program.pid)
-        time.sleep(args.idle)
-        samples["idle"] = Sample(program.pid)
+        runs, within = [], True
+        for way in args.close:
+            close = Closer(way)
+            for cycle in range(args.warmup):
+                program.open(cycle % len(pages))
+                time.sleep(args.dwell)
+                program.close(close())
+            time.sleep(args.idle)
+            samples = {"before": Sample(program.pid)}
+            log(f"{way}, before: {samples['before'].figures()}")
+
+            started = time.monotonic()
+            for cycle in range(1, args.cycles + 1):
+                # With several pages, each opening shows another one than the last.
+                program.open(cycle % len(pages))
+                time.sleep(args.dwell)
+                program.close(close())
+                if cycle % args.progress == 0:
+                    log(f"{way}, {cycle} cycles: {Sample(program.pid).figures()}")
+            seconds = time.monotonic() - started
+            samples["after"] = Sample(program.pid)
+            time.sleep(args.idle)
+            samples["idle"] = Sample(program.pid)
+            figures, run_within = report(way, samples, args.cycles, seconds)
+            runs.append(figures)
+            within = within and run_within
         for page, path in zip(pages, paths):
             if (loads := len(desktop.requests_for(path))) != 1:
                 log(f"warning: {page} was asked for {loads} times; the program should keep it")
-        figures, within = report(samples, args.cycles, seconds)
-        figures["pages"] = pages
         if args.json:
             with open(args.json, "w", encoding="utf-8") as f:
-                json.dump(figures, f, indent=2)
+                json.dump({"pages": pages, "runs": runs}, f, indent=2)
         return within
     finally:
         if program:
@@ -352,15 +382,17 @@ def soak(desktop, args):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--cycles", type=int, default=GOAL_CYCLES, help="open/close cycles (default %(default)s)")
+    ap.add_argument("--cycles", type=int, default=GOAL_CYCLES,
+                    help="open/close cycles of each way of closing (default %(default)s)")
     ap.add_argument("--build-dir", default=os.path.join(SOURCE_ROOT, "build-bench"),
                     help="build folder with app/wrenlight (default: build-bench, the release build)")
     ap.add_argument("--env-file", help="a desktop already up (desktop.sh up); else one is brought up")
     ap.add_argument("--pages", default="/page.html",
                     help="fixture pages, comma-separated: one pinned bookmark each, opened in turn")
     ap.add_argument("--program", help="the program to run (default: app/wrenlight in the build folder)")
-    ap.add_argument("--close", choices=("escape", "click"), default="escape",
-                    help="how the popover is closed: Escape, or a click outside it")
+    ap.add_argument("--close", default=",".join(WAYS),
+                    help="how the popover is closed, comma-separated, a run of cycles each: escape, "
+                         "click (outside it), mixed (default %(default)s)")
     ap.add_argument("--dwell", type=float, default=0.1, help="seconds the popover stays open")
     ap.add_argument("--warmup", type=int, default=10, help="cycles before the first measurement")
     ap.add_argument("--idle", type=float, default=5.0, help="seconds idle before measuring")
@@ -371,6 +403,9 @@ def main():
     ap.add_argument("--strict", action="store_true", help="exit 1 when the growth is over the goals")
     args = ap.parse_args()
     args.build_dir = os.path.abspath(args.build_dir)
+    args.close = args.close.split(",")
+    if unknown := [way for way in args.close if way not in WAYS]:
+        ap.error(f"--close: unknown way {', '.join(unknown)}; the ways are {', '.join(WAYS)}")
 
     env_file = args.env_file
     if not env_file:

@@ -1,7 +1,12 @@
 #include "browser/BrowserViewController.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "browser/PopupRules.h"
 #include "model/Notifications.h"
 #include "model/Text.h"
+#include "model/UnreadCount.h"
 #include "model/Url.h"
 #include "platform/Callbacks.h"
 #include "platform/MenuLabels.h"
@@ -87,19 +92,17 @@ void BrowserViewController::setupWebView() {
     application.postToMainQueue(
         weakly(weak, [](BrowserViewController& self) { self.loadingDidChange(); }));
   });
+  titleObservation_ = webView_->observeTitle([weak, &application] {
+    application.postToMainQueue(
+        weakly(weak, [](BrowserViewController& self) { self.titleDidChange(); }));
+  });
   webView_->setNavigationFinishedHandler(
       weakly(weak, [](BrowserViewController& self) { self.navigationDidFinish(); }));
   webView_->setNewWindowHandler(
-      weakly(weak, [](BrowserViewController& self, const platform::NewWindowRequest& request) {
-        // No pop-up windows: the page the script or link asked for opens right here, but only
-        // where the page could have navigated itself. Loading it the way a typed address is
-        // loaded would let any page open local files (file:///etc/passwd) in the popover.
-        // The request itself is loaded, not its address again: a form posted into a new
-        // window keeps its body.
-        if (isOpenableFromPage(request.url)) {
-          self.webView_->loadPageRequest(request, kRequestTimeout);
-        }
-      }));
+      [weak](const platform::NewWindowRequest& request) -> std::shared_ptr<platform::WebView> {
+        std::shared_ptr<BrowserViewController> self = weak.lock();
+        return self ? self->openNewWindow(request) : nullptr;
+      });
   // What the page asks of the user, and what it tells them, is for the owner to decide: it
   // knows the sites' answers and where the page is shown.
   webView_->setPermissionRequestHandler(weakly(
@@ -117,6 +120,46 @@ void BrowserViewController::setupWebView() {
           delegate->browserViewControllerDidShowNotification(self, std::move(notification));
         }
       }));
+}
+
+std::shared_ptr<platform::WebView> BrowserViewController::openNewWindow(
+    const platform::NewWindowRequest& request) {
+  switch (placeNewWindow(request)) {
+    case NewWindowPlacement::Refused:
+      return nullptr;
+    case NewWindowPlacement::InPlace:
+      // The request itself is loaded, not its address again: a form posted into a new window
+      // keeps its body.
+      webView_->loadPageRequest(request, kRequestTimeout);
+      return nullptr;
+    case NewWindowPlacement::Popup:
+      break;
+  }
+  // The popup shares the page's process and session, so that its sign-in reaches the page's
+  // cookies and window.opener; it sends the page's agent, which some sign-in services check.
+  std::shared_ptr<platform::WebView> view = platform_.webEngine().makeRelatedWebView(*webView_);
+  view->setCustomUserAgent(webView_->customUserAgent());
+  const platform::Size size = popupPageSize(request.features, platform_.application().workArea(),
+                                            PopupWindowController::kAddressRowHeight);
+  std::shared_ptr<PopupWindowController> popup =
+      PopupWindowController::create(platform_, view, size, root_);
+  popup->setDidCloseHandler(
+      weakly(weak_from_this(),
+             [key = popup.get()](BrowserViewController& self) { self.popupDidClose(key); }));
+  popups_.push_back(std::move(popup));
+  return view;
+}
+
+void BrowserViewController::popupDidClose(const PopupWindowController* popup) {
+  const auto found = std::find_if(popups_.begin(), popups_.end(),
+                                  [popup](const auto& open) { return open.get() == popup; });
+  if (found == popups_.end()) {
+    return;
+  }
+  // Let go of on a later pass: the window is still in the middle of closing.
+  std::shared_ptr<PopupWindowController> closing = std::move(*found);
+  popups_.erase(found);
+  platform_.application().postToMainQueue([closing] {});
 }
 
 std::shared_ptr<platform::Button> BrowserViewController::makeToolbarButton(
@@ -149,6 +192,10 @@ void BrowserViewController::setupToolbar() {
   // Return submits the address; leaving the field loads nothing.
   urlTextField_->setSubmitHandler(
       weakly(weak_from_this(), [](BrowserViewController& self) { self.urlTextFieldAction(); }));
+  urlTextField_->setChangeHandler(
+      weakly(weak_from_this(), [](BrowserViewController& self) { self.addressEdited_ = true; }));
+  urlTextField_->setEndEditingHandler(
+      weakly(weak_from_this(), [](BrowserViewController& self) { self.addressEditingDidEnd(); }));
 
   backButton_ = makeToolbarButton("chevron.left", "Back", "", &BrowserViewController::goBack);
   forwardButton_ =
@@ -272,7 +319,7 @@ void BrowserViewController::loadURL(std::string_view text, bool preserveBookmark
       lastVisitedURL_ = *shown;
     }
     loadRequest(std::string(kBlankPage));
-    urlTextField_->setText("");
+    showAddress("");
     return;
   }
   std::string normalized = normalizedAddress(trimmed);
@@ -281,7 +328,7 @@ void BrowserViewController::loadURL(std::string_view text, bool preserveBookmark
   }
   lastVisitedURL_ = normalized;
   loadRequest(normalized);
-  urlTextField_->setText(normalized);
+  showAddress(normalized);
 }
 
 void BrowserViewController::loadBookmark(const Bookmark& bookmark) {
@@ -331,8 +378,13 @@ bool BrowserViewController::hasNoPage() const {
 
 void BrowserViewController::urlTextFieldAction() {
   const std::string text = trimWhitespaceAndNewlines(urlTextField_->text());
+  // Return ends the edit: from now on the field follows the page again.
+  const bool held = std::exchange(addressHeldBack_, false);
+  addressEdited_ = false;
   if (!text.empty()) {
     loadURL(text, false);
+  } else if (held) {
+    showWebViewAddress();
   }
 }
 
@@ -362,10 +414,29 @@ void BrowserViewController::goHome() {
 
 // ---- following the web view ----
 
+void BrowserViewController::showAddress(std::string address) {
+  addressEdited_ = false;
+  addressHeldBack_ = false;
+  urlTextField_->setText(std::move(address));
+}
+
 void BrowserViewController::showWebViewAddress() {
-  urlTextField_->setText(webView_->url().value_or(""));
+  if (addressEdited_) {
+    // The user is typing an address: a redirect or a script's pushState must not throw away
+    // what was typed. The page's address is shown once the user leaves the field.
+    addressHeldBack_ = true;
+  } else {
+    showAddress(webView_->url().value_or(""));
+  }
   updateNavigationButtons();
   updatePageActionButtons();
+}
+
+void BrowserViewController::addressEditingDidEnd() {
+  addressEdited_ = false;
+  if (std::exchange(addressHeldBack_, false)) {
+    showWebViewAddress();
+  }
 }
 
 void BrowserViewController::urlDidChange() {
@@ -382,6 +453,19 @@ void BrowserViewController::loadingDidChange() {
     progressIndicator_->startAnimation();
   } else {
     progressIndicator_->stopAnimation();
+  }
+}
+
+void BrowserViewController::titleDidChange() {
+  // The title is read now, not when it changed: a page that counts up quickly costs one
+  // update for its latest count. Only a change of the count itself is told.
+  const int count = unreadCountInTitle(webView_->title().value_or(""));
+  if (count == unreadCount_) {
+    return;
+  }
+  unreadCount_ = count;
+  if (std::shared_ptr<BrowserViewControllerDelegate> delegate = delegate_.lock()) {
+    delegate->browserViewControllerUnreadCountDidChange(*this);
   }
 }
 

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "browser/PopupWindowController.h"
 #include "browser/ResizeArea.h"
 #include "model/Bookmark.h"
 #include "model/BookmarkStore.h"
@@ -17,7 +19,8 @@ namespace wrenlight {
 
 class BrowserViewController;
 
-// The owner of a browser view, told when the user drags the view to a new size.
+// The owner of a browser view, told when the user drags the view to a new size and when the
+// unread count its page's title shows has changed.
 class BrowserViewControllerDelegate {
  public:
   virtual ~BrowserViewControllerDelegate() = default;
@@ -35,6 +38,7 @@ class BrowserViewControllerDelegate {
     static_cast<void>(controller);
     static_cast<void>(notification);
   }
+  virtual void browserViewControllerUnreadCountDidChange(BrowserViewController& controller) = 0;
 };
 
 // One web view under a toolbar (back, forward, home, address field with a spinner, pin,
@@ -80,6 +84,9 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   const std::optional<std::string>& originalURL() const { return originalURL_; }
   const std::optional<std::string>& lastVisitedURL() const { return lastVisitedURL_; }
   platform::Size preferredContentSize() const { return preferredContentSize_; }
+  // What the page's title says is unread ("(3) Inbox"), 0 when it says nothing; followed while
+  // the view is hidden too, and never stored.
+  int unreadCount() const { return unreadCount_; }
   // The size a popover should give the view: its preferred size, or, while nothing has
   // set one, the size the view was built at.
   platform::Size presentationSize() const;
@@ -94,6 +101,8 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   platform::Button* menuButton() const { return menuButton_.get(); }
   platform::Button* addBookmarkButton() const { return addBookmarkButton_.get(); }
   platform::Spinner* progressIndicator() const { return progressIndicator_.get(); }
+  // The popups the page opened that are still open, oldest first.
+  const std::vector<std::shared_ptr<PopupWindowController>>& popups() const { return popups_; }
   ResizeArea* leftResizeArea() const { return leftResizeArea_.get(); }
   ResizeArea* rightResizeArea() const { return rightResizeArea_.get(); }
   ResizeArea* bottomResizeArea() const { return bottomResizeArea_.get(); }
@@ -127,10 +136,19 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
                                                       void (BrowserViewController::*action)());
 
   void loadRequest(const std::string& url);
+  // Opens what the page asked for in place, in a popup (answering with its view) or not at
+  // all.
+  std::shared_ptr<platform::WebView> openNewWindow(const platform::NewWindowRequest& request);
+  void popupDidClose(const PopupWindowController* popup);
   void urlDidChange();
   void loadingDidChange();
+  void titleDidChange();
   void navigationDidFinish();
+  // Puts `address` in the field, in place of whatever it holds.
+  void showAddress(std::string address);
+  // Shows the page's address, unless the user is typing one.
   void showWebViewAddress();
+  void addressEditingDidEnd();
   void updateNavigationButtons();
   void updatePageActionButtons();
 
@@ -163,6 +181,11 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   std::shared_ptr<platform::Spinner> progressIndicator_;
   std::unique_ptr<platform::Observation> urlObservation_;
   std::unique_ptr<platform::Observation> loadingObservation_;
+  std::unique_ptr<platform::Observation> titleObservation_;
+  // The user has changed the address field's text since it last showed an address.
+  bool addressEdited_ = false;
+  // The page's address changed meanwhile; it is shown once the user leaves the field.
+  bool addressHeldBack_ = false;
   std::optional<std::string> originalURL_;
   // The site the web view is made for: the first bookmark's address, empty for the general
   // browser.
@@ -173,6 +196,8 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   std::unique_ptr<ResizeArea> bottomResizeArea_;
   std::optional<std::string> currentBookmarkId_;
   platform::Size preferredContentSize_;
+  int unreadCount_ = 0;
+  std::vector<std::shared_ptr<PopupWindowController>> popups_;
 };
 
 }  // namespace wrenlight

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/Notifications.h"
+#include "model/UnreadCount.h"
 #include "model/Url.h"
 #include "platform/Callbacks.h"
 #include "platform/MenuLabels.h"
@@ -33,6 +34,14 @@ void PinnedBookmarkManager::construct() {
       kBookmarksDidChange,
       weakly(weak_from_this(), [](PinnedBookmarkManager& self, const BookmarkChange& change) {
         self.bookmarksDidChange(change);
+      }));
+  unreadRegistration_ = notifications_.addObserver(
+      kUnreadCountDidChange,
+      weakly(weak_from_this(), [](PinnedBookmarkManager& self, const std::string& id) {
+        const Bookmark* stored = self.itemRecord(id);
+        if (platform::StatusItem* item = self.liveItem(id); item && stored) {
+          self.showUnreadCount(*item, *stored);
+        }
       }));
   syncStatusItems();
 }
@@ -166,7 +175,7 @@ void PinnedBookmarkManager::createStatusItem(const Bookmark& bookmark) {
   item->setTitle("");
   item->setImagePosition(platform::ImagePosition::ImageOnly);
   configureIcon(*item, bookmark);
-  item->setToolTip(platform::shownTitle(bookmark.title));
+  showUnreadCount(*item, bookmark);
 
   // The item holds its handlers, so they hold it (and the manager) only weakly.
   const std::weak_ptr<platform::StatusItem> weakItem = item;
@@ -204,13 +213,30 @@ void PinnedBookmarkManager::updateStatusItem(platform::StatusItem& item, const B
   const std::int64_t tag = tagFor(bookmark.id);
   item.setTag(tag);
   bookmarkIdMap_[tag] = bookmark.id;
-  item.setToolTip(platform::shownTitle(bookmark.title));
+  showUnreadCount(item, bookmark);
   // A picture already shown stays until a finished download replaces it.
   item.setTitle("");
   item.setImagePosition(platform::ImagePosition::ImageOnly);
   configureIcon(item, bookmark);
   // The menu the desktop shows by itself follows the bookmark's new flags.
   item.refreshContextMenu();
+}
+
+void PinnedBookmarkManager::showUnreadCount(platform::StatusItem& item, const Bookmark& bookmark) {
+  std::shared_ptr<PinnedBookmarkManagerDelegate> delegate = delegate_.lock();
+  const int count = delegate ? delegate->unreadCount(bookmark.id) : 0;
+  if (count <= 0) {
+    item.setBadge(std::nullopt);
+    item.setToolTip(platform::shownTitle(bookmark.title));
+    item.setAccessibleName("");
+    return;
+  }
+  item.setBadge(platform::Badge{unreadBadgeLabel(count)});
+  item.setToolTip(unreadToolTip(count));
+  // The tool tip no longer names the bookmark, which a screen reader needs; the desktop reads
+  // the item's accessible name first.
+  item.setAccessibleName(
+      platform::shownTitleFollowedBy(bookmark.title, ", " + unreadToolTip(count)));
 }
 
 // ---- clicks ----

@@ -61,6 +61,9 @@ class PinnedBookmarkManager : public std::enable_shared_from_this<PinnedBookmark
   void bookmarksDidChange(const BookmarkChange& change);
   void createStatusItem(const Bookmark& bookmark);
   void updateStatusItem(platform::StatusItem& item, const Bookmark& bookmark);
+  // Shows what the bookmark's page says is unread (asked of the delegate) as the item's badge and
+  // tool tip, or the bookmark's title as its tool tip when nothing is.
+  void showUnreadCount(platform::StatusItem& item, const Bookmark& bookmark);
   // A click on an item, found again by its tag.
   void statusItemClicked(platform::StatusItem& sender, platform::MouseButton button);
   // Pops the bookmark's context menu up at `sender`.
@@ -144,6 +147,7 @@ class PinnedBookmarkManager : public std::enable_shared_from_this<PinnedBookmark
   std::map<std::string, std::uint64_t, std::less<>> iconRequests_;
   std::uint64_t lastIconRequest_ = 0;
   NotificationCenter::Registration bookmarksRegistration_;
+  NotificationCenter::Registration unreadRegistration_;
 };
 
 }  // namespace wrenlight

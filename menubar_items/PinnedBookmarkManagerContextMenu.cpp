@@ -156,8 +156,8 @@ void PinnedBookmarkManager::editCustomIcon(const std::string& id) {
   platform_.application().activate();
   // The menu stays choosable while the dialog runs (a desktop may keep it open): a second
   // choice for the same bookmark opens no second dialog. The platform has no call to raise a
-  // running modal dialog, so the activation above, which raises the window used last (that
-  // dialog, as a rule), is all the second choice does.
+  // running modal dialog, so the activation above, which brings a modal dialog waiting for
+  // its answer forward when no new window is on its way, is all the second choice does.
   if (!iconDialogsOpen_.insert(id).second) {
     return;
   }

@@ -35,7 +35,9 @@ class Application {
 
   // No taskbar entry and no window of its own; windows can still take the keyboard.
   virtual void setAccessoryMode() = 0;
-  // Brings the application's windows ahead of other applications'.
+  // Makes the program the one in front for the window it is opening (shown right before or
+  // right after this): that window comes ahead of other applications' windows. The program's
+  // other windows stay where they are, and minimised ones stay minimised.
   virtual void activate() = 0;
   // The application menu. It is never shown; its key equivalents reach the focused control.
   virtual void setMainMenu(const Menu& menu) = 0;

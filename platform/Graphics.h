@@ -23,6 +23,13 @@ enum class TextColor { Label, SecondaryLabel, Link, SystemRed };
 
 enum class Cursor { Arrow, ResizeLeftRight, ResizeUpDown };
 
+// A mark drawn on the lower right corner of a picture: a small filled circle with `text` in
+// it (a count: "3", "99+"), or, without text, a plain dot.
+struct Badge {
+  std::string text;
+  friend bool operator==(const Badge&, const Badge&) = default;
+};
+
 // A picture. A template image is only a shape: the desktop draws it in the colour of the
 // place it is shown in (a panel's foreground, a button's label).
 class Image {

@@ -134,6 +134,22 @@ std::string shownTitle(std::string_view title, std::size_t limit) {
   return shown;
 }
 
+std::string shownTitleFollowedBy(std::string_view title, std::string_view suffix) {
+  if (suffix.empty()) {
+    // Whole, as any title: cut where it is shown.
+    return std::string(title);
+  }
+  // What shows the title shows it cut once more at the limit: the whole must fit in it, the
+  // title's cut mark included.
+  const std::size_t room = kShownTitleCharacters - std::min(suffix.size(), kShownTitleCharacters);
+  std::string shown = shownTitle(title, room);
+  if (shown != title) {
+    shown = shownTitle(title, room - std::min(room, kCutTitleMark.size()));
+  }
+  shown += suffix;
+  return shown;
+}
+
 std::string dbusmenuLabel(std::string_view title) {
   const std::string shown = shownTitle(title);
   std::string label;

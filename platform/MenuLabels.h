@@ -21,6 +21,10 @@ inline constexpr std::string_view kCutTitleMark = "...";
 // points (a letter and its accents, an emoji sequence, a flag), followed by "...".
 std::string shownTitle(std::string_view title, std::size_t limit = kShownTitleCharacters);
 
+// `title` as shown with `suffix` after it (an unread count, " (3)"), both within the limit: the
+// title is cut shorter so that the suffix always shows. Without a suffix, the whole title.
+std::string shownTitleFollowedBy(std::string_view title, std::string_view suffix);
+
 // A title as a dbusmenu label: shown as above, and with every underscore doubled, since hosts
 // read a single "_" as the mark of a mnemonic.
 std::string dbusmenuLabel(std::string_view title);

@@ -31,6 +31,11 @@ class StatusItem {
   virtual std::string title() const = 0;
   virtual void setFont(Font font) = 0;
   virtual void setImagePosition(ImagePosition position) = 0;
+  // A badge over whatever the item shows (its picture or its text), kept while the picture
+  // changes; none takes it away. A template picture with a badge is drawn in the desktop's
+  // text colour, as a panel would draw it, since the badge has colours of its own.
+  virtual void setBadge(std::optional<Badge> badge) = 0;
+  virtual std::optional<Badge> badge() const = 0;
   virtual void setToolTip(std::string toolTip) = 0;
   virtual std::string toolTip() const = 0;
   // What a screen reader announces for the item, where its title does not say it (an item

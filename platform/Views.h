@@ -79,6 +79,10 @@ class TextField : public virtual View {
   virtual void setSubmitHandler(std::function<void()> handler) = 0;
   // Every change of the text by the user.
   virtual void setChangeHandler(std::function<void()> handler) = 0;
+  // The user left the field for another control of its window. A window that loses the
+  // keyboard as a whole (to another program, say) keeps its focused field, and this does not
+  // run.
+  virtual void setEndEditingHandler(std::function<void()> handler) = 0;
   virtual void focus() = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include "model/SitePermissions.h"
 #include "platform/Views.h"
+#include "platform/WindowFeatures.h"
 
 namespace wrenlight::platform {
 
@@ -33,6 +34,13 @@ struct NewWindowRequest {
   // Loading this sends what the page asked for (a form's posted body included), where
   // loading `url` would only fetch the address.
   std::shared_ptr<const PageRequest> request;
+  // The name the page gave the window (window.open's second argument, a link's or a form's
+  // target); empty for none and for "_blank".
+  std::string targetName;
+  // What window.open asked of the window; nothing for a link or a form.
+  WindowFeatures features;
+  // A click or key press in the page asked for it, not a script on its own.
+  bool userGesture = false;
 };
 
 // A page's request for permissions (to show notifications, to use the camera or microphone,
@@ -80,6 +88,8 @@ class WebView : public virtual View {
   virtual void stopLoading() = 0;
   // Pauses every audio and video element of the page, in every frame.
   virtual void pauseAllMediaPlayback() = 0;
+  // Makes the page its window's focused control, so that typing reaches it.
+  virtual void focus() = 0;
 
   // The current address as an absolute string; none before anything was loaded.
   virtual std::optional<std::string> url() const = 0;
@@ -92,9 +102,20 @@ class WebView : public virtual View {
   [[nodiscard]] virtual std::unique_ptr<Observation> observeURL(std::function<void()> changed) = 0;
   [[nodiscard]] virtual std::unique_ptr<Observation> observeLoading(
       std::function<void()> changed) = 0;
+  // The page's title, also while the view is hidden (a page keeps working in the tray).
+  [[nodiscard]] virtual std::unique_ptr<Observation> observeTitle(
+      std::function<void()> changed) = 0;
   virtual void setNavigationFinishedHandler(std::function<void()> handler) = 0;
-  // A page asked for a new window; no window is ever opened for it.
-  virtual void setNewWindowHandler(std::function<void(const NewWindowRequest&)> handler) = 0;
+  // A page asked for a new window. The handler answers with the view the new window's page is
+  // to live in, made by WebEngine::makeRelatedWebView for this view; the engine then loads the
+  // request there and tells that view when it is ready to be shown. Without a view (the
+  // handler may have loaded the request somewhere itself) the page gets no window.
+  virtual void setNewWindowHandler(
+      std::function<std::shared_ptr<WebView>(const NewWindowRequest&)> handler) = 0;
+  // For a view handed back for a new window: its page is ready to be shown.
+  virtual void setReadyToShowHandler(std::function<void()> handler) = 0;
+  // The page asked to close its window (window.close() in a window a script opened).
+  virtual void setCloseHandler(std::function<void()> handler) = 0;
   // The page asked for a permission; without a handler every request is refused.
   virtual void setPermissionRequestHandler(
       std::function<void(std::shared_ptr<PermissionRequest>)> handler) = 0;
@@ -116,6 +137,10 @@ class WebEngine {
   // for one site may share a web process, which a second page of a site then costs little;
   // views of different sites never do.
   virtual std::shared_ptr<WebView> makeWebView(const std::string& siteURL) = 0;
+  // A view for a window the page of `opener` opens: it shares the opener's web process and
+  // session (its cookies and storage), and its page has the opener's as window.opener once
+  // the opener's new-window handler hands it back.
+  virtual std::shared_ptr<WebView> makeRelatedWebView(WebView& opener) = 0;
   // Removes every kind of website data (cookies, storage, caches) of every site.
   virtual void removeAllWebsiteData(std::function<void()> completion) = 0;
   // Where the engine learns the notification answers given before: asked as each web process

@@ -49,6 +49,11 @@ class Window {
   virtual void close() = 0;
   // Runs just before the window closes, however it is closed.
   virtual void setWillCloseHandler(std::function<void()> handler) = 0;
+  // Keeps the window in front of the window that shows `owner` (the popover, or another
+  // window) and centres it over that one, inside the work area. While the window is shown, a
+  // popover it is kept in front of stays open: clicks into this window or elsewhere leave it
+  // open, as does Escape. Nothing happens while `owner` is shown nowhere.
+  virtual void setTransientFor(const View& owner) = 0;
 };
 
 // Where a popover hangs from: the area of the thing that was clicked, on the screen.
@@ -58,7 +63,8 @@ struct Anchor {
 };
 
 // The one window that hangs below a tray icon. It closes by itself when the user clicks
-// outside it or presses Escape, and reports every close.
+// outside it or presses Escape that the focused control (a field, the page) did not use, and
+// reports every close.
 class Popover {
  public:
   virtual ~Popover() = default;

@@ -1,8 +1,11 @@
 #include "statusbar/StatusBarController.h"
 
+#include <algorithm>
+
 #include "model/DefaultBookmarks.h"
 #include "model/Notifications.h"
 #include "model/Text.h"
+#include "model/UnreadCount.h"
 #include "model/Url.h"
 #include "platform/Callbacks.h"
 #include "platform/MenuLabels.h"
@@ -114,11 +117,11 @@ Menu StatusBarController::buildMenu() {
     }
     // Each entry carries only where it found its bookmark: the menu may be kept a long while,
     // and a choice acts on the bookmark as it is stored by then.
-    MenuItem pinned =
-        entry(bookmark.title, "",
-              weakly(weak_from_this(), [id = bookmark.id, position](StatusBarController& self) {
-                self.withStoredBookmark(id, position, &StatusBarController::pinnedBookmarkClicked);
-              }));
+    MenuItem pinned = entry(
+        platform::shownTitleFollowedBy(bookmark.title, unreadMenuSuffix(unreadCount(bookmark.id))),
+        "", weakly(weak_from_this(), [id = bookmark.id, position](StatusBarController& self) {
+          self.withStoredBookmark(id, position, &StatusBarController::pinnedBookmarkClicked);
+        }));
     if (trimWhitespaceAndNewlines(bookmark.title).empty()) {
       // An entry without a title shows nothing to read; its address says which it is.
       pinned.accessibleDescription = bookmark.url;
@@ -204,6 +207,15 @@ bool StatusBarController::menuShows(const BookmarkChange& change) const {
 void StatusBarController::bookmarksDidChange(const BookmarkChange& change) {
   if (menuShows(change)) {
     setupMenu();
+  }
+  // A bookmark given an item of its own (or losing it, or gone) moves its count between the
+  // main item and its own.
+  if (change.reset || change.fields.contains(&Bookmark::isAddedToMenuBar) ||
+      std::any_of(change.records.begin(), change.records.end(),
+                  [](const BookmarkChange::Record& record) {
+                    return record.kind != BookmarkChange::Kind::Updated;
+                  })) {
+    updateMainItemBadge();
   }
   if (change.reset || change.fields.contains(&Bookmark::isAlwaysOnTop)) {
     updateWindowLevels(change);
@@ -404,8 +416,8 @@ bool StatusBarController::bringDetachedWindowForward(const Bookmark& bookmark) {
   if (open == detachedWindows_.end()) {
     return false;
   }
-  // Activating raises the window used last; the detached window comes after, so it ends up
-  // in front.
+  // Activating lets the window the program brings forward come in front of other programs';
+  // the detached window is that window.
   platform_.application().activate();
   open->second->makeKeyAndOrderFront();
   return true;
@@ -504,8 +516,8 @@ void StatusBarController::openDetachedWindow(const Bookmark& bookmark) {
     log.log("DEBUG: Detached window closed and silenced for " + title);
   });
 
-  // Activating raises the window used last; the new window comes after, so it ends up in
-  // front.
+  // Activating lets the window the program brings forward come in front of other programs';
+  // the new window is that window.
   platform_.application().activate();
   window->makeKeyAndOrderFront();
   if (popover_->isShown() && popoverContent_.lock() == view) {
@@ -545,6 +557,43 @@ void StatusBarController::browserViewControllerDidResize(BrowserViewController& 
         self.saveTimers_.erase(key);
         self.saveDebouncedSize(view, width, height);
       }));
+}
+
+// ---- unread counts ----
+
+int StatusBarController::unreadCount(std::string_view id) const {
+  auto found = browserViewControllers_.find(id);
+  return found == browserViewControllers_.end() ? 0 : found->second->unreadCount();
+}
+
+void StatusBarController::browserViewControllerUnreadCountDidChange(
+    BrowserViewController& controller) {
+  // The view kept for a bookmark counts for it (the general browser's for nobody), whatever
+  // page it has gone on to: it is the page a click on the bookmark shows.
+  auto kept = std::find_if(browserViewControllers_.begin(), browserViewControllers_.end(),
+                           [&](const auto& entry) { return entry.second.get() == &controller; });
+  if (kept == browserViewControllers_.end()) {
+    return;
+  }
+  const std::string id = kept->first;
+  const Bookmark* stored = bookmarks_.bookmarkWithId(id);
+  if (stored && stored->isPinned) {
+    setupMenu();
+  }
+  updateMainItemBadge();
+  notifications_.post(kUnreadCountDidChange, id);
+}
+
+void StatusBarController::updateMainItemBadge() {
+  if (!statusItem_ || !statusItem_->hasButton()) {
+    return;
+  }
+  const bool anyCounted = std::any_of(
+      browserViewControllers_.begin(), browserViewControllers_.end(), [this](const auto& entry) {
+        return entry.second->unreadCount() > 0 && bookmarks_.bookmarkWithId(entry.first) &&
+               !bookmarks_.menuBarPositionOf(entry.first);
+      });
+  statusItem_->setBadge(anyCounted ? std::optional(platform::Badge{}) : std::nullopt);
 }
 
 void StatusBarController::saveDebouncedSize(const std::weak_ptr<BrowserViewController>& weakView,
@@ -640,7 +689,8 @@ void StatusBarController::showBookmarkList() {
     bookmarkListWindowController_ = std::make_unique<BookmarkListWindowController>(
         platform_, bookmarks_, notifications_, weak_from_this());
   }
-  // Activating raises the window used last; the manager comes after, so it ends up in front.
+  // Activating lets the window the program brings forward come in front of other programs';
+  // the manager is that window.
   platform_.application().activate();
   bookmarkListWindowController_->showWindow();
 }

@@ -61,6 +61,7 @@ class StatusBarController : public BrowserViewControllerDelegate,
   // PinnedBookmarkManagerDelegate
   void openBookmarkFromMenubar(const Bookmark& bookmark, platform::StatusItem& item) override;
   void openDetachedWindow(const Bookmark& bookmark) override;
+  int unreadCount(std::string_view id) const override;
 
   // BookmarkListViewControllerDelegate
   void openBookmarkInPopover(const Bookmark& bookmark) override;
@@ -68,6 +69,9 @@ class StatusBarController : public BrowserViewControllerDelegate,
   // BrowserViewControllerDelegate
   void browserViewControllerDidResize(BrowserViewController& controller, double width,
                                       double height) override;
+  // The pinned entry's title shows the count, the main item a dot for a bookmark without an
+  // item of its own, and the bookmark's own item is told through kUnreadCountDidChange.
+  void browserViewControllerUnreadCountDidChange(BrowserViewController& controller) override;
   void browserViewControllerDidRequestPermission(
       BrowserViewController& controller,
       std::shared_ptr<platform::PermissionRequest> request) override;
@@ -132,6 +136,8 @@ class StatusBarController : public BrowserViewControllerDelegate,
   void storeShownSizes(const BookmarkChange& change);
   // Sets each open detached window's level from its bookmark as stored.
   void updateWindowLevels(const BookmarkChange& change);
+  // The main item's dot: there while a bookmark without an item of its own has a count.
+  void updateMainItemBadge();
 
   // Puts `view` into the popover at its size; shows it below `anchor` when one is given.
   void present(const std::shared_ptr<BrowserViewController>& view,

@@ -216,6 +216,111 @@ TEST_F(BrowserViewControllerTest, ReturnInTheAddressFieldLoadsOnceAndLeavesTheBo
   EXPECT_FALSE(controller->currentBookmarkId());
 }
 
+// What happens to the address field while the user types in it and the page moves on. Each
+// step is one thing the user or the page does; the page starts at https://start.example/.
+struct AddressStep {
+  enum Kind { Type, PageMoves, PageFinishes, Leave, Return } kind;
+  std::string text;  // typed, or the page's new address
+};
+
+struct AddressCase {
+  const char* name;
+  std::vector<AddressStep> steps;
+  std::string shown;
+  // The last address loaded, when the steps load one.
+  std::optional<std::string> loaded;
+};
+
+class AddressFieldTest : public BrowserViewControllerTest,
+                         public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(AddressFieldTest, TheFieldKeepsWhatIsTypedUntilTheUserLeavesItOrPressesReturn) {
+  auto controller = make();
+  web(*controller).simulateNavigation("https://start.example/");
+  settle();
+  const std::size_t loadsBefore = web(*controller).loads().size();
+  for (const AddressStep& step : GetParam().steps) {
+    switch (step.kind) {
+      case AddressStep::Type:
+        field(*controller).typeText(step.text);
+        break;
+      case AddressStep::PageMoves:
+        // A redirect or a script's pushState: only the address changes.
+        web(*controller).reportURL(step.text);
+        settle();
+        break;
+      case AddressStep::PageFinishes:
+        web(*controller).simulateNavigation(step.text);
+        settle();
+        break;
+      case AddressStep::Leave:
+        field(*controller).leave();
+        break;
+      case AddressStep::Return:
+        field(*controller).submit();
+        settle();
+        break;
+    }
+  }
+  EXPECT_EQ(field(*controller).text(), GetParam().shown);
+  if (GetParam().loaded) {
+    EXPECT_EQ(web(*controller).lastLoadedURL(), GetParam().loaded);
+  } else {
+    EXPECT_EQ(web(*controller).loads().size(), loadsBefore);
+  }
+}
+
+using S = AddressStep;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddressFieldTest,
+    ::testing::Values(
+        AddressCase{"UntouchedFollowsThePage",
+                    {{S::PageMoves, "https://start.example/#inbox"}},
+                    "https://start.example/#inbox",
+                    std::nullopt},
+        AddressCase{"TypedTextSurvivesAnAddressChange",
+                    {{S::Type, "news.exa"}, {S::PageMoves, "https://start.example/#inbox"}},
+                    "news.exa",
+                    std::nullopt},
+        AddressCase{"TypedTextSurvivesAFinishedNavigation",
+                    {{S::Type, "news.exa"}, {S::PageFinishes, "https://login.example/"}},
+                    "news.exa",
+                    std::nullopt},
+        AddressCase{
+            "LeavingShowsTheNewAddress",
+            {{S::Type, "news.exa"}, {S::PageMoves, "https://start.example/#inbox"}, {S::Leave, ""}},
+            "https://start.example/#inbox",
+            std::nullopt},
+        AddressCase{"LeavingWithoutAChangeKeepsTheText",
+                    {{S::Type, "news.exa"}, {S::Leave, ""}},
+                    "news.exa",
+                    std::nullopt},
+        AddressCase{
+            "AfterLeavingTheFieldFollowsThePageAgain",
+            {{S::Type, "news.exa"}, {S::Leave, ""}, {S::PageMoves, "https://start.example/#2"}},
+            "https://start.example/#2",
+            std::nullopt},
+        AddressCase{"ReturnLoadsWhatWasTyped",
+                    {{S::Type, "news.example"},
+                     {S::PageMoves, "https://start.example/#inbox"},
+                     {S::Return, ""}},
+                    "https://news.example",
+                    "https://news.example"},
+        AddressCase{
+            "ReturnOnAnEmptiedFieldShowsTheNewAddress",
+            {{S::Type, ""}, {S::PageMoves, "https://start.example/#inbox"}, {S::Return, ""}},
+            "https://start.example/#inbox",
+            std::nullopt},
+        AddressCase{"AfterReturnTheFieldFollowsThePageAgain",
+                    {{S::Type, "news.example"},
+                     {S::Return, ""},
+                     {S::PageMoves, "https://news.example/welcome"}},
+                    "https://news.example/welcome",
+                    "https://news.example"}),
+    [](const ::testing::TestParamInfo<AddressCase>& param) {
+      return std::string(param.param.name);
+    });
+
 TEST_F(BrowserViewControllerTest, HomeOfTheGeneralViewFollowsTheHomePageSetting) {
   auto controller = make();
   button(controller->homeButton()).click();

@@ -37,6 +37,7 @@ class RecordingDelegate : public PinnedBookmarkManagerDelegate {
     events_.push_back("detach " + bookmark.id);
     lastBookmark = bookmark;
   }
+  int unreadCount(std::string_view) const override { return 0; }
 
   platform::StatusItem* openedAt = nullptr;
   std::optional<Bookmark> lastBookmark;

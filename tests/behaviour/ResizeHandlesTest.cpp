@@ -20,6 +20,7 @@ class RecordingDelegate : public BrowserViewControllerDelegate {
                                       double height) override {
     reports.push_back({width, height});
   }
+  void browserViewControllerUnreadCountDidChange(BrowserViewController&) override {}
   std::vector<Size> reports;
 };
 

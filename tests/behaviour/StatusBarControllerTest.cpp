@@ -590,5 +590,45 @@ TEST_F(StatusBarControllerTest, QuitTerminatesAndMenusOfAGoneControllerDoNothing
   EXPECT_TRUE(store().togglePinned("A").ok());
 }
 
+// Escape in the popover goes to the control that has the keyboard first: a page that closes
+// its own dialog with it keeps the popover open and its page running; one that leaves the key,
+// like the address field, lets it close the popover, which silences the page.
+struct EscapeCase {
+  const char* name;
+  bool inThePage;  // else in the address field
+  bool used;
+  bool closes;
+};
+
+class PopoverEscapeTest : public StatusBarControllerTest,
+                          public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(PopoverEscapeTest, ClosesThePopoverOnlyWhenTheFocusedControlDidNotUseIt) {
+  const EscapeCase& c = GetParam();
+  start({pinned("A", "Chat", "https://chat.example/")});
+  choose({"Chat"});
+  ASSERT_TRUE(popover().isShown());
+  std::shared_ptr<BrowserViewController> view = controller_->popoverContent();
+  FakeWebView& page = web(view);
+  platform::View& focused =
+      c.inThePage ? static_cast<platform::View&>(page) : *view->urlTextField();
+  fake::FakeView::from(&focused)->setUsesEscape(c.used);
+
+  EXPECT_EQ(popover().userPressesEscape(focused), c.closes);
+  EXPECT_EQ(popover().isShown(), !c.closes);
+  EXPECT_EQ(controller_->popoverContent() == view, !c.closes);
+  EXPECT_EQ(page.stopCount(), c.closes ? 1 : 0);
+  EXPECT_EQ(page.pauseCount(), c.closes ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PopoverEscapeTest,
+                         ::testing::Values(EscapeCase{"UsedByThePage", true, true, false},
+                                           EscapeCase{"LeftByThePage", true, false, true},
+                                           EscapeCase{"UsedByTheAddressField", false, true, false},
+                                           EscapeCase{"LeftByTheAddressField", false, false, true}),
+                         [](const ::testing::TestParamInfo<EscapeCase>& shown) {
+                           return std::string(shown.param.name);
+                         });
+
 }  // namespace
 }  // namespace wrenlight

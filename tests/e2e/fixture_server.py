@@ -16,6 +16,10 @@ Pages (templates in fixtures/):
                       "notify" with the answer; allowed notifications show one
                       message, which a second press closes; the message's click
                       and close events are reported too
+  /unread.html        a mail page that titles itself with each text queued on the
+                      /command channel ?channel= ("unread"); reports that frame
+  /escape.html        a dialog of the page's own that Escape closes (the key then
+                      used); reports frame "escape"
   /ua.html            the request's User-Agent in the title and the body
   /set-cookie.html    sets wl_fixture (or ?name=) to ?value= with a year's Max-Age
   /cookies.html       the Cookie header the request came with
@@ -44,6 +48,13 @@ Pages (templates in fixtures/):
   /frame-download.html  an <iframe> whose src is ?href= (the attachment)
   /script-download.html a script that sends the page to ?href= on load
   /refresh-download.html a meta refresh to ?href=
+  /signin-app.html    "Wrenlight Sign-in App": a click opens /signin-popup.html as
+                      ?how= says (features: a named popup 420 by 520, the default;
+                      name; blank; noopener) and takes its postMessage; reports
+                      frame "signin-app" (state, user, cookie)
+  /signin-popup.html  "Wrenlight Sign-in Page": reports frame "signin-popup"
+                      (opener, width, height, name, typed); a click sets a session
+                      cookie, posts to the opener and closes the window
 Hostile and broken servers, for downloads of icons (each cacheable for an hour
 unless said otherwise; ?hold=KEY makes one wait, before its headers, until
 /release?key=KEY, two minutes at most):
@@ -61,6 +72,11 @@ Test endpoints:
                       how far each streamed body got (`bodies`: path, query,
                       bytes sent, ended "complete" or "aborted" by the client)
   /release?key=KEY    lets the responses held with ?hold=KEY go on
+  /command?channel=C&push=TEXT  queues TEXT for the pages listening on channel C
+  /command?channel=C&after=N    the text queued after the first N as JSON
+                      {"index": N + 1, "text": ...}, waiting up to a minute for
+                      it ({"index": N, "text": null} if none came): how a test
+                      tells a page what to do next (fixtures/unread.html)
   /reset              clears all of it (and releases every held response)
 """
 
@@ -93,6 +109,20 @@ class State:
         self.requests = []
         self.bodies = []
         self.gates = {}
+        self.commands = {}
+        self.command_queued = threading.Condition(self.lock)
+
+    def push_command(self, channel, text):
+        with self.lock:
+            self.commands.setdefault(channel, []).append(text)
+            self.command_queued.notify_all()
+            return len(self.commands[channel])
+
+    def next_command(self, channel, after, timeout=60):
+        with self.lock:
+            self.command_queued.wait_for(lambda: len(self.commands.get(channel, [])) > after, timeout)
+            queued = self.commands.get(channel, [])
+            return (after + 1, queued[after]) if len(queued) > after else (after, None)
 
     def report(self, params):
         frame = params.pop("frame", "main")
@@ -127,6 +157,8 @@ class State:
             self.requests.clear()
             self.bodies.clear()
             gates, self.gates = self.gates, {}
+            self.commands.clear()
+            self.command_queued.notify_all()
         for gate in gates.values():
             gate.set()
 
@@ -227,7 +259,7 @@ class Handler(BaseHTTPRequestHandler):
         self.head_only = head
         route = {
             "/": self.page, "/page.html": self.page, "/second.html": self.page, "/open-window.html": self.page,
-            "/post-window.html": self.page,
+            "/post-window.html": self.page, "/signin-app.html": self.page, "/signin-popup.html": self.page,
             "/empty-title.html": self.page, "/untitled.html": self.page, "/echo": lambda path, query: self.echo(),
             "/edit-keys.html": self.page, "/notify.html": self.page,
             "/ua.html": self.ua, "/set-cookie.html": self.set_cookie, "/cookies.html": self.cookies,
@@ -237,6 +269,7 @@ class Handler(BaseHTTPRequestHandler):
             "/trickle": self.trickle, "/flood": self.flood, "/not-an-image": self.not_an_image,
             "/picture.png": self.picture, "/huge.png": self.huge_png, "/drawing.svg": self.drawing,
             "/release": self.release,
+            "/command": self.page_command, "/unread.html": self.page, "/escape.html": self.page,
             "/attachment": self.attachment, "/redirect": self.redirect,
             "/downloads.html": self.download_page, "/frame-download.html": self.download_page,
             "/script-download.html": self.download_page, "/refresh-download.html": self.download_page,
@@ -517,6 +550,15 @@ class Handler(BaseHTTPRequestHandler):
     def report(self, path, query):
         self.state.report(query)
         self.send_body(204, "text/plain", b"", [("Access-Control-Allow-Origin", "*"), ("Cache-Control", "no-store")])
+
+    def page_command(self, path, query):
+        channel = query.get("channel", "")
+        if "push" in query:
+            body = {"index": self.state.push_command(channel, query["push"])}
+        else:
+            index, text = self.state.next_command(channel, _number(query, "after", 0, 0, 1 << 30))
+            body = {"index": index, "text": text}
+        self.send_body(200, "application/json", json.dumps(body).encode(), [("Cache-Control", "no-store")])
 
     def state_json(self, path, query):
         body = json.dumps(self.state.snapshot(), indent=1).encode()

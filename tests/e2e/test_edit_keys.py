@@ -55,16 +55,19 @@ def focus(desktop, x, y, element):
     wait_page(desktop, f"the focus in the {element}", lambda r: r.get("focus") == element)
 
 
-def open_page(desktop, app, where):
-    """Shows the page's bookmark in the popover (from the tray menu) or in a window of its own
+def show_bookmark(desktop, app, title, id_, where):
+    """Shows the pinned bookmark in the popover (from the tray menu) or in a window of its own
     (from its own tray item, as it prefers); where it shows."""
     if where == "popover":
-        app.choose("Edit Keys", "Edit Keys")
-        shown = app.popover()
-    else:
-        desktop.wait_for_item("wrenlight-keys").activate(*app.icon.center)
-        shown = wait_until(lambda: [w for w in app.windows() if w.name == "Edit Keys"], 30,
-                           "the page's window")[0].geometry
+        app.choose(title, title)
+        return app.popover()
+    desktop.wait_for_item("wrenlight-" + id_).activate(*app.icon.center)
+    return wait_until(lambda: [w for w in app.windows() if w.name == title], 30, "the page's window")[0].geometry
+
+
+def open_page(desktop, app, where):
+    """Shows the page's bookmark where `where` says; where it shows."""
+    shown = show_bookmark(desktop, app, "Edit Keys", "keys", where)
     wait_page(desktop, "the page loaded", lambda r: r.get("editor") == "Editor text")
     app.page_shown(f"edit-keys-page-{where}", shown)
     return shown

@@ -137,15 +137,23 @@ def test_a_tray_that_goes_away_is_logged_each_time(desktop, panel_comes_back):
 @pytest.mark.parametrize("tray", ["StatusNotifierItem host", "XEmbed tray"])
 def test_with_a_tray_nothing_is_logged(request, tray):
     d = request.getfixturevalue("desktop" if tray.startswith("Status") else "xembed_desktop")
-    demo = tray_demo(d, "--item", "seen", "--pixbuf", CYAN)
+    # Several items: what goes wrong for an item at start may go wrong for one of them only.
+    names = ["seen", "also", "third", "fourth"]
+    demo = tray_demo(d, *[arg for name in names for arg in ("--item", name, "--pixbuf", CYAN)])
+    for name in names:
+        if tray.startswith("Status"):
+            demo.wait_line(rf"STATE {name} sni registered", timeout=30)
+        else:
+            demo.wait_line(rf"STATE {name} xembed", timeout=30)
     if tray.startswith("Status"):
-        demo.wait_line(r"STATE seen sni registered", timeout=30)
         region = panel_strip(d)
     else:
-        demo.wait_line(r"STATE seen xembed", timeout=30)
         region = d.wait_for_window(timeout=30, class_="trayer").geometry
     wait_for_icon(d, CYAN, region)
     assert demo_warnings(demo) == 0
+    # An icon made hidden was docked, withdrawn and docked again, and GDK said so.
+    with open(demo.log_path, encoding="utf-8", errors="replace") as log:
+        assert not [line for line in log if "CRITICAL" in line]
     assert demo.stop() == 0
 
 

@@ -349,6 +349,81 @@ def test_a_closed_detached_window_falls_silent_and_comes_back_with_the_page_paus
         assert desktop.media_report(frame)[element] == "paused", (frame, element)
 
 
+# ---------------------------------------------------------------- other windows left alone
+
+# A window of another program, where the test puts it.
+OTHER_PROGRAM = """
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+window = Gtk.Window(title="Other Program")
+window.set_default_size(900, 600)
+window.move(20, 60)
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+"""
+
+
+def stacking(desktop):
+    """The desktop's client windows, bottom to top."""
+    out = desktop.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
+
+def is_minimised(desktop, wid):
+    return "_NET_WM_STATE_HIDDEN" in window_property(desktop, wid, "_NET_WM_STATE")
+
+
+@pytest.mark.parametrize("command, opens", [("About", "About"), ("Open Browser", None)],
+                         ids=["about-window", "popover"])
+@pytest.mark.parametrize("others", ["minimised-detached-window", "covered-manager"])
+def test_opening_a_window_brings_only_that_one_forward(desktop, wrenlight, others, command, opens):
+    """What a command opens comes forward; the program's other windows stay as they are: a
+    detached window the user minimised stays minimised, and the bookmarks manager stays under
+    the other program's window that covers it."""
+    title = "Put Away"
+    address = desktop.url("/page.html")
+    app = wrenlight(bookmarks=[bookmark("away", title, address, isAddedToMenuBar=True, isAlwaysOnTop=False)],
+                    home_page=address)
+    other = None
+    if others == "minimised-detached-window":
+        desktop.wait_for_item("wrenlight-away").menu().click("Detach Window")
+        kept = detached_window(desktop, app, title)
+        wait_until(lambda: desktop.active_window() == kept.id, 30, "the detached window in front")
+        desktop.xdotool("windowminimize", "--sync", kept.id)
+        wait_until(lambda: is_minimised(desktop, kept.id), 30, "the detached window minimised")
+    else:
+        app.choose("Bookmarks Manager")
+        kept = wait_until(lambda: named_windows(desktop, app, "Bookmarks Manager"), 30, "the bookmarks manager")[0]
+        wait_until(lambda: desktop.active_window() == kept.id, 30, "the bookmarks manager in front")
+        other = desktop.spawn([PYTHON, "-c", OTHER_PROGRAM], name="other-program")
+        cover = desktop.wait_for_window(pid=other.pid)
+        wait_until(lambda: desktop.active_window() == cover.id, 30, "the other program's window in front")
+    before = stacking(desktop)
+
+    app.choose(command)
+    if opens:
+        shown = wait_until(lambda: named_windows(desktop, app, opens), 30, f"the {opens} window")[0]
+        wait_until(lambda: desktop.active_window() == shown.id, 30, f"the {opens} window in front")
+    else:
+        popover = app.popover()
+        app.page_shown("windows-activation-popover", popover)
+    time.sleep(1)  # room for another window to come up, which it must not
+    desktop.screenshot(f"windows-activation-{others}-{command.split()[0].lower()}")
+    try:
+        if others == "minimised-detached-window":
+            assert is_minimised(desktop, kept.id)
+            assert not named_windows(desktop, app, title)
+        else:
+            after = stacking(desktop)
+            # The manager is still below the other program's window.
+            assert after.index(kept.id) < after.index(cover.id), (before, after)
+    finally:
+        if other is not None:
+            desktop.stop(other)
+
+
 # ---------------------------------------------------------------- the about window
 
 

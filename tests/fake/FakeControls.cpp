@@ -33,6 +33,10 @@ bool FakeTextField::submit() {
   return true;
 }
 
+void FakeTextField::leave() {
+  platform::callHandler(endEditing_);
+}
+
 std::string FakeButton::imageDescription() const {
   return describe(image_);
 }

@@ -56,6 +56,9 @@ class FakeTextField : public platform::TextField, public FakeView {
   void setEditable(bool editable) override { editable_ = editable; }
   void setSubmitHandler(std::function<void()> handler) override { submit_ = std::move(handler); }
   void setChangeHandler(std::function<void()> handler) override { change_ = std::move(handler); }
+  void setEndEditingHandler(std::function<void()> handler) override {
+    endEditing_ = std::move(handler);
+  }
   void focus() override { ++focusCount_; }
 
   bool isSearchField() const { return isSearchField_; }
@@ -68,6 +71,8 @@ class FakeTextField : public platform::TextField, public FakeView {
   bool typeText(std::string text);
   // The user presses Return in the field.
   bool submit();
+  // The user moves on from the field to another control.
+  void leave();
 
  private:
   bool isSearchField_;
@@ -77,6 +82,7 @@ class FakeTextField : public platform::TextField, public FakeView {
   bool editable_ = true;
   std::function<void()> submit_;
   std::function<void()> change_;
+  std::function<void()> endEditing_;
   int focusCount_ = 0;
 };
 

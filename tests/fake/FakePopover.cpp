@@ -45,6 +45,15 @@ bool FakePopover::userClicksOutside() {
   return true;
 }
 
+bool FakePopover::userPressesEscape(const platform::View& focused) {
+  const FakeView* control = FakeView::from(&focused);
+  if (!shown_ || (control && control->usesEscape())) {
+    return false;
+  }
+  close();
+  return true;
+}
+
 void FakePopover::releaseChild(FakeView& child) {
   if (content_.get() == static_cast<platform::View*>(&child)) {
     content_.reset();

@@ -33,8 +33,11 @@ class FakePopover : public platform::Popover, public FakeViewHost {
   int setContentCount() const { return setContentCount_; }
   int closeCount() const { return closeCount_; }
   int makeKeyCount() const { return makeKeyCount_; }
-  // The desktop closes a shown popover by itself on a click outside it (or Escape).
+  // The desktop closes a shown popover by itself on a click outside it.
   bool userClicksOutside();
+  // Escape goes to `focused`, the control in the popover that has the keyboard, first; the
+  // popover closes only when that did not use it. Answers whether it closed.
+  bool userPressesEscape(const platform::View& focused);
 
   // FakeViewHost
   void releaseChild(FakeView& child) override;

@@ -25,6 +25,8 @@ class FakeStatusItem : public platform::StatusItem {
   std::string title() const override { return title_; }
   void setFont(platform::Font font) override { font_ = font; }
   void setImagePosition(platform::ImagePosition position) override { imagePosition_ = position; }
+  void setBadge(std::optional<platform::Badge> badge) override { badge_ = std::move(badge); }
+  std::optional<platform::Badge> badge() const override { return badge_; }
   void setToolTip(std::string toolTip) override { toolTip_ = std::move(toolTip); }
   std::string toolTip() const override { return toolTip_; }
   void setAccessibleName(std::string name) override { accessibleName_ = std::move(name); }
@@ -77,6 +79,7 @@ class FakeStatusItem : public platform::StatusItem {
   std::string title_;
   std::optional<platform::Font> font_;
   std::optional<platform::ImagePosition> imagePosition_;
+  std::optional<platform::Badge> badge_;
   std::string toolTip_;
   std::string accessibleName_;
   std::int64_t tag_ = 0;

@@ -53,6 +53,11 @@ class FakeView : public virtual platform::View {
   std::string accessibleName() const override { return accessibleName_; }
   platform::Window* window() const override;
 
+  // Whether the control (a page that closes its own dialog, say) takes Escape when it has the
+  // keyboard; see FakePopover::userPressesEscape.
+  void setUsesEscape(bool uses) { usesEscape_ = uses; }
+  bool usesEscape() const { return usesEscape_; }
+
   std::optional<double> fixedWidth() const { return fixedWidth_; }
   std::optional<double> fixedHeight() const { return fixedHeight_; }
   int setFrameSizeCount() const { return setFrameSizeCount_; }
@@ -87,6 +92,7 @@ class FakeView : public virtual platform::View {
   std::optional<platform::Size> frameSize_;
   int setFrameSizeCount_ = 0;
   bool hidden_ = false;
+  bool usesEscape_ = false;
   bool enabled_ = true;
   std::string toolTip_;
   std::string accessibleName_;

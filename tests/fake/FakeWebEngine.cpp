@@ -14,6 +14,12 @@ std::shared_ptr<platform::WebView> FakeWebEngine::makeWebView(const std::string&
   return view;
 }
 
+std::shared_ptr<platform::WebView> FakeWebEngine::makeRelatedWebView(platform::WebView& opener) {
+  std::shared_ptr<platform::WebView> view = makeWebView("");
+  std::static_pointer_cast<FakeWebView>(view)->setRelatedTo(&opener);
+  return view;
+}
+
 void FakeWebEngine::removeAllWebsiteData(std::function<void()> completion) {
   ++removalCount_;
   if (hold_) {

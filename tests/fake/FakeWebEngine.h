@@ -19,6 +19,8 @@ class FakeWebEngine : public platform::WebEngine {
   explicit FakeWebEngine(FakeWidgets* widgets = nullptr) : widgets_(widgets) {}
 
   std::shared_ptr<platform::WebView> makeWebView(const std::string& siteURL) override;
+  // A view like any other (in webViews(), with no site), whose relatedTo() is `opener`.
+  std::shared_ptr<platform::WebView> makeRelatedWebView(platform::WebView& opener) override;
   void removeAllWebsiteData(std::function<void()> completion) override;
   void setNotificationPermissionsSource(
       std::function<platform::NotificationPermissions()> source) override {

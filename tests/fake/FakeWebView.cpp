@@ -50,7 +50,8 @@ std::unique_ptr<platform::Observation> observe(const std::shared_ptr<FakeWebView
 
 FakeWebView::FakeWebView()
     : urlObservers_(std::make_shared<Observers>()),
-      loadingObservers_(std::make_shared<Observers>()) {}
+      loadingObservers_(std::make_shared<Observers>()),
+      titleObservers_(std::make_shared<Observers>()) {}
 
 void FakeWebView::load(const std::string& url, double timeoutSeconds) {
   loads_.push_back({url, timeoutSeconds, nullptr});
@@ -94,6 +95,10 @@ std::unique_ptr<platform::Observation> FakeWebView::observeLoading(std::function
   return observe(loadingObservers_, std::move(changed));
 }
 
+std::unique_ptr<platform::Observation> FakeWebView::observeTitle(std::function<void()> changed) {
+  return observe(titleObservers_, std::move(changed));
+}
+
 std::optional<std::string> FakeWebView::lastLoadedURL() const {
   if (loads_.empty()) {
     return std::nullopt;
@@ -107,6 +112,15 @@ int FakeWebView::urlObserverCount() const {
 
 int FakeWebView::loadingObserverCount() const {
   return static_cast<int>(loadingObservers_->byId.size());
+}
+
+int FakeWebView::titleObserverCount() const {
+  return static_cast<int>(titleObservers_->byId.size());
+}
+
+void FakeWebView::setTitle(std::optional<std::string> title) {
+  title_ = std::move(title);
+  titleObservers_->notify();
 }
 
 void FakeWebView::reportURL(std::optional<std::string> url) {
@@ -141,9 +155,21 @@ void FakeWebView::completeLastLoad() {
 }
 
 std::shared_ptr<const platform::PageRequest> FakeWebView::requestNewWindow(std::string url) {
-  auto request = std::make_shared<const platform::PageRequest>();
-  platform::callHandler(newWindow_, platform::NewWindowRequest{std::move(url), request});
-  return request;
+  platform::NewWindowRequest request;
+  request.url = std::move(url);
+  return requestNewWindow(std::move(request)).request;
+}
+
+FakeWebView::NewWindowAnswer FakeWebView::requestNewWindow(platform::NewWindowRequest request) {
+  NewWindowAnswer answer;
+  answer.request = std::make_shared<const platform::PageRequest>();
+  request.request = answer.request;
+  if (newWindow_) {
+    // A copy, as the engine calls it: the handler may replace itself.
+    const auto handler = newWindow_;
+    answer.view = handler(request);
+  }
+  return answer;
 }
 
 void FakeWebView::navigateInHistory(size_t index) {

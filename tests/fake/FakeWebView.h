@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Callbacks.h"
 #include "platform/Web.h"
 #include "tests/fake/FakeView.h"
 
@@ -91,6 +92,8 @@ class FakeWebView : public platform::WebView, public FakeView {
   // Counted; a page that is loading stops (reported as not loading).
   void stopLoading() override;
   void pauseAllMediaPlayback() override { ++pauseCount_; }
+  // Counted only.
+  void focus() override { ++focusCount_; }
 
   std::optional<std::string> url() const override { return url_; }
   std::optional<std::string> title() const override { return title_; }
@@ -102,11 +105,14 @@ class FakeWebView : public platform::WebView, public FakeView {
       std::function<void()> changed) override;
   [[nodiscard]] std::unique_ptr<platform::Observation> observeLoading(
       std::function<void()> changed) override;
+  [[nodiscard]] std::unique_ptr<platform::Observation> observeTitle(
+      std::function<void()> changed) override;
   void setNavigationFinishedHandler(std::function<void()> handler) override {
     navigationFinished_ = std::move(handler);
   }
   void setNewWindowHandler(
-      std::function<void(const platform::NewWindowRequest&)> handler) override {
+      std::function<std::shared_ptr<platform::WebView>(const platform::NewWindowRequest&)> handler)
+      override {
     newWindow_ = std::move(handler);
   }
   void setPermissionRequestHandler(
@@ -117,6 +123,10 @@ class FakeWebView : public platform::WebView, public FakeView {
       std::function<void(std::shared_ptr<platform::PageNotification>)> handler) override {
     notification_ = std::move(handler);
   }
+  void setReadyToShowHandler(std::function<void()> handler) override {
+    readyToShow_ = std::move(handler);
+  }
+  void setCloseHandler(std::function<void()> handler) override { close_ = std::move(handler); }
 
   // ---- what it was asked ----
   // Each load also reports its address at once, as the engine does.
@@ -127,14 +137,19 @@ class FakeWebView : public platform::WebView, public FakeView {
   int reloadCount() const { return reloadCount_; }
   int stopCount() const { return stopCount_; }
   int pauseCount() const { return pauseCount_; }
+  int focusCount() const { return focusCount_; }
   int urlObserverCount() const;
   int loadingObserverCount() const;
+  int titleObserverCount() const;
+  // The view whose page opened this one's, for a view made for a new window.
+  const platform::WebView* relatedTo() const { return relatedTo_; }
+  void setRelatedTo(const platform::WebView* opener) { relatedTo_ = opener; }
 
   // ---- playing the engine ----
   void reportURL(std::optional<std::string> url);
   void setLoading(bool loading);
   void finishNavigation();
-  void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+  void setTitle(std::optional<std::string> title);
   // A navigation to `url` as a browser does it: loading starts, the address changes, loading
   // ends, the navigation finishes. It becomes the newest history entry (dropping any forward
   // entries).
@@ -143,6 +158,17 @@ class FakeWebView : public platform::WebView, public FakeView {
   void completeLastLoad();
   // Hands the new-window handler a request for `url` and returns that request's handle.
   std::shared_ptr<const platform::PageRequest> requestNewWindow(std::string url);
+  struct NewWindowAnswer {
+    std::shared_ptr<const platform::PageRequest> request;
+    // The view the handler answered with, none for no window.
+    std::shared_ptr<platform::WebView> view;
+  };
+  // Hands the handler `request`, given a request handle of its own.
+  NewWindowAnswer requestNewWindow(platform::NewWindowRequest request);
+  // For a view made for a new window: the engine has its page ready to be shown.
+  void becomeReadyToShow() { platform::callHandler(readyToShow_); }
+  // The page calls window.close().
+  void closeFromPage() { platform::callHandler(close_); }
   const std::vector<std::string>& history() const { return history_; }
   // The page asks for `kinds`; a request nobody handles is refused, as the engine does.
   std::shared_ptr<Request> requestPermission(std::vector<PermissionKind> kinds);
@@ -168,10 +194,15 @@ class FakeWebView : public platform::WebView, public FakeView {
   int reloadCount_ = 0;
   int stopCount_ = 0;
   int pauseCount_ = 0;
+  int focusCount_ = 0;
   std::shared_ptr<Observers> urlObservers_;
   std::shared_ptr<Observers> loadingObservers_;
+  std::shared_ptr<Observers> titleObservers_;
   std::function<void()> navigationFinished_;
-  std::function<void(const platform::NewWindowRequest&)> newWindow_;
+  std::function<std::shared_ptr<platform::WebView>(const platform::NewWindowRequest&)> newWindow_;
+  std::function<void()> readyToShow_;
+  std::function<void()> close_;
+  const platform::WebView* relatedTo_ = nullptr;
   std::function<void(std::shared_ptr<platform::PermissionRequest>)> permissionRequest_;
   std::function<void(std::shared_ptr<platform::PageNotification>)> notification_;
 };

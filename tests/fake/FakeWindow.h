@@ -38,6 +38,8 @@ class FakeWindow : public platform::Window, public FakeViewHost {
   void setWillCloseHandler(std::function<void()> handler) override {
     willClose_ = std::move(handler);
   }
+  // Remembered only.
+  void setTransientFor(const platform::View& owner) override { transientFor_ = &owner; }
 
   // ---- for tests ----
   platform::Rect initialContentRect() const { return initialContentRect_; }
@@ -46,6 +48,8 @@ class FakeWindow : public platform::Window, public FakeViewHost {
   int orderFrontCount() const { return orderFrontCount_; }
   int centerCount() const { return centerCount_; }
   int closeCount() const { return closeCount_; }
+  // The view given to setTransientFor, if any.
+  const platform::View* transientFor() const { return transientFor_; }
   // The user clicks the close button; false when the window has none or is not shown.
   bool userCloses();
 
@@ -70,6 +74,7 @@ class FakeWindow : public platform::Window, public FakeViewHost {
   int centerCount_ = 0;
   int closeCount_ = 0;
   std::function<void()> willClose_;
+  const platform::View* transientFor_ = nullptr;
 };
 
 }  // namespace wrenlight::fake

@@ -37,7 +37,6 @@ DesktopApplication::~DesktopApplication() {
   for (guint source : sources) {
     g_source_remove(source);
   }
-  rememberWindow(nullptr);
   unhandledKeys_.clear();
 }
 
@@ -75,27 +74,24 @@ void DesktopApplication::terminate() {
 }
 
 void DesktopApplication::activate() {
-  // A window the program has just brought to the front (the commands that open a window do
-  // that right before this) is the one to keep in front, though its focus has not arrived.
+  // Only the window the program is bringing forward comes forward. The commands that open a
+  // window present it right before or right after this; raising any other window of the
+  // program as well (the one used last, say) would un-minimise a detached window the user put
+  // away and pull the bookmarks manager up from under other programs' windows.
   GtkWindow* window = pendingKeyWindow();
   if (!window || !gtk_widget_get_visible(GTK_WIDGET(window))) {
-    window = recentWindow_;
-  }
-  if (!window || !gtk_widget_get_visible(GTK_WIDGET(window))) {
-    // The last one used has gone: any window of ours that shows.
+    // A command chosen again while its modal dialog waits for an answer opens nothing new:
+    // the dialog is the window it brings forward.
     window = nullptr;
     GList* windows = gtk_window_list_toplevels();
-    for (GList* link = windows; link; link = link->next) {
+    for (GList* link = windows; link && !window; link = link->next) {
       auto* candidate = GTK_WINDOW(link->data);
-      if (gtk_window_get_window_type(candidate) == GTK_WINDOW_TOPLEVEL &&
-          gtk_widget_get_visible(GTK_WIDGET(candidate))) {
+      if (gtk_window_get_modal(candidate) && gtk_widget_get_visible(GTK_WIDGET(candidate))) {
         window = candidate;
-        break;
       }
     }
     g_list_free(windows);
   }
-  // An accessory program may have no window at all; nothing to raise then.
   if (window) {
     presentWindow(window);
   }
@@ -185,7 +181,6 @@ bool DesktopApplication::filterEvent(GdkEvent* event) {
       if (event->focus_change.in) {
         GtkWindow* window = windowOfEvent(event->focus_change.window);
         if (window && gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL) {
-          rememberWindow(window);
           forgetPendingKeyWindow();
         }
       }
@@ -249,20 +244,6 @@ gboolean DesktopApplication::onUnhandledKey(GtkWidget* widget, GdkEventKey* even
     return FALSE;
   }
   return sendEditCommand(gtk_window_get_focus(GTK_WINDOW(widget)), *match->command);
-}
-
-void DesktopApplication::rememberWindow(GtkWindow* window) {
-  if (recentWindow_ == window) {
-    return;
-  }
-  if (recentWindow_) {
-    g_object_remove_weak_pointer(G_OBJECT(recentWindow_),
-                                 reinterpret_cast<gpointer*>(&recentWindow_));
-  }
-  recentWindow_ = window;
-  if (recentWindow_) {
-    g_object_add_weak_pointer(G_OBJECT(recentWindow_), reinterpret_cast<gpointer*>(&recentWindow_));
-  }
 }
 
 }  // namespace wrenlight::gtk

@@ -37,7 +37,7 @@ class DesktopApplication : public platform::Application {
   // taskbar, nothing opens at start), so this only records the mode.
   void setAccessoryMode() override { accessory_ = true; }
   bool isAccessory() const { return accessory_; }
-  // Raises the window the user used last, if it is still shown.
+  // Presents the window the program has just brought forward, if it is still shown; no other.
   void activate() override;
   void setMainMenu(const platform::Menu& menu) override;
   void postToMainQueue(std::function<void()> task) override;
@@ -58,7 +58,6 @@ class DesktopApplication : public platform::Application {
   bool handleKeyEquivalent(const GdkEventKey& event);
   void watchForUnhandledKeys(GtkWindow* window);
   static gboolean onUnhandledKey(GtkWidget* window, GdkEventKey* event, gpointer self);
-  void rememberWindow(GtkWindow* window);
 
   KeyEquivalents keyEquivalents_;
   EventFilter filter_;
@@ -68,8 +67,6 @@ class DesktopApplication : public platform::Application {
   std::unordered_set<guint> postedSources_;
   guint launchSource_ = 0;
   std::function<void()> didFinishLaunching_;
-  // The window that last had the keyboard; cleared by GLib when it goes.
-  GtkWindow* recentWindow_ = nullptr;
   bool accessory_ = false;
   bool terminated_ = false;
   std::function<void()> onTerminate_;

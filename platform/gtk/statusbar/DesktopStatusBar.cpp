@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/gtk/services/DesktopImage.h"
+#include "platform/gtk/tray/IconBadge.h"
 
 namespace wrenlight::gtk {
 namespace {
@@ -87,6 +88,38 @@ GObjectPtr<GdkPixbuf> renderText(const std::string& text, platform::Font font) {
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   GObjectPtr<GdkPixbuf> result = canvasFromSurface(surface, width, height);
+  cairo_surface_destroy(surface);
+  return result;
+}
+
+// A template picture drawn as the panel would draw a symbolic icon, in the theme's text colour,
+// with the same rim as a text, for a picture that the panel cannot be left to draw (one with a
+// badge, which has colours of its own).
+GObjectPtr<GdkPixbuf> renderTemplate(const DesktopImage& picture, int width, int height) {
+  const TextColours colours = themeTextColours();
+  GObjectPtr<GdkPixbuf> shape = picture.render(width, height, &colours.text);
+  GObjectPtr<GdkPixbuf> rim = picture.render(width, height, &colours.halo);
+  if (!shape || !rim) {
+    return shape;
+  }
+  const int shapeWidth = gdk_pixbuf_get_width(shape.get());
+  const int shapeHeight = gdk_pixbuf_get_height(shape.get());
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, shapeWidth + 2, shapeHeight + 2);
+  cairo_t* cr = cairo_create(surface);
+  for (int dx = 0; dx <= 2; ++dx) {
+    for (int dy = 0; dy <= 2; ++dy) {
+      if (dx != 1 || dy != 1) {
+        gdk_cairo_set_source_pixbuf(cr, rim.get(), dx, dy);
+        cairo_paint(cr);
+      }
+    }
+  }
+  gdk_cairo_set_source_pixbuf(cr, shape.get(), 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  GObjectPtr<GdkPixbuf> result = canvasFromSurface(surface, shapeWidth + 2, shapeHeight + 2);
   cairo_surface_destroy(surface);
   return result;
 }
@@ -211,6 +244,14 @@ void DesktopStatusItem::setImagePosition(platform::ImagePosition position) {
   scheduleRedraw();
 }
 
+void DesktopStatusItem::setBadge(std::optional<platform::Badge> badge) {
+  if (badge == badge_) {
+    return;
+  }
+  badge_ = std::move(badge);
+  scheduleRedraw();
+}
+
 void DesktopStatusItem::setToolTip(std::string toolTip) {
   toolTip_ = std::move(toolTip);
   if (tray_) {
@@ -243,26 +284,33 @@ void DesktopStatusItem::redraw() {
   tray_->setTitle(shownTitle());
   const bool showImage =
       image_ && (position_ == platform::ImagePosition::ImageOnly || title_.empty());
+  GObjectPtr<GdkPixbuf> shown;
   if (showImage) {
     const DesktopImage* picture = DesktopImage::from(image_.get());
     if (!picture) {
       tray_->setIconPixbuf(nullptr);
       return;
     }
-    if (showAsSymbolicIcon(*picture)) {
+    // A badge is drawn into the picture, so a template with one cannot be left to the panel.
+    if (!badge_ && showAsSymbolicIcon(*picture)) {
       return;
     }
     const platform::Size size = picture->size();
-    GObjectPtr<GdkPixbuf> drawn = picture->render(pixels(size.width), pixels(size.height));
-    tray_->setIconPixbuf(drawn ? onCanvas(drawn.get()).get() : nullptr);
-    return;
+    // A panel draws a symbolic icon as large as its icons, whatever size it was asked for; with
+    // a badge it stays that large, its rim inside the canvas.
+    GObjectPtr<GdkPixbuf> drawn = badge_ && picture->isTemplate()
+                                      ? renderTemplate(*picture, kIconCanvas - 2, kIconCanvas - 2)
+                                      : picture->render(pixels(size.width), pixels(size.height));
+    if (drawn) {
+      shown = onCanvas(drawn.get());
+    }
+  } else if (!title_.empty()) {
+    shown = renderText(title_, font_);
   }
-  if (!title_.empty()) {
-    GObjectPtr<GdkPixbuf> text = renderText(title_, font_);
-    tray_->setIconPixbuf(text.get());
-    return;
+  if (shown && badge_) {
+    shown = withBadge(shown.get(), *badge_);
   }
-  tray_->setIconPixbuf(nullptr);
+  tray_->setIconPixbuf(shown.get());
 }
 
 bool DesktopStatusItem::showAsSymbolicIcon(const DesktopImage& picture) {

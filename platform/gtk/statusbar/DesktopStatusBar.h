@@ -32,6 +32,8 @@ class DesktopStatusItem : public platform::StatusItem {
   std::string title() const override { return title_; }
   void setFont(platform::Font font) override;
   void setImagePosition(platform::ImagePosition position) override;
+  void setBadge(std::optional<platform::Badge> badge) override;
+  std::optional<platform::Badge> badge() const override { return badge_; }
   void setToolTip(std::string toolTip) override;
   std::string toolTip() const override { return toolTip_; }
   void setAccessibleName(std::string name) override;
@@ -70,6 +72,7 @@ class DesktopStatusItem : public platform::StatusItem {
   std::string title_;
   platform::Font font_;
   platform::ImagePosition position_ = platform::ImagePosition::ImageOnly;
+  std::optional<platform::Badge> badge_;
   std::string toolTip_;
   std::string accessibleName_;
   std::int64_t tag_ = 0;

@@ -64,9 +64,10 @@ class MenuExporter {
   GDBusConnection* connection_;
   std::string objectPath_;
   guint registrationId_ = 0;
-  std::unique_ptr<MenuLayout> layout_;
   std::uint32_t revision_ = 1;
+  // Before the layout: the first layout is made with it.
   std::int32_t nextId_ = 1;
+  std::unique_ptr<MenuLayout> layout_;
   guint layoutAnnouncement_ = 0;
   std::string iconThemePath_;
   std::function<void()> onOpened_;

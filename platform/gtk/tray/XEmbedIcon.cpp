@@ -12,11 +12,15 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 namespace wrenlight::gtk {
 
 XEmbedIcon::XEmbedIcon(const std::string& name, Handlers handlers)
-    : handlers_(std::move(handlers)) {
-  // Created hidden, so that the name is in place before a tray sees the icon.
-  icon_ = GObjectPtr<GtkStatusIcon>::adopt(
-      GTK_STATUS_ICON(g_object_new(GTK_TYPE_STATUS_ICON, "visible", FALSE, nullptr)));
-  gtk_status_icon_set_name(icon_.get(), name.c_str());
+    : name_(name), handlers_(std::move(handlers)) {
+  // Made shown, as GtkStatusIcon makes itself: a "visible" given to g_object_new is applied
+  // only after construction, which has already put the icon's window into the tray, so an
+  // icon made hidden was docked, withdrawn and docked again with a second window (the tray
+  // made a place for each, and GDK logged "gdk_window_thaw_toplevel_updates: assertion ...
+  // failed" when the tray mapped the second). gtk_status_icon_set_name would make a second
+  // window the same way, so the class name goes onto the first one directly.
+  icon_ = GObjectPtr<GtkStatusIcon>::adopt(gtk_status_icon_new());
+  nameTrayWindow();
 
   auto* icon = icon_.get();
   connections_.emplace_back(
@@ -43,11 +47,40 @@ XEmbedIcon::XEmbedIcon(const std::string& name, Handlers handlers)
                                        }
                                      }),
                                      this));
-  gtk_status_icon_set_visible(icon, TRUE);
+}
+
+void XEmbedIcon::nameTrayWindow() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) {
+    return;
+  }
+  const Window xid = gtk_status_icon_get_x11_window_id(icon_.get());
+  GdkWindow* window = xid ? gdk_x11_window_lookup_for_display(display, xid) : nullptr;
+  gpointer tray = nullptr;
+  if (window) {
+    gdk_window_get_user_data(window, &tray);
+  }
+  if (!tray || !GTK_IS_WINDOW(tray)) {
+    return;
+  }
+  std::string className = name_;
+  XClassHint hint{className.data(), className.data()};
+  XSetClassHint(GDK_DISPLAY_XDISPLAY(display), xid, &hint);
+  XFlush(GDK_DISPLAY_XDISPLAY(display));
+  // GTK makes the window anew when a tray goes and another one comes; by then the class name
+  // is GTK's own to give (the window is unrealized, and GTK takes it only then).
+  trayUnrealized_ = SignalConnection(
+      tray, g_signal_connect_after(tray, "unrealize",
+                                   G_CALLBACK(+[](GtkWidget* widget, XEmbedIcon* self) {
+                                     gtk_window_set_wmclass(GTK_WINDOW(widget), self->name_.c_str(),
+                                                            self->name_.c_str());
+                                   }),
+                                   this));
 }
 
 XEmbedIcon::~XEmbedIcon() {
   connections_.clear();
+  trayUnrealized_.disconnect();
   gtk_status_icon_set_visible(icon_.get(), FALSE);
 }
 

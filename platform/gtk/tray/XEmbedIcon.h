@@ -45,10 +45,14 @@ class XEmbedIcon {
 
  private:
   static gboolean onButtonPress(GtkStatusIcon*, GdkEventButton* event, gpointer self);
+  // Gives the tray's window of the icon its class name.
+  void nameTrayWindow();
 
+  std::string name_;
   Handlers handlers_;
   GObjectPtr<GtkStatusIcon> icon_;
   std::vector<SignalConnection> connections_;
+  SignalConnection trayUnrealized_;
 };
 
 }  // namespace wrenlight::gtk

@@ -90,6 +90,7 @@ DesktopWebEngine::DesktopWebEngine(const std::filesystem::path& dataFolder,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kMediaPauseWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(userContent_.get(), script);
   webkit_user_script_unref(script);
+  windowOpenCalls_ = std::make_unique<WindowOpenCalls>(userContent_.get());
 
   downloads_ = std::make_unique<DesktopDownloads>(context_.get(), log);
 
@@ -169,11 +170,19 @@ std::shared_ptr<platform::WebView> DesktopWebEngine::makeWebView(const std::stri
       related = sameSite->front().lock()->webKitView();
     }
   }
-  auto view = std::make_shared<DesktopWebView>(context_.get(), userContent_.get(), related);
+  auto view = std::make_shared<DesktopWebView>(context_.get(), userContent_.get(), related,
+                                               windowOpenCalls_.get());
   if (sameSite) {
     sameSite->push_back(view);
   }
   return view;
+}
+
+std::shared_ptr<platform::WebView> DesktopWebEngine::makeRelatedWebView(platform::WebView& opener) {
+  auto* own = dynamic_cast<DesktopWebView*>(&opener);
+  return std::make_shared<DesktopWebView>(context_.get(), userContent_.get(),
+                                          own ? own->webKitView() : nullptr,
+                                          windowOpenCalls_.get());
 }
 
 void DesktopWebEngine::removeAllWebsiteData(std::function<void()> completion) {

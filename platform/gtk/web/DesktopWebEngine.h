@@ -14,6 +14,7 @@
 #include "platform/WebMemoryLimit.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/web/DesktopDownloads.h"
+#include "platform/gtk/web/WindowOpenCalls.h"
 
 namespace wrenlight::gtk {
 
@@ -36,6 +37,8 @@ class DesktopWebEngine : public platform::WebEngine {
   // Views of one site (scheme and registrable domain, or the host where there is none, as
   // for addresses and localhost) share the web process of the first of them still alive.
   std::shared_ptr<platform::WebView> makeWebView(const std::string& siteURL) override;
+  // Made only for views of this engine; any other opener gets a view of its own.
+  std::shared_ptr<platform::WebView> makeRelatedWebView(platform::WebView& opener) override;
   void removeAllWebsiteData(std::function<void()> completion) override;
   void setNotificationPermissionsSource(
       std::function<platform::NotificationPermissions()> source) override;
@@ -53,6 +56,7 @@ class DesktopWebEngine : public platform::WebEngine {
   GObjectPtr<WebKitWebsiteDataManager> dataManager_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitUserContentManager> userContent_;
+  std::unique_ptr<WindowOpenCalls> windowOpenCalls_;
   // Goes before the context it listens to.
   std::unique_ptr<DesktopDownloads> downloads_;
   // The views made for each site, for the next view of that site to share a process with.

@@ -106,8 +106,9 @@ void scriptDone(GObject* source, GAsyncResult* result, gpointer) {
 }  // namespace
 
 DesktopWebView::DesktopWebView(WebKitWebContext* context, WebKitUserContentManager* userContent,
-                               WebKitWebView* related)
+                               WebKitWebView* related, WindowOpenCalls* windowOpens)
     : DesktopView(makeWebKitView(context, userContent, related)),
+      windowOpens_(windowOpens),
       cancellable_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())),
       processGuard_(webKitView()) {
   WebKitWebView* view = webKitView();
@@ -120,6 +121,12 @@ DesktopWebView::DesktopWebView(WebKitWebContext* context, WebKitUserContentManag
       view, g_signal_connect(view, "permission-request", G_CALLBACK(onPermissionRequest), this));
   showNotification_ = SignalConnection(
       view, g_signal_connect(view, "show-notification", G_CALLBACK(onShowNotification), this));
+  decidePolicy_ = SignalConnection(
+      view, g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this));
+  readyToShowConnection_ = SignalConnection(
+      view, g_signal_connect(view, "ready-to-show", G_CALLBACK(onReadyToShow), this));
+  closeConnection_ =
+      SignalConnection(view, g_signal_connect(view, "close", G_CALLBACK(onClose), this));
   titleChanged_ = SignalConnection(
       view, g_signal_connect(view, "notify::title", G_CALLBACK(onTitleChanged), this));
   attachTo(widget());
@@ -222,6 +229,10 @@ void DesktopWebView::pauseAllMediaPlayback() {
                                       nullptr);
 }
 
+void DesktopWebView::focus() {
+  gtk_widget_grab_focus(widget());
+}
+
 std::optional<std::string> DesktopWebView::url() const {
   // After its process ended the view still stands for the page it was on, although WebKit
   // forgets the address until something is loaded again.
@@ -306,13 +317,25 @@ std::unique_ptr<platform::Observation> DesktopWebView::observeLoading(
   return observe("notify::is-loading", std::move(changed));
 }
 
+std::unique_ptr<platform::Observation> DesktopWebView::observeTitle(std::function<void()> changed) {
+  return observe("notify::title", std::move(changed));
+}
+
 void DesktopWebView::setNavigationFinishedHandler(std::function<void()> handler) {
   navigationFinished_ = std::move(handler);
 }
 
 void DesktopWebView::setNewWindowHandler(
-    std::function<void(const platform::NewWindowRequest&)> handler) {
+    std::function<std::shared_ptr<platform::WebView>(const platform::NewWindowRequest&)> handler) {
   newWindow_ = std::move(handler);
+}
+
+void DesktopWebView::setReadyToShowHandler(std::function<void()> handler) {
+  readyToShow_ = std::move(handler);
+}
+
+void DesktopWebView::setCloseHandler(std::function<void()> handler) {
+  close_ = std::move(handler);
 }
 
 void DesktopWebView::setPermissionRequestHandler(
@@ -421,21 +444,62 @@ gboolean DesktopWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, G
 
 GtkWidget* DesktopWebView::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
   auto* self = static_cast<DesktopWebView*>(data);
-  if (self->newWindow_) {
+  std::optional<Target> target = std::exchange(self->newWindowTarget_, std::nullopt);
+  if (!self->newWindow_) {
+    return nullptr;
+  }
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  // WebKit resolves a target that names an existing frame by itself and asks for a new view
+  // only when no frame of that name exists (a "_blank" link, window.open with a new name), so
+  // a request that reaches us never has a frame to load into.
+  platform::NewWindowRequest handed;
+  handed.url = uri ? uri : "";
+  if (request) {
+    handed.request = std::make_shared<DesktopPageRequest>(request);
+  }
+  handed.userGesture = webkit_navigation_action_is_user_gesture(action);
+  if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER) {
+    // A script's window.open: what it asked for came from the page just before.
+    if (self->windowOpens_) {
+      if (std::optional<WindowOpenCalls::Call> call = self->windowOpens_->take(handed.url)) {
+        handed.targetName = call->target == "_blank" ? "" : call->target;
+        handed.features = platform::parseWindowFeatures(call->features);
+      }
+    }
+  } else if (target && target->url == handed.url) {
+    // A link or a form: WebKit named its target when it asked whether to open it.
+    handed.targetName = target->name == "_blank" ? "" : target->name;
+  }
+  // The handler may load the page into this very view, and even replace itself meanwhile.
+  const auto handler = self->newWindow_;
+  const std::shared_ptr<platform::WebView> answer = handler(handed);
+  auto* view = dynamic_cast<DesktopWebView*>(answer.get());
+  // The view that the page's window lives in; its owner keeps it (WebKit takes no reference
+  // of its own). No view: the page gets no window back.
+  return view ? GTK_WIDGET(view->webKitView()) : nullptr;
+}
+
+gboolean DesktopWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    // WebKit resolves a target that names an existing frame by itself and asks for a new
-    // view only when no frame of that name exists (a "_blank" link, window.open with a new
-    // name), so a request that reaches us never has a frame to load into.
-    // The handler may load the page into this very view, and even replace itself meanwhile.
-    platform::NewWindowRequest handed{uri ? uri : "", nullptr};
-    if (request) {
-      handed.request = std::make_shared<DesktopPageRequest>(request);
-    }
-    platform::callHandler(self->newWindow_, handed);
+    const gchar* name = webkit_navigation_action_get_frame_name(action);
+    static_cast<DesktopWebView*>(data)->newWindowTarget_ = Target{uri ? uri : "", name ? name : ""};
   }
-  // No new view: the page gets no window back.
-  return nullptr;
+  // Only noted: the decision is WebKit's as before.
+  return FALSE;
+}
+
+void DesktopWebView::onReadyToShow(WebKitWebView*, gpointer data) {
+  platform::callHandler(static_cast<DesktopWebView*>(data)->readyToShow_);
+}
+
+void DesktopWebView::onClose(WebKitWebView*, gpointer data) {
+  platform::callHandler(static_cast<DesktopWebView*>(data)->close_);
 }
 
 }  // namespace wrenlight::gtk

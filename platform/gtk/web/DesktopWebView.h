@@ -10,6 +10,7 @@
 #include "platform/Web.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/web/WebProcessGuard.h"
+#include "platform/gtk/web/WindowOpenCalls.h"
 #include "platform/gtk/widgets/DesktopView.h"
 #include "platform/gtk/widgets/EditTarget.h"
 
@@ -22,8 +23,10 @@ namespace wrenlight::gtk {
 class DesktopWebView : public platform::WebView, public DesktopView, public EditTarget {
  public:
   // With `related`, the view shares that view's web process (it keeps it for life).
+  // `windowOpens` (which outlives the view) tells what the page's window.open calls asked
+  // for.
   DesktopWebView(WebKitWebContext* context, WebKitUserContentManager* userContent,
-                 WebKitWebView* related = nullptr);
+                 WebKitWebView* related = nullptr, WindowOpenCalls* windowOpens = nullptr);
   ~DesktopWebView() override;
   DesktopWebView(const DesktopWebView&) = delete;
   DesktopWebView& operator=(const DesktopWebView&) = delete;
@@ -40,6 +43,7 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
   void reload() override;
   void stopLoading() override;
   void pauseAllMediaPlayback() override;
+  void focus() override;
 
   std::optional<std::string> url() const override;
   std::optional<std::string> title() const override;
@@ -49,10 +53,16 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
 
   [[nodiscard]] std::unique_ptr<platform::Observation> observeURL(
       std::function<void()> changed) override;
+  [[nodiscard]] std::unique_ptr<platform::Observation> observeTitle(
+      std::function<void()> changed) override;
   [[nodiscard]] std::unique_ptr<platform::Observation> observeLoading(
       std::function<void()> changed) override;
   void setNavigationFinishedHandler(std::function<void()> handler) override;
-  void setNewWindowHandler(std::function<void(const platform::NewWindowRequest&)> handler) override;
+  void setNewWindowHandler(
+      std::function<std::shared_ptr<platform::WebView>(const platform::NewWindowRequest&)> handler)
+      override;
+  void setReadyToShowHandler(std::function<void()> handler) override;
+  void setCloseHandler(std::function<void()> handler) override;
   void setPermissionRequestHandler(
       std::function<void(std::shared_ptr<platform::PermissionRequest>)> handler) override;
   void setNotificationHandler(
@@ -69,6 +79,10 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
                                       gpointer self);
   static gboolean onShowNotification(WebKitWebView* view, WebKitNotification* notification,
                                      gpointer self);
+  static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static void onReadyToShow(WebKitWebView* view, gpointer self);
+  static void onClose(WebKitWebView* view, gpointer self);
   static gboolean onLoadTimeout(gpointer self);
   static void onTitleChanged(GObject* view, GParamSpec* property, gpointer self);
   static void onTitleElementAnswered(GObject* view, GAsyncResult* result, gpointer query);
@@ -84,9 +98,19 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
 
   std::string customUserAgent_;
   std::function<void()> navigationFinished_;
-  std::function<void(const platform::NewWindowRequest&)> newWindow_;
+  std::function<std::shared_ptr<platform::WebView>(const platform::NewWindowRequest&)> newWindow_;
+  std::function<void()> readyToShow_;
+  std::function<void()> close_;
   std::function<void(std::shared_ptr<platform::PermissionRequest>)> permissionRequest_;
   std::function<void(std::shared_ptr<platform::PageNotification>)> notification_;
+  WindowOpenCalls* windowOpens_;
+  // The target a link or form named for a new window, with its address: WebKit tells it when
+  // it asks whether the new window may open, not when it asks for its view.
+  struct Target {
+    std::string url;
+    std::string name;
+  };
+  std::optional<Target> newWindowTarget_;
   // The pending time-out of the load last started with load(); 0 when there is none.
   guint loadTimeout_ = 0;
   // load() was called and its load has not started yet: events until then belong to the
@@ -107,6 +131,9 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
   SignalConnection create_;
   SignalConnection permissionRequestConnection_;
   SignalConnection showNotification_;
+  SignalConnection decidePolicy_;
+  SignalConnection readyToShowConnection_;
+  SignalConnection closeConnection_;
   SignalConnection titleChanged_;
   // Ends the page's process when it hangs while hidden, and brings the view back after any
   // ending.

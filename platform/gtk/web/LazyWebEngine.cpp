@@ -64,6 +64,10 @@ std::shared_ptr<platform::WebView> LazyWebEngine::makeWebView(const std::string&
   return engine().makeWebView(siteURL);
 }
 
+std::shared_ptr<platform::WebView> LazyWebEngine::makeRelatedWebView(platform::WebView& opener) {
+  return engine().makeRelatedWebView(opener);
+}
+
 void LazyWebEngine::removeAllWebsiteData(std::function<void()> completion) {
   engine().removeAllWebsiteData(std::move(completion));
 }

@@ -25,6 +25,7 @@ class LazyWebEngine : public platform::WebEngine {
   LazyWebEngine& operator=(const LazyWebEngine&) = delete;
 
   std::shared_ptr<platform::WebView> makeWebView(const std::string& siteURL) override;
+  std::shared_ptr<platform::WebView> makeRelatedWebView(platform::WebView& opener) override;
   void removeAllWebsiteData(std::function<void()> completion) override;
   // Kept until the engine is made, which gets it then: asking would make it now.
   void setNotificationPermissionsSource(

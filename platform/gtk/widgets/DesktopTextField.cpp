@@ -12,6 +12,10 @@ DesktopTextField::DesktopTextField(Kind kind)
                                g_signal_connect(entry(), "activate", G_CALLBACK(onActivate), this));
   changed_ =
       SignalConnection(entry(), g_signal_connect(entry(), "changed", G_CALLBACK(onChanged), this));
+  // "is-focus" is whether the entry is its window's focus widget, which stays so while the
+  // window as a whole is in the background; "has-focus" would also change then.
+  focusMoved_ = SignalConnection(
+      entry(), g_signal_connect(entry(), "notify::is-focus", G_CALLBACK(onFocusMoved), this));
   undo_->setAppliedHandler([this] { userChanged(); });
   // No minimum width of GTK's own (150 pixels): a field in a row shrinks with the row, as
   // far as its border and padding allow. Its natural width stays as it was.
@@ -31,6 +35,7 @@ void DesktopTextField::setFixedSize(std::optional<double> width, std::optional<d
 DesktopTextField::~DesktopTextField() {
   activate_.disconnect();
   changed_.disconnect();
+  focusMoved_.disconnect();
 }
 
 void DesktopTextField::setText(std::string text) {
@@ -71,6 +76,10 @@ void DesktopTextField::setChangeHandler(std::function<void()> handler) {
   onChange_ = std::move(handler);
 }
 
+void DesktopTextField::setEndEditingHandler(std::function<void()> handler) {
+  onEndEditing_ = std::move(handler);
+}
+
 void DesktopTextField::focus() {
   gtk_widget_grab_focus(widget());
 }
@@ -78,6 +87,13 @@ void DesktopTextField::focus() {
 void DesktopTextField::onActivate(GtkEntry*, gpointer self) {
   auto* field = static_cast<DesktopTextField*>(self);
   platform::callHandler(field->onSubmit_);
+}
+
+void DesktopTextField::onFocusMoved(GObject*, GParamSpec*, gpointer self) {
+  auto* field = static_cast<DesktopTextField*>(self);
+  if (!gtk_widget_is_focus(field->widget())) {
+    platform::callHandler(field->onEndEditing_);
+  }
 }
 
 void DesktopTextField::onChanged(GtkEditable*, gpointer self) {

@@ -36,6 +36,7 @@ class DesktopTextField : public platform::TextField, public DesktopView {
   void setEditable(bool editable) override;
   void setSubmitHandler(std::function<void()> handler) override;
   void setChangeHandler(std::function<void()> handler) override;
+  void setEndEditingHandler(std::function<void()> handler) override;
   void focus() override;
 
   EntryUndoStack& undoStack() { return *undo_; }
@@ -44,13 +45,16 @@ class DesktopTextField : public platform::TextField, public DesktopView {
   GtkEntry* entry() const { return GTK_ENTRY(widget()); }
   static void onActivate(GtkEntry* entry, gpointer self);
   static void onChanged(GtkEditable* editable, gpointer self);
+  static void onFocusMoved(GObject* entry, GParamSpec* property, gpointer self);
   void userChanged();
 
   std::unique_ptr<EntryUndoStack> undo_;
   SignalConnection activate_;
   SignalConnection changed_;
+  SignalConnection focusMoved_;
   std::function<void()> onSubmit_;
   std::function<void()> onChange_;
+  std::function<void()> onEndEditing_;
   bool settingText_ = false;
 };
 

@@ -30,7 +30,14 @@ std::string styleSheet() {
   // rows line up with the header's columns, and the selected one is drawn as the theme draws
   // a selected list row. A text field of a fixed height (the address field's 24 pixels) has
   // room for its text inside its border, centred, without the theme's 34-pixel minimum.
-  return toolbar + " { padding: 2px 4px; min-height: 0; min-width: 0; }\n" + field +
+  //
+  // No widget fades its text colour: GTK keeps every colour a symbolic icon was drawn in, for
+  // the icon's lifetime, and a fade draws the icons of the toolbar in a dozen colours that
+  // never come again each time the popover shows or a window gains or loses the focus (about
+  // 4 kB a showing, without end). Backgrounds, borders and shadows still fade.
+  return std::string("* { transition-property: background-color, background-image, border-color, "
+                     "box-shadow, outline-color, opacity, text-shadow, -gtk-icon-shadow; }\n") +
+         toolbar + " { padding: 2px 4px; min-height: 0; min-width: 0; }\n" + field +
          " { min-height: 0; padding-top: 0; padding-bottom: 0; }\n" + row +
          " { padding: 0 6px; }\n" + row +
          ":selected { background-color: @theme_selected_bg_color; }\n" + row + ":selected label, " +

@@ -44,8 +44,12 @@ void DesktopPopover::build() {
   gtk_widget_add_events(window_.get(), GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
 
   map_ = SignalConnection(window, g_signal_connect(window, "map-event", G_CALLBACK(onMap), this));
+  // After GTK's own handler, which gives the key to the focused control (a field, the page) and
+  // the window's bindings: Escape closes the popover only when none of them used it. A web view
+  // takes every key at first and answers later: WebKit hands a key its page did not use (no
+  // preventDefault, no dialog of its own to close) to the window once more, and it arrives here.
   keyPress_ = SignalConnection(
-      window, g_signal_connect(window, "key-press-event", G_CALLBACK(onKeyPress), this));
+      window, g_signal_connect_after(window, "key-press-event", G_CALLBACK(onKeyPress), this));
   grabBroken_ = SignalConnection(
       window, g_signal_connect(window, "grab-broken-event", G_CALLBACK(onGrabBroken), this));
   delete_ = SignalConnection(window,
@@ -226,8 +230,33 @@ void DesktopPopover::setDidCloseHandler(std::function<void()> handler) {
   onDidClose_ = std::move(handler);
 }
 
+bool DesktopPopover::isHeldOpen() const {
+  bool held = false;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* link = windows; link && !held; link = link->next) {
+    auto* window = GTK_WINDOW(link->data);
+    held = gtk_window_get_transient_for(window) == gtkWindow() &&
+           gtk_widget_get_visible(GTK_WIDGET(window));
+  }
+  g_list_free(windows);
+  return held;
+}
+
+void DesktopPopover::windowMappedOrUnmapped() {
+  // Any window: one that has gone may have been destroyed already, and no longer says whose
+  // it was.
+  if (!shown_) {
+    return;
+  }
+  if (isHeldOpen()) {
+    releaseGrab();
+  } else {
+    tryGrab();
+  }
+}
+
 void DesktopPopover::tryGrab() {
-  if (!shown_ || grabbed_) {
+  if (!shown_ || grabbed_ || isHeldOpen()) {
     return;
   }
   GdkWindow* gdkWindow = gtk_widget_get_window(window_.get());
@@ -283,6 +312,10 @@ void DesktopPopover::releaseGrab() {
 }
 
 bool DesktopPopover::filterEvent(GdkEvent* event) {
+  if (event->type == GDK_MAP || event->type == GDK_UNMAP || event->type == GDK_DESTROY) {
+    windowMappedOrUnmapped();
+    return false;
+  }
   if (event->type == GDK_BUTTON_RELEASE && closeOnRelease_) {
     closeOnRelease_ = false;
     close();
@@ -316,10 +349,14 @@ bool DesktopPopover::filterEvent(GdkEvent* event) {
     return true;
   }
   // A press in another window of the program. A dialog over everything (an alert) leaves
-  // the popover open; any other window closes it and gets the click too.
+  // the popover open, as does a window held in front of it (a page's popup); any other window
+  // closes it and gets the click too.
   gpointer data = nullptr;
   gdk_window_get_user_data(target, &data);
   if (data && GTK_IS_WINDOW(data) && gtk_window_get_modal(GTK_WINDOW(data))) {
+    return false;
+  }
+  if (isHeldOpen()) {
     return false;
   }
   close();
@@ -334,8 +371,9 @@ gboolean DesktopPopover::onMap(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean DesktopPopover::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   const guint modifiers =
       event->state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK);
-  if (event->keyval == GDK_KEY_Escape && modifiers == 0) {
-    static_cast<DesktopPopover*>(self)->close();
+  auto* popover = static_cast<DesktopPopover*>(self);
+  if (event->keyval == GDK_KEY_Escape && modifiers == 0 && !popover->isHeldOpen()) {
+    popover->close();
     return TRUE;
   }
   return FALSE;

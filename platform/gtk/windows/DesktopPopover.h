@@ -20,9 +20,15 @@ class EventFilter;
 // Shown, it leaves the keyboard where it was; makeKey, or a click into it, gives it the
 // keyboard. While shown it holds a grab of the pointer, and of the keyboard once it has that,
 // so that a click anywhere outside it (another program, the panel, another window of ours)
-// closes it, as does Escape when it has the keyboard. A menu
+// closes it, as does Escape when it has the keyboard and the focused control (a field, the page)
+// did not use the key. A menu
 // of the page (a <select>, a context menu) takes the grab for as long as it is open; the
 // popover takes it back once the menu has gone. Every close is reported once.
+//
+// A window kept in front of it (a page's popup, transient for it) holds it open while shown:
+// the popover lets go of its grab, so that the window and the window manager get their clicks
+// (the window's frame is the window manager's), and neither clicks anywhere nor Escape close
+// it; the grab comes back when the last such window goes.
 //
 // Every view it has shown stays in it, hidden while another one is shown or the popover is
 // closed, also once it is no longer the content; it leaves only for another window or when it
@@ -60,6 +66,10 @@ class DesktopPopover : public platform::Popover {
   FrameBorder frameBorder() const;
 
   bool filterEvent(GdkEvent* event);
+  // Some window transient for the popover is shown.
+  bool isHeldOpen() const;
+  // A window of the program came or went: one held in front of the popover changes the grab.
+  void windowMappedOrUnmapped();
   void place();
   void tryGrab();
   void retryGrabLater();

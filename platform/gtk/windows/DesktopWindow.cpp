@@ -221,6 +221,42 @@ void DesktopWindow::setWillCloseHandler(std::function<void()> handler) {
   onWillClose_ = std::move(handler);
 }
 
+void DesktopWindow::setTransientFor(const platform::View& owner) {
+  GtkWidget* widget = DesktopView::widgetOf(owner);
+  GtkWidget* toplevel = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+  if (!toplevel || !GTK_IS_WINDOW(toplevel) || !gtk_widget_get_visible(toplevel)) {
+    return;
+  }
+  GtkWindow* parent = GTK_WINDOW(toplevel);
+  gtk_window_set_transient_for(gtkWindow(), parent);
+  // In front of the popover and of a window kept above others means above others too: the
+  // window manager keeps a transient window above its parent, but not above a layer of its
+  // own.
+  GdkWindow* parentWindow = gtk_widget_get_window(toplevel);
+  const bool parentAbove =
+      parentWindow && (gdk_window_get_state(parentWindow) & GDK_WINDOW_STATE_ABOVE);
+  gtk_window_set_keep_above(gtkWindow(), parentAbove);
+  if (!parentWindow) {
+    return;
+  }
+  // Centred over the parent's frame, inside the work area of the parent's monitor.
+  GdkRectangle over;
+  gdk_window_get_frame_extents(parentWindow, &over);
+  GdkRectangle area = over;
+  if (GdkMonitor* monitor =
+          gdk_display_get_monitor_at_window(gtk_widget_get_display(toplevel), parentWindow)) {
+    gdk_monitor_get_workarea(monitor, &area);
+  }
+  const int width = toPixels(contentSize_.width);
+  const int height = toPixels(contentSize_.height);
+  int x = over.x + (over.width - width) / 2;
+  int y = over.y + (over.height - height) / 2;
+  x = std::max(area.x, std::min(x, area.x + area.width - width));
+  y = std::max(area.y, std::min(y, area.y + area.height - height));
+  contentOrigin_ = {static_cast<double>(x), static_cast<double>(y)};
+  gtk_window_move(gtkWindow(), x, y);
+}
+
 void DesktopWindow::closeWindow() {
   rememberGeometry();
   // The handler may let go of this window; the GTK window is hidden all the same.

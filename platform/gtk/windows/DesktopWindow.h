@@ -40,6 +40,7 @@ class DesktopWindow : public platform::Window {
   bool isVisible() const override;
   void close() override;
   void setWillCloseHandler(std::function<void()> handler) override;
+  void setTransientFor(const platform::View& owner) override;
 
  private:
   struct Decorations {

@@ -429,10 +429,12 @@ class Probe {
         [this] { say(std::string("LOADING ") + (webView_->isLoading() ? "1" : "0")); });
     webView_->setNavigationFinishedHandler(
         [this] { say("FINISHED " + webView_->url().value_or("-")); });
-    webView_->setNewWindowHandler([this](const platform::NewWindowRequest& request) {
-      say("NEW-WINDOW " + request.url);
-      webView_->loadPageRequest(request, kLoadTimeout);
-    });
+    webView_->setNewWindowHandler(
+        [this](const platform::NewWindowRequest& request) -> std::shared_ptr<platform::WebView> {
+          say("NEW-WINDOW " + request.url);
+          webView_->loadPageRequest(request, kLoadTimeout);
+          return nullptr;
+        });
 
     popover_ = platform_.makePopover();
     popover_->setContent(column);

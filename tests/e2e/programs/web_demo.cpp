@@ -67,10 +67,12 @@ class Demo {
     loadingObservation_ =
         view_->observeLoading([this] { emit("LOADING " + flag(view_->isLoading())); });
     view_->setNavigationFinishedHandler([this] { emit("FINISHED " + view_->url().value_or("-")); });
-    view_->setNewWindowHandler([this](const NewWindowRequest& request) {
-      emit("NEW-WINDOW " + request.url);
-      view_->loadPageRequest(request, kLoadTimeout);
-    });
+    view_->setNewWindowHandler(
+        [this](const NewWindowRequest& request) -> std::shared_ptr<wrenlight::platform::WebView> {
+          emit("NEW-WINDOW " + request.url);
+          view_->loadPageRequest(request, kLoadTimeout);
+          return nullptr;
+        });
   }
 
   ~Demo() {

@@ -95,6 +95,24 @@ TEST(ShownTitle, TheDefaultLimitCountsCharactersNotBytes) {
   EXPECT_EQ(shownTitle(accents + "x"), accents + "...");
 }
 
+TEST(ShownTitle, ASuffixAlwaysShowsAfterTheTitleAndTheWholeStaysWithinTheLimit) {
+  const std::string suffix = " (3)";
+  const std::size_t room = kShownTitleCharacters - suffix.size();
+  const std::pair<std::string, std::string> cases[] = {
+      {"Mail", "Mail (3)"},
+      {"", " (3)"},
+      {std::string(room, 'a'), std::string(room, 'a') + suffix},
+      {std::string(room + 1, 'a'), std::string(room - 3, 'a') + "..." + suffix},
+      {std::string(10'000, 'a'), std::string(room - 3, 'a') + "..." + suffix},
+  };
+  for (const auto& [title, shown] : cases) {
+    EXPECT_EQ(shownTitleFollowedBy(title, suffix), shown) << title.size();
+    // Shown once more where menus show titles, it stays as it is.
+    EXPECT_EQ(shownTitle(shownTitleFollowedBy(title, suffix)), shown) << title.size();
+  }  // Without a suffix the title stays whole, to be cut where it is shown, as any title is.
+  EXPECT_EQ(shownTitleFollowedBy(std::string(10'000, 'a'), ""), std::string(10'000, 'a'));
+}
+
 TEST(DbusmenuLabel, DoublesUnderscoresOfTheShownTitle) {
   const std::pair<std::string, std::string> cases[] = {
       {"Save_as_draft", "Save__as__draft"},
