@@ -68,7 +68,9 @@ unless said otherwise; ?hold=KEY makes one wait, before its headers, until
   /drawing.svg        an SVG declaring ?width= by ?height= (24) pixels
 Test endpoints:
   /report?frame=...   what a media page reports about its elements
-  /state              JSON: the latest report per frame, the request log, and
+  /state              JSON: the latest report per frame, every report per frame
+                      in order (`history`, for a page that reports twice at once),
+                      the request log, and
                       how far each streamed body got (`bodies`: path, query,
                       bytes sent, ended "complete" or "aborted" by the client)
   /release?key=KEY    lets the responses held with ?hold=KEY go on
@@ -106,6 +108,7 @@ class State:
     def __init__(self):
         self.lock = threading.Lock()
         self.frames = {}
+        self.history = {}
         self.requests = []
         self.bodies = []
         self.gates = {}
@@ -131,6 +134,9 @@ class State:
             params["reports"] = previous.get("reports", 0) + 1
             params["at"] = time.time()
             self.frames[frame] = params
+            reports = self.history.setdefault(frame, [])
+            reports.append(params)
+            del reports[:-LOG_LIMIT]
 
     def log_request(self, entry):
         with self.lock:
@@ -148,12 +154,14 @@ class State:
 
     def snapshot(self):
         with self.lock:
-            return {"frames": json.loads(json.dumps(self.frames)), "requests": list(self.requests),
+            return {"frames": json.loads(json.dumps(self.frames)),
+                    "history": json.loads(json.dumps(self.history)), "requests": list(self.requests),
                     "bodies": list(self.bodies), "now": time.time()}
 
     def reset(self):
         with self.lock:
             self.frames.clear()
+            self.history.clear()
             self.requests.clear()
             self.bodies.clear()
             gates, self.gates = self.gates, {}

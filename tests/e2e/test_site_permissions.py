@@ -43,10 +43,11 @@ def report(desktop):
 
 
 def wait_report(desktop, state, after=0, timeout=30):
-    """The page's report once it says `state`, and is its `after`-th report or later."""
+    """The page's first report saying `state` after its `after`-th one. The whole history is
+    looked at: a page that is allowed reports its answer and its shown notification at once."""
     def check():
-        r = report(desktop)
-        return r if r.get("state") == state and r.get("reports", 0) > after else None
+        reports = desktop.fixture_state()["history"].get("notify", [])
+        return next((r for r in reports if r.get("state") == state and r["reports"] > after), None)
 
     return wait_until(check, timeout, f"the page to report {state!r}")
 
@@ -95,11 +96,16 @@ class Chat:
         return {n["name"]: n for n in tree if n["window"] in alerts and n["role"] == "push button" and n["showing"]}
 
     def answer(self, text, how):
-        """Answers the question showing `text`: "Allow" or "Don't Allow" clicked, or Escape."""
-        if how in ("Escape", "Return"):
+        """Answers the question showing `text` (which has the keyboard): "Allow" with Return, as
+        its default button, once that has the focus; "Don't Allow" pressed through its own
+        action over AT-SPI; or Escape. No answer depends on where a button is drawn."""
+        if how == "Allow":
+            wait_until(lambda: (self.buttons().get(how) or {}).get("focused"), 30, f"the button {how!r} to have the focus")
+            self.desktop.key("Return")
+        elif how == "Escape":
             self.desktop.key(how)
         else:
-            self.questions.click(wait_until(lambda: self.buttons().get(how), 30, f"the button {how!r}"))
+            wait_until(lambda: self.questions.press(how), 30, f"the button {how!r} to be pressed")
         wait_until(lambda: not self.questions.alerts(), 30, "the question to close")
 
     def permissions_file(self):
@@ -141,6 +147,10 @@ def test_an_allowed_page_notifies_the_desktop_and_a_click_shows_it_again(desktop
     chat.app.click_into(chat.popover)
     desktop.key("Escape")
     chat.app.wait_closed()
+    # The popover hangs from where the icon was last clicked; choose() sent the menu's entry
+    # without the click on the icon that opened it, so the pointer resting on the icon stands
+    # for that click, as it did when the page was first opened.
+    desktop.move_pointer(*chat.app.icon.center)
     notifications.invoke(note["id"])
     assert chat.app.popover() == chat.popover
     clicked = wait_report(desktop, "clicked", shown["reports"])

@@ -324,9 +324,10 @@ def wrenlight(desktop, tmp_path):
         if run.proc.poll() is None:
             run.quit_through_menu()
         assert run.wait_exit() == 0, "wrenlight failed; see wrenlight.log in the desktop's logs"
-        # The bookmarks' own items leave with the program's.
-        wait_until(lambda: not [i for i in desktop.items_by_id() if i.startswith("wrenlight")], 10,
-                   "the program's tray items to leave")
+    # The bookmarks' own items leave with the program's: once every run has ended, as a later
+    # run (a restart) still shows its items while an earlier one is looked at.
+    wait_until(lambda: not [i for i in desktop.items_by_id() if i.startswith("wrenlight")], 10,
+               "the program's tray items to leave")
 
 
 def assert_hangs_below_icon(desktop, popover, icon, panel, size=(600, 700)):

@@ -702,6 +702,12 @@ class ProgramWindow:
         x, y, w, h = node["rect"]
         self.desktop.click(x + w // 2, y + h // 2)
 
+    def press(self, name):
+        """Presses the button called `name` in an alert shown now through its own action, as
+        assistive technology does; False when there is none to press."""
+        return self.desktop.run([PYTHON, os.path.join(HERE, "accessibility_press.py"), str(self.pid), name],
+                                check=False, timeout=30).returncode == 0
+
     def alerts(self):
         """The names of the alerts shown now."""
         return {n["window"] for n in self.tree() if n["role"] == "alert" and n["showing"]}
