@@ -65,7 +65,9 @@ class Chat:
             if earlier is not None and os.path.exists(earlier.permissions_file()):
                 shutil.copy(earlier.permissions_file(), os.path.dirname(bookmarks_file))
 
-        self.app = wrenlight(bookmarks=[bookmark("chat", "Chat", address)], prepare=keep_earlier)
+        # This desktop has no camera or microphone: WebKit's stand-ins let the page ask.
+        devices = {} if ask == "notifications" else {"WRENLIGHT_STAND_IN_CAPTURE_DEVICES": "1"}
+        self.app = wrenlight(bookmarks=[bookmark("chat", "Chat", address)], prepare=keep_earlier, env=devices)
         self.questions = ProgramWindow(desktop, self.app.proc.pid, "the program's alerts")
         self.open()
         self.loaded = wait_report(desktop, "loaded")
@@ -191,7 +193,9 @@ def test_after_a_restart_an_allowed_page_reads_granted_and_notifies_without_aski
 
 
 @pytest.mark.parametrize("how,remembered,after_restart", [
-    ("Don't Allow", "deny", "denied"),
+    # WebKit shows a page a refusal it was given at the start as "default", as if never asked;
+    # the page's request is then refused without a question.
+    ("Don't Allow", "deny", "default"),
     # Escape refuses this once: nothing is remembered, and the page asks again after a restart.
     ("Escape", None, "default"),
 ], ids=["dont-allow", "escape"])

@@ -831,7 +831,10 @@ class DriverProcess:
         self.lines.append(line)
 
     def mark(self):
-        """A position in the output; `after=` looks only at what came later."""
+        """A position in the output; `after=` looks only at what came later. What was printed
+        before is taken in first, so that it does not count as later."""
+        while not self._new.empty():
+            self._drain(0)
         return len(self.lines)
 
     def wait_line(self, pattern, timeout=30, after=0):

@@ -110,8 +110,9 @@ void DesktopWebEngine::onInitializeNotificationPermissions(WebKitWebContext* con
   if (!self->notificationPermissions_) {
     return;
   }
-  // Each web process is told as it starts; a page reads its answer (Notification.permission)
-  // without asking, and those answered are never asked again.
+  // Each web process is told as it starts; an allowed page reads "granted"
+  // (Notification.permission) before it asks. WebKit shows a refused page "default" all the
+  // same, and still hands on its request, which the remembered answer then refuses.
   const platform::NotificationPermissions permissions = self->notificationPermissions_();
   const auto origins = [](const std::vector<Site>& sites) {
     GList* list = nullptr;

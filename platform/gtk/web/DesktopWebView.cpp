@@ -20,6 +20,12 @@ GtkWidget* makeWebKitView(WebKitWebContext* context, WebKitUserContentManager* u
   // WebKit leaves them off unless told.
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_webrtc(settings, TRUE);
+  // A machine without a camera or a microphone never gets as far as asking: WebKit refuses
+  // the page before. Its stand-in devices let the question be seen and answered on such a
+  // machine (the test desktop), when asked for by the environment.
+  if (g_getenv("WRENLIGHT_STAND_IN_CAPTURE_DEVICES")) {
+    webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+  }
   // A related view brings its context (and its web process) with it.
   GtkWidget* view = related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
                                                       "user-content-manager", userContent,
