@@ -644,8 +644,18 @@ void StatusBarController::browserViewControllerDidShowNotification(
     notification->close();
     return;
   }
+  // WebKit gives a page's notification no picture of the site's: the picture the bookmark's
+  // own tray item shows stands for the site, the program's icon for the rest.
+  std::shared_ptr<platform::Image> icon;
+  for (const auto& [bookmarkId, kept] : browserViewControllers_) {
+    if (kept.get() == &controller && bookmarkItem_) {
+      if (platform::StatusItem* own = bookmarkItem_(bookmarkId)) {
+        icon = own->image();
+      }
+    }
+  }
   pageNotifications_->relay(
-      std::move(notification), nullptr,
+      std::move(notification), std::move(icon),
       weakly(weak_from_this(), [view = controller.weak_from_this()](StatusBarController& self) {
         if (std::shared_ptr<BrowserViewController> shown = view.lock()) {
           self.showPage(*shown);
