@@ -28,6 +28,22 @@ void AppDelegate::launch() {
   // same pass of the loop on, so none can arrive before the delegate is there.
   pinnedBookmarkManager_ = PinnedBookmarkManager::create(platform_, *bookmarks_, notifications_);
   pinnedBookmarkManager_->setDelegate(statusBarController_);
+  // Pages ask for permissions only once they are shown, and web processes start with the
+  // first page: both find the answers given before in place.
+  sitePermissions_ = std::make_unique<SitePermissionStore>(
+      dataFolder_, fileSystem_, platform_.log(), notifications_, [this] { return factory_.now(); });
+  auto permissions = SitePermissionController::create(platform_, *sitePermissions_);
+  platform_.webEngine().setNotificationPermissionsSource(
+      [weak = std::weak_ptr<SitePermissionController>(permissions)] {
+        const std::shared_ptr<SitePermissionController> alive = weak.lock();
+        return alive ? alive->notificationPermissions() : platform::NotificationPermissions{};
+      });
+  statusBarController_->setSitePermissions(
+      std::move(permissions), [this](std::string_view id) -> platform::StatusItem* {
+        const auto& items = pinnedBookmarkManager_->statusItems();
+        const auto own = items.find(id);
+        return own != items.end() ? own->second.get() : nullptr;
+      });
   // From now on, what other programs write to the bookmarks file comes in, and a save that
   // fails is told.
   bookmarksFileKeeper_ = BookmarksFileKeeper::create(platform_, *bookmarks_, notifications_);

@@ -10,6 +10,7 @@
 #include "model/BookmarkStore.h"
 #include "model/FileSystem.h"
 #include "model/NotificationCenter.h"
+#include "model/SitePermissionStore.h"
 #include "persistence/BookmarksFileKeeper.h"
 #include "persistence/SettingsFileKeeper.h"
 #include "platform/Platform.h"
@@ -37,6 +38,7 @@ class AppDelegate {
   static platform::Menu makeMainMenu();
 
   BookmarkStore* bookmarkStore() const { return bookmarks_.get(); }
+  SitePermissionStore* sitePermissionStore() const { return sitePermissions_.get(); }
   NotificationCenter& notifications() { return notifications_; }
   const std::shared_ptr<StatusBarController>& statusBarController() const {
     return statusBarController_;
@@ -59,6 +61,7 @@ class AppDelegate {
   BookmarkFactory& factory_;
   NotificationCenter notifications_;
   std::unique_ptr<BookmarkStore> bookmarks_;
+  std::unique_ptr<SitePermissionStore> sitePermissions_;
   std::shared_ptr<StatusBarController> statusBarController_;
   std::shared_ptr<PinnedBookmarkManager> pinnedBookmarkManager_;
   std::shared_ptr<BookmarksFileKeeper> bookmarksFileKeeper_;

@@ -103,6 +103,23 @@ void BrowserViewController::setupWebView() {
         std::shared_ptr<BrowserViewController> self = weak.lock();
         return self ? self->openNewWindow(request) : nullptr;
       });
+  // What the page asks of the user, and what it tells them, is for the owner to decide: it
+  // knows the sites' answers and where the page is shown.
+  webView_->setPermissionRequestHandler(weakly(
+      weak, [](BrowserViewController& self, std::shared_ptr<platform::PermissionRequest> request) {
+        if (auto delegate = self.delegate_.lock()) {
+          delegate->browserViewControllerDidRequestPermission(self, std::move(request));
+        } else {
+          request->deny();
+        }
+      }));
+  webView_->setNotificationHandler(weakly(
+      weak,
+      [](BrowserViewController& self, std::shared_ptr<platform::PageNotification> notification) {
+        if (auto delegate = self.delegate_.lock()) {
+          delegate->browserViewControllerDidShowNotification(self, std::move(notification));
+        }
+      }));
 }
 
 std::shared_ptr<platform::WebView> BrowserViewController::openNewWindow(

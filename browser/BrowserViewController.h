@@ -26,6 +26,18 @@ class BrowserViewControllerDelegate {
   virtual ~BrowserViewControllerDelegate() = default;
   virtual void browserViewControllerDidResize(BrowserViewController& controller, double width,
                                               double height) = 0;
+  // The page asked for a permission; a request left unanswered is refused.
+  virtual void browserViewControllerDidRequestPermission(
+      BrowserViewController& controller, std::shared_ptr<platform::PermissionRequest> request) {
+    static_cast<void>(controller);
+    request->deny();
+  }
+  // The page shows a notification; one the delegate does not take is dropped.
+  virtual void browserViewControllerDidShowNotification(
+      BrowserViewController& controller, std::shared_ptr<platform::PageNotification> notification) {
+    static_cast<void>(controller);
+    static_cast<void>(notification);
+  }
   virtual void browserViewControllerUnreadCountDidChange(BrowserViewController& controller) = 0;
 };
 

@@ -12,23 +12,13 @@
 #include "model/DefaultBookmarks.h"
 #include "model/KeyTable.h"
 #include "model/Notifications.h"
+#include "model/Text.h"
 
 namespace wrenlight {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// "20250314T093000Z" for a time in seconds since 2001-01-01 UTC.
-std::string utcStamp(double secondsSinceReferenceDate) {
-  const auto unixSeconds =
-      static_cast<std::time_t>(std::floor(secondsSinceReferenceDate + kReferenceDateUnixOffset));
-  std::tm parts{};
-  gmtime_r(&unixSeconds, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-  return text;
-}
 
 // The encoder takes a collection; rather than copying every record into one, the list is
 // moved into it for the call and moved back afterwards, also when the encoder throws.

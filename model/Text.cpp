@@ -4,7 +4,11 @@
 #include <wctype.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <ctime>
+
+#include "model/Bookmark.h"
 
 namespace wrenlight {
 namespace {
@@ -309,6 +313,16 @@ std::string formatDecimal(double value) {
   if (text.find_first_of(".eEn") == std::string::npos) {
     text += ".0";
   }
+  return text;
+}
+
+std::string utcStamp(double secondsSinceReferenceDate) {
+  const auto unixSeconds =
+      static_cast<std::time_t>(std::floor(secondsSinceReferenceDate + kReferenceDateUnixOffset));
+  std::tm parts{};
+  gmtime_r(&unixSeconds, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
   return text;
 }
 

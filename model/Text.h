@@ -32,4 +32,8 @@ std::string_view firstCodePoints(std::string_view text, std::size_t count);
 // fraction always written ("820.0", "820.5").
 std::string formatDecimal(double value);
 
+// "20250314T093000Z" for a time in seconds since 2001-01-01 UTC: how the names of files set
+// aside say when that happened.
+std::string utcStamp(double secondsSinceReferenceDate);
+
 }  // namespace wrenlight

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/SitePermissions.h"
 #include "platform/Views.h"
 #include "platform/WindowFeatures.h"
 
@@ -40,6 +41,33 @@ struct NewWindowRequest {
   WindowFeatures features;
   // A click or key press in the page asked for it, not a script on its own.
   bool userGesture = false;
+};
+
+// A page's request for permissions (to show notifications, to use the camera or microphone,
+// to know the location). It is answered once; one let go of unanswered is refused, as the
+// engine refuses every request nobody handles.
+class PermissionRequest {
+ public:
+  virtual ~PermissionRequest() = default;
+  // What the page asks for: one kind, or the camera and the microphone together.
+  virtual std::vector<PermissionKind> kinds() const = 0;
+  virtual void allow() = 0;
+  virtual void deny() = 0;
+};
+
+// A notification a page shows (the web's `new Notification(title, {body})`).
+class PageNotification {
+ public:
+  virtual ~PageNotification() = default;
+  virtual std::string title() const = 0;
+  virtual std::string body() const = 0;
+  // Tells the page that the user clicked it: the page gets its click event.
+  virtual void clicked() = 0;
+  // Tells the page that it is closed (the user or the desktop closed it).
+  virtual void close() = 0;
+  // Runs once when the notification ends on the page's side: the page closed it, or the page
+  // went.
+  virtual void setClosedHandler(std::function<void()> handler) = 0;
 };
 
 // A web page view. Every web view shares the one persistent website data store.
@@ -88,6 +116,18 @@ class WebView : public virtual View {
   virtual void setReadyToShowHandler(std::function<void()> handler) = 0;
   // The page asked to close its window (window.close() in a window a script opened).
   virtual void setCloseHandler(std::function<void()> handler) = 0;
+  // The page asked for a permission; without a handler every request is refused.
+  virtual void setPermissionRequestHandler(
+      std::function<void(std::shared_ptr<PermissionRequest>)> handler) = 0;
+  // The page shows a notification; without a handler it is dropped.
+  virtual void setNotificationHandler(
+      std::function<void(std::shared_ptr<PageNotification>)> handler) = 0;
+};
+
+// The sites whose notifications are allowed, and refused, without asking.
+struct NotificationPermissions {
+  std::vector<Site> allowed;
+  std::vector<Site> denied;
 };
 
 class WebEngine {
@@ -103,6 +143,10 @@ class WebEngine {
   virtual std::shared_ptr<WebView> makeRelatedWebView(WebView& opener) = 0;
   // Removes every kind of website data (cookies, storage, caches) of every site.
   virtual void removeAllWebsiteData(std::function<void()> completion) = 0;
+  // Where the engine learns the notification answers given before: asked as each web process
+  // starts, so that a page reads its answer (`Notification.permission`) before it asks.
+  virtual void setNotificationPermissionsSource(
+      std::function<NotificationPermissions()> source) = 0;
 };
 
 struct HttpRequest {

@@ -100,6 +100,9 @@ struct Alert {
 };
 
 inline constexpr int kFirstButtonResponse = 1000;
+// What beginSheetOverView answers when the user closed the alert without a button (Escape,
+// the window's close button).
+inline constexpr int kDismissedResponse = 0;
 
 struct FilePanel {
   std::string title;
@@ -118,6 +121,11 @@ class Dialogs {
   // Shows the alert attached to `parent`; `completion` gets the answer.
   virtual void beginSheet(const Alert& alert, Window& parent,
                           std::function<void(int response)> completion) = 0;
+  // Shows the alert modal to the window that shows `view` (a popover or a window), without
+  // waiting; `completion` gets the button's answer, or kDismissedResponse when the user closed
+  // it otherwise.
+  virtual void beginSheetOverView(const Alert& alert, View& view,
+                                  std::function<void(int response)> completion) = 0;
   // Lets the user choose a file; `completion` gets its path, or none when cancelled.
   virtual void runOpenPanel(const FilePanel& panel,
                             std::function<void(std::optional<std::string> path)> completion) = 0;

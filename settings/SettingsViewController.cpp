@@ -6,6 +6,7 @@
 #include "model/Notifications.h"
 #include "model/Text.h"
 #include "platform/Callbacks.h"
+#include "settings/SitePermissionList.h"
 
 namespace wrenlight {
 
@@ -41,15 +42,20 @@ platform::Alert confirmation(std::string message, std::string confirm, platform:
 }  // namespace
 
 std::shared_ptr<SettingsViewController> SettingsViewController::create(
-    platform::Platform& platform, BookmarkStore& bookmarks, NotificationCenter& notifications) {
+    platform::Platform& platform, BookmarkStore& bookmarks, NotificationCenter& notifications,
+    SitePermissionStore* sitePermissions) {
   return std::shared_ptr<SettingsViewController>(
-      new SettingsViewController(platform, bookmarks, notifications));
+      new SettingsViewController(platform, bookmarks, notifications, sitePermissions));
 }
 
 SettingsViewController::SettingsViewController(platform::Platform& platform,
                                                BookmarkStore& bookmarks,
-                                               NotificationCenter& notifications)
-    : platform_(platform), bookmarks_(bookmarks), notifications_(notifications) {}
+                                               NotificationCenter& notifications,
+                                               SitePermissionStore* sitePermissions)
+    : platform_(platform),
+      bookmarks_(bookmarks),
+      notifications_(notifications),
+      sitePermissions_(sitePermissions) {}
 
 std::shared_ptr<platform::View> SettingsViewController::view() {
   if (!root_) {
@@ -81,15 +87,15 @@ std::shared_ptr<platform::Button> SettingsViewController::pushButton(
   return button;
 }
 
-std::shared_ptr<platform::Stack> SettingsViewController::buttonWithCaption(
-    std::shared_ptr<platform::Button> button, std::string_view caption) {
+std::shared_ptr<platform::Stack> SettingsViewController::withCaption(
+    std::shared_ptr<platform::View> control, std::string_view caption) {
   auto text = platform_.widgets().makeLabel(std::string(caption));
   text->setFont(kCaptionFont);
   text->setTextColor(platform::TextColor::SecondaryLabel);
   auto stack = platform_.widgets().makeStack(platform::Orientation::Vertical);
   stack->setAlignment(platform::Alignment::Leading);
   stack->setSpacing(kCaptionSpacing);
-  stack->addArrangedView(std::move(button));
+  stack->addArrangedView(std::move(control));
   stack->addArrangedView(std::move(text));
   return stack;
 }
@@ -124,12 +130,20 @@ void SettingsViewController::loadView() {
   grid->attach(widgets.makeSeparator(), 0, 1, 2, kSeparatorCell);
   grid->attach(rowLabel(kHomePageLabel, homePageTextField_), 0, 2, 1, kLabelCell);
   grid->attach(homePageRow, 1, 2, 1, kControlCell);
-  grid->attach(rowLabel(kWebCacheLabel, clear), 0, 3, 1, kLabelCell);
-  grid->attach(buttonWithCaption(clear, "Deletes cookies and local storage."), 1, 3, 1,
-               kControlCell);
-  grid->attach(rowLabel(kFactoryResetLabel, reset), 0, 4, 1, kLabelCell);
-  grid->attach(buttonWithCaption(reset, "Restores bookmarks and settings to defaults."), 1, 4, 1,
-               kControlCell);
+  int row = 3;
+  if (sitePermissions_) {
+    sitePermissionList_ = SitePermissionList::create(platform_, *sitePermissions_, notifications_);
+    grid->attach(rowLabel(kSitePermissionsLabel, sitePermissionList_->table()), 0, row, 1,
+                 kLabelCell);
+    grid->attach(
+        withCaption(sitePermissionList_->table(), "What sites asked to do, and your answers."), 1,
+        row++, 1, kControlCell);
+  }
+  grid->attach(rowLabel(kWebCacheLabel, clear), 0, row, 1, kLabelCell);
+  grid->attach(withCaption(clear, "Deletes cookies and local storage."), 1, row++, 1, kControlCell);
+  grid->attach(rowLabel(kFactoryResetLabel, reset), 0, row, 1, kLabelCell);
+  grid->attach(withCaption(reset, "Restores bookmarks, settings and site permissions to defaults."),
+               1, row, 1, kControlCell);
 
   // The grid hangs from the top; what room is left stays empty below it.
   root_ = widgets.makeStack(platform::Orientation::Vertical);
@@ -215,6 +229,10 @@ void SettingsViewController::resetAllData() {
   notifications_.post(kSettingsDidChange);
   // A failed save is kept in memory and told by the bookmarks file's keeper.
   static_cast<void>(bookmarks_.createDefaultBookmarks());
+  // Every site asks again; cookies stay, as they do here (Clear Cache removes those).
+  if (sitePermissions_) {
+    sitePermissions_->forgetAll();
+  }
 }
 
 }  // namespace wrenlight

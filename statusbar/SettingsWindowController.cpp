@@ -4,8 +4,10 @@ namespace wrenlight {
 
 SettingsWindowController::SettingsWindowController(platform::Platform& platform,
                                                    BookmarkStore& bookmarks,
-                                                   NotificationCenter& notifications)
-    : settingsViewController_(SettingsViewController::create(platform, bookmarks, notifications)) {
+                                                   NotificationCenter& notifications,
+                                                   SitePermissionStore* sitePermissions)
+    : settingsViewController_(
+          SettingsViewController::create(platform, bookmarks, notifications, sitePermissions)) {
   platform::WindowStyle style;  // titled and closable
   window_ = platform.makeWindow(platform::Rect{{0, 0}, SettingsViewController::kViewSize}, style);
   window_->setTitle("Settings");

@@ -16,7 +16,8 @@ namespace wrenlight {
 class SettingsWindowController {
  public:
   SettingsWindowController(platform::Platform& platform, BookmarkStore& bookmarks,
-                           NotificationCenter& notifications);
+                           NotificationCenter& notifications,
+                           SitePermissionStore* sitePermissions = nullptr);
   SettingsWindowController(const SettingsWindowController&) = delete;
   SettingsWindowController& operator=(const SettingsWindowController&) = delete;
 

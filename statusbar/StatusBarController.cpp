@@ -43,6 +43,7 @@ StatusBarController::StatusBarController(platform::Platform& platform, BookmarkS
 StatusBarController::~StatusBarController() = default;
 
 void StatusBarController::construct() {
+  pageNotifications_ = PageNotificationRelay::create(platform_);
   popover_ = platform_.makePopover();
   popover_->setDidCloseHandler(
       weakly(weak_from_this(), [](StatusBarController& self) { self.popoverDidClose(); }));
@@ -615,6 +616,82 @@ void StatusBarController::saveDebouncedSize(const std::weak_ptr<BrowserViewContr
                           formatDecimal(width) + ", " + formatDecimal(height) + ")");
 }
 
+// ---- what pages ask and tell ----
+
+void StatusBarController::setSitePermissions(
+    std::shared_ptr<SitePermissionController> permissions,
+    std::function<platform::StatusItem*(std::string_view id)> bookmarkItem) {
+  sitePermissions_ = std::move(permissions);
+  bookmarkItem_ = std::move(bookmarkItem);
+}
+
+void StatusBarController::browserViewControllerDidRequestPermission(
+    BrowserViewController& controller, std::shared_ptr<platform::PermissionRequest> request) {
+  platform::WebView* webView = controller.webView();
+  if (!sitePermissions_ || !webView) {
+    request->deny();
+    return;
+  }
+  sitePermissions_->handle(std::move(request), webView->url(), *controller.view());
+}
+
+void StatusBarController::browserViewControllerDidShowNotification(
+    BrowserViewController& controller, std::shared_ptr<platform::PageNotification> notification) {
+  platform::WebView* webView = controller.webView();
+  // The engine may still think a site allowed that the user has since forgotten in the
+  // settings window (a web process keeps what it was told when it started): the answer the
+  // program keeps is the one that counts.
+  if (!sitePermissions_ || !webView || !sitePermissions_->allowsNotifications(webView->url())) {
+    notification->close();
+    return;
+  }
+  // WebKit gives a page's notification no picture of the site's: the picture the bookmark's
+  // own tray item shows stands for the site, the program's icon for the rest.
+  std::shared_ptr<platform::Image> icon;
+  for (const auto& [bookmarkId, kept] : browserViewControllers_) {
+    if (kept.get() == &controller && bookmarkItem_) {
+      if (platform::StatusItem* own = bookmarkItem_(bookmarkId)) {
+        icon = own->image();
+      }
+    }
+  }
+  pageNotifications_->relay(
+      std::move(notification), std::move(icon),
+      weakly(weak_from_this(), [view = controller.weak_from_this()](StatusBarController& self) {
+        if (std::shared_ptr<BrowserViewController> shown = view.lock()) {
+          self.showPage(*shown);
+        }
+      }));
+}
+
+void StatusBarController::showPage(const BrowserViewController& view) {
+  std::shared_ptr<BrowserViewController> found;
+  std::optional<std::string> id;
+  if (&view == generalBrowserViewController_.get()) {
+    found = generalBrowserViewController_;
+  }
+  for (const auto& [bookmarkId, kept] : browserViewControllers_) {
+    if (kept.get() == &view) {
+      found = kept;
+      id = bookmarkId;
+    }
+  }
+  if (!found) {
+    return;
+  }
+  platform_.application().activate();
+  if (id) {
+    if (auto open = detachedWindows_.find(*id); open != detachedWindows_.end()) {
+      open->second->makeKeyAndOrderFront();
+      return;
+    }
+  }
+  platform::StatusItem* own = id && bookmarkItem_ ? bookmarkItem_(*id) : nullptr;
+  platform::StatusItem* item = own && own->hasButton() ? own : statusItem_.get();
+  present(found, item && item->hasButton() ? std::optional(item->anchor()) : std::nullopt);
+  popover_->makeKey();
+}
+
 // ---- auxiliary windows ----
 
 void StatusBarController::showBookmarkList() {
@@ -632,8 +709,9 @@ void StatusBarController::showBookmarkList() {
 void StatusBarController::showSettings() {
   // One window for the life of the process: shown again, it keeps what was typed in it.
   if (!settingsWindowController_) {
-    settingsWindowController_ =
-        std::make_unique<SettingsWindowController>(platform_, bookmarks_, notifications_);
+    settingsWindowController_ = std::make_unique<SettingsWindowController>(
+        platform_, bookmarks_, notifications_,
+        sitePermissions_ ? &sitePermissions_->store() : nullptr);
   }
   settingsWindowController_->showWindow();
   platform_.application().activate();

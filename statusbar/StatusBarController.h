@@ -8,6 +8,8 @@
 
 #include "bookmark_list/BookmarkListViewControllerDelegate.h"
 #include "browser/BrowserViewController.h"
+#include "browser/PageNotificationRelay.h"
+#include "browser/SitePermissionController.h"
 #include "menubar_items/PinnedBookmarkManagerDelegate.h"
 #include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
@@ -70,6 +72,22 @@ class StatusBarController : public BrowserViewControllerDelegate,
   // The pinned entry's title shows the count, the main item a dot for a bookmark without an
   // item of its own, and the bookmark's own item is told through kUnreadCountDidChange.
   void browserViewControllerUnreadCountDidChange(BrowserViewController& controller) override;
+  void browserViewControllerDidRequestPermission(
+      BrowserViewController& controller,
+      std::shared_ptr<platform::PermissionRequest> request) override;
+  void browserViewControllerDidShowNotification(
+      BrowserViewController& controller,
+      std::shared_ptr<platform::PageNotification> notification) override;
+
+  // Where pages' permission requests are answered, and how a bookmark's own tray item is found
+  // (none when it has none), for showing a page under it when its notification is clicked.
+  // Until then every request is refused and every notification dropped.
+  void setSitePermissions(std::shared_ptr<SitePermissionController> permissions,
+                          std::function<platform::StatusItem*(std::string_view id)> bookmarkItem);
+  // Shows the page of `view` where it lives: its detached window brought forward, or the
+  // popover under its bookmark's own tray item, or under the main one.
+  void showPage(const BrowserViewController& view);
+  PageNotificationRelay& pageNotifications() const { return *pageNotifications_; }
 
   void popoverDidClose();
   void settingsDidChange();
@@ -152,6 +170,9 @@ class StatusBarController : public BrowserViewControllerDelegate,
   std::unique_ptr<BookmarkListWindowController> bookmarkListWindowController_;
   std::unique_ptr<SettingsWindowController> settingsWindowController_;
   std::vector<std::shared_ptr<AboutWindowController>> aboutWindows_;
+  std::shared_ptr<SitePermissionController> sitePermissions_;
+  std::function<platform::StatusItem*(std::string_view id)> bookmarkItem_;
+  std::shared_ptr<PageNotificationRelay> pageNotifications_;
   NotificationCenter::Registration settingsRegistration_;
   NotificationCenter::Registration bookmarksRegistration_;
 

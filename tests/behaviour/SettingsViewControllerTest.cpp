@@ -10,7 +10,9 @@
 #include "model/AutostartEntry.h"
 #include "model/DefaultBookmarks.h"
 #include "model/Notifications.h"
+#include "model/SitePermissionStore.h"
 #include "settings/SettingsViewController.h"
+#include "settings/SitePermissionList.h"
 #include "statusbar/SettingsWindowController.h"
 #include "statusbar/StatusBarController.h"
 #include "tests/behaviour/ControllerTest.h"
@@ -47,12 +49,15 @@ class SettingsViewControllerTest : public testing::ControllerTest {
         notifications.addObserver(kSettingsDidChange, [this] { record("SettingsDidChange"); });
     bookmarksPosted_ = notifications.addObserver(kBookmarksDidChange.name,
                                                  [this] { record("BookmarksDidChange"); });
-    settings_ = SettingsViewController::create(fake, store(), notifications);
+    sitePermissions_.emplace(folder(), fileSystem, fake.log(), notifications,
+                             [this] { return factory.now(); });
+    settings_ = SettingsViewController::create(fake, store(), notifications, &*sitePermissions_);
     settings_->view();
     return *settings_;
   }
 
   SettingsViewController& settings() { return *settings_; }
+  SitePermissionStore& sitePermissions() { return *sitePermissions_; }
   // Not made yet: the program makes it when it first writes in it.
   fs::path config() const { return elsewhere() / "config"; }
   fs::path entryFile() const { return config() / "autostart" / "wrenlight.desktop"; }
@@ -82,6 +87,7 @@ class SettingsViewControllerTest : public testing::ControllerTest {
   std::function<std::string()> note;
 
  private:
+  std::optional<SitePermissionStore> sitePermissions_;
   std::shared_ptr<SettingsViewController> settings_;
   NotificationCenter::Registration settingsPosted_;
   NotificationCenter::Registration bookmarksPosted_;
@@ -89,16 +95,16 @@ class SettingsViewControllerTest : public testing::ControllerTest {
 
 // ---- the pane ----
 
-TEST_F(SettingsViewControllerTest, TheGridHasFiveRowsOfLabelledControlsAndCaptions) {
+TEST_F(SettingsViewControllerTest, TheGridHasSixRowsOfLabelledControlsAndCaptions) {
   start();
   auto& root = dynamic_cast<FakeStack&>(*settings().view());
-  EXPECT_EQ(root.frameSize(), (platform::Size{450, 420}));
+  EXPECT_EQ(root.frameSize(), (platform::Size{450, 560}));
   EXPECT_EQ(root.insets(), (platform::Insets{30, 20, 0, 20}));
   ASSERT_EQ(root.arrangedViews().size(), 1u);
   auto& grid = dynamic_cast<FakeGrid&>(*root.arrangedViews()[0]);
   EXPECT_EQ(grid.rowSpacing(), 20);
   EXPECT_EQ(grid.columnSpacing(), 20);
-  EXPECT_EQ(grid.cells().size(), 9u);
+  EXPECT_EQ(grid.cells().size(), 11u);
 
   // Row labels end at the right of a 120-point column, each as tall as a control and naming
   // the control beside it.
@@ -110,8 +116,9 @@ TEST_F(SettingsViewControllerTest, TheGridHasFiveRowsOfLabelledControlsAndCaptio
   const std::vector<Row> rows{
       {0, "General:", &launchAtLogin()},
       {2, "Home Page:", &field()},
-      {3, "Web Cache:", &button("Clear Cache")},
-      {4, "Factory Reset:", &button("Reset All Data")},
+      {3, "Site Permissions:", settings().sitePermissionList()->table().get()},
+      {4, "Web Cache:", &button("Clear Cache")},
+      {5, "Factory Reset:", &button("Reset All Data")},
   };
   for (const Row& row : rows) {
     const FakeGrid::Cell* cell = grid.cellAt(0, row.row);
@@ -153,7 +160,14 @@ TEST_F(SettingsViewControllerTest, TheGridHasFiveRowsOfLabelledControlsAndCaptio
   EXPECT_EQ(field().placeholder(), "example.org or https://example.org");
   EXPECT_EQ(field().accessibleName(), "Home Page:");
 
-  // Rows 4 and 5: a button over its caption, 4 apart, at the leading edge.
+  // Row 4: the sites' answers, in a table over its caption.
+  auto& permissions = dynamic_cast<FakeStack&>(*grid.at(1, 3));
+  ASSERT_EQ(permissions.arrangedViews().size(), 2u);
+  EXPECT_EQ(permissions.arrangedViews()[0], settings().sitePermissionList()->table());
+  EXPECT_EQ(dynamic_cast<FakeLabel&>(*permissions.arrangedViews()[1]).text(),
+            "What sites asked to do, and your answers.");
+
+  // Rows 5 and 6: a button over its caption, 4 apart, at the leading edge.
   struct Action {
     int row;
     std::string title;
@@ -161,8 +175,8 @@ TEST_F(SettingsViewControllerTest, TheGridHasFiveRowsOfLabelledControlsAndCaptio
     platform::TextColor color;
   };
   const std::vector<Action> actions{
-      {3, "Clear Cache", "Deletes cookies and local storage.", platform::TextColor::Label},
-      {4, "Reset All Data", "Restores bookmarks and settings to defaults.",
+      {4, "Clear Cache", "Deletes cookies and local storage.", platform::TextColor::Label},
+      {5, "Reset All Data", "Restores bookmarks, settings and site permissions to defaults.",
        platform::TextColor::SystemRed},
   };
   for (const Action& action : actions) {
@@ -447,7 +461,7 @@ TEST_F(SettingsViewControllerTest, SettingsIsOneFloatingWindowShownAgainWithWhat
   ASSERT_EQ(fake.windows().size(), windowsBefore + 1);
   std::shared_ptr<fake::FakeWindow> window = fake.windows().back();
   EXPECT_EQ(window->title(), "Settings");
-  EXPECT_EQ(window->contentRect().size, (platform::Size{450, 420}));
+  EXPECT_EQ(window->contentRect().size, (platform::Size{450, 560}));
   EXPECT_EQ(window->style(), (platform::WindowStyle{true, true, false, false}));
   EXPECT_EQ(window->level(), platform::WindowLevel::Floating);
   EXPECT_EQ(window->centerCount(), 1);

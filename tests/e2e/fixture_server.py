@@ -11,6 +11,11 @@ Pages (templates in fixtures/):
   /second.html        "Wrenlight Second Page", for back and forward
   /edit-keys.html     an editor with its own undo, redo, select-all, cut, copy and
                       paste, and a plain text area; reports frame "edit-keys"
+  /notify.html        "Wrenlight Chat Page": a press asks for ?ask= (notifications,
+                      camera, microphone, both, location) and reports frame
+                      "notify" with the answer; allowed notifications show one
+                      message, which a second press closes; the message's click
+                      and close events are reported too
   /unread.html        a mail page that titles itself with each text queued on the
                       /command channel ?channel= ("unread"); reports that frame
   /escape.html        a dialog of the page's own that Escape closes (the key then
@@ -63,7 +68,9 @@ unless said otherwise; ?hold=KEY makes one wait, before its headers, until
   /drawing.svg        an SVG declaring ?width= by ?height= (24) pixels
 Test endpoints:
   /report?frame=...   what a media page reports about its elements
-  /state              JSON: the latest report per frame, the request log, and
+  /state              JSON: the latest report per frame, every report per frame
+                      in order (`history`, for a page that reports twice at once),
+                      the request log, and
                       how far each streamed body got (`bodies`: path, query,
                       bytes sent, ended "complete" or "aborted" by the client)
   /release?key=KEY    lets the responses held with ?hold=KEY go on
@@ -101,6 +108,7 @@ class State:
     def __init__(self):
         self.lock = threading.Lock()
         self.frames = {}
+        self.history = {}
         self.requests = []
         self.bodies = []
         self.gates = {}
@@ -126,6 +134,9 @@ class State:
             params["reports"] = previous.get("reports", 0) + 1
             params["at"] = time.time()
             self.frames[frame] = params
+            reports = self.history.setdefault(frame, [])
+            reports.append(params)
+            del reports[:-LOG_LIMIT]
 
     def log_request(self, entry):
         with self.lock:
@@ -143,12 +154,14 @@ class State:
 
     def snapshot(self):
         with self.lock:
-            return {"frames": json.loads(json.dumps(self.frames)), "requests": list(self.requests),
+            return {"frames": json.loads(json.dumps(self.frames)),
+                    "history": json.loads(json.dumps(self.history)), "requests": list(self.requests),
                     "bodies": list(self.bodies), "now": time.time()}
 
     def reset(self):
         with self.lock:
             self.frames.clear()
+            self.history.clear()
             self.requests.clear()
             self.bodies.clear()
             gates, self.gates = self.gates, {}
@@ -256,7 +269,7 @@ class Handler(BaseHTTPRequestHandler):
             "/": self.page, "/page.html": self.page, "/second.html": self.page, "/open-window.html": self.page,
             "/post-window.html": self.page, "/signin-app.html": self.page, "/signin-popup.html": self.page,
             "/empty-title.html": self.page, "/untitled.html": self.page, "/echo": lambda path, query: self.echo(),
-            "/edit-keys.html": self.page,
+            "/edit-keys.html": self.page, "/notify.html": self.page,
             "/ua.html": self.ua, "/set-cookie.html": self.set_cookie, "/cookies.html": self.cookies,
             "/media.html": self.media, "/frame-media.html": self.frame_media, "/media-report.js": self.script,
             "/slow.html": self.slow, "/spin.html": self.spin, "/hog.html": self.hog,

@@ -3,9 +3,14 @@
 test desktop's session bus, which has none of its own.
 
 It answers Notify like a real server (with a fresh id) and prints each call as
-"NOTIFY <json>" on stdout, the json holding app_name, app_icon, summary, body
-and hints, so a test sees what the program told the user. It prints "READY"
-once it owns the name and ends on "quit" (or end of input), the protocol of
+"NOTIFY <json>" on stdout, the json holding id, app_name, app_icon, summary, body,
+actions and hints, so a test sees what the program told the user. A
+CloseNotification prints "CLOSED <id>" and is answered with NotificationClosed
+(reason 3), as servers do. The commands "invoke <id> <action>" (a click on the
+notification is its "default" action: ActionInvoked, then NotificationClosed
+with reason 2, as a server that does not keep it does) and "dismiss <id>"
+(NotificationClosed, reason 2) play the user. It prints "READY" once it owns
+the name and ends on "quit" (or end of input), the protocol of
 wl_e2e.DriverProcess.
 """
 
@@ -41,6 +46,7 @@ XML = """
     </method>
     <method name="CloseNotification"><arg name="id" type="u" direction="in"/></method>
     <signal name="NotificationClosed"><arg name="id" type="u"/><arg name="reason" type="u"/></signal>
+    <signal name="ActionInvoked"><arg name="id" type="u"/><arg name="action_key" type="s"/></signal>
   </interface>
 </node>
 """
@@ -54,14 +60,27 @@ def main():
     loop = GLib.MainLoop()
     node = Gio.DBusNodeInfo.new_for_xml(XML)
     counter = [0]
+    bus = []
+
+    def signal(name, signature, values):
+        bus[0].emit_signal(None, PATH, NAME, name, GLib.Variant(signature, values))
 
     def on_call(connection, sender, path, interface, method, params, invocation):
         if method == "Notify":
-            app_name, _replaces, icon, summary, body, _actions, hints, _timeout = params.unpack()
+            app_name, _replaces, icon, summary, body, actions, hints, _timeout = params.unpack()
             counter[0] += 1
-            emit("NOTIFY " + json.dumps({"app_name": app_name, "app_icon": icon, "summary": summary,
-                                         "body": body, "hints": {k: str(v) for k, v in hints.items()}}))
+            # Pictures are long; what they are is enough to see.
+            shown = {k: (f"{v.get_type_string()} {len(v[6])} bytes" if k == "image-data" else str(v))
+                     for k, v in hints.items()}
+            emit("NOTIFY " + json.dumps({"id": counter[0], "app_name": app_name, "app_icon": icon,
+                                         "summary": summary, "body": body, "actions": actions,
+                                         "hints": shown}))
             invocation.return_value(GLib.Variant("(u)", (counter[0],)))
+        elif method == "CloseNotification":
+            (number,) = params.unpack()
+            emit(f"CLOSED {number}")
+            invocation.return_value(None)
+            signal("NotificationClosed", "(uu)", (number, 3))
         elif method == "GetCapabilities":
             invocation.return_value(GLib.Variant("(as)", (["body"],)))
         elif method == "GetServerInformation":
@@ -70,6 +89,7 @@ def main():
             invocation.return_value(None)
 
     def on_bus(connection, name):
+        bus.append(connection)
         connection.register_object(PATH, node.interfaces[0], on_call, None, None)
 
     Gio.bus_own_name(Gio.BusType.SESSION, NAME, Gio.BusNameOwnerFlags.NONE, on_bus,
@@ -77,11 +97,20 @@ def main():
 
     def on_input(channel, condition):
         line = sys.stdin.readline()
-        if not line or line.strip() == "quit":
+        words = line.split()
+        if not words or words[0] == "quit":
             emit("OK quit")
             loop.quit()
             return False
-        emit(f"ERROR unknown command {line.strip()}")
+        if words[0] == "invoke" and len(words) == 3:
+            signal("ActionInvoked", "(us)", (int(words[1]), words[2]))
+            signal("NotificationClosed", "(uu)", (int(words[1]), 2))
+            emit("OK invoke")
+        elif words[0] == "dismiss" and len(words) == 2:
+            signal("NotificationClosed", "(uu)", (int(words[1]), 2))
+            emit("OK dismiss")
+        else:
+            emit(f"ERROR unknown command {line.strip()}")
         return True
 
     GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,

@@ -21,8 +21,9 @@ if not os.access(WRENLIGHT, os.X_OK):
     pytestmark = pytest.mark.skip(reason=f"{WRENLIGHT} is not built (set WL_E2E_BUILD_DIR)")
 
 TITLE = "Settings"
-ROW_LABELS = ["General:", "Home Page:", "Web Cache:", "Factory Reset:"]
-CAPTIONS = ["Deletes cookies and local storage.", "Restores bookmarks and settings to defaults."]
+ROW_LABELS = ["General:", "Home Page:", "Site Permissions:", "Web Cache:", "Factory Reset:"]
+CAPTIONS = ["What sites asked to do, and your answers.", "Deletes cookies and local storage.",
+            "Restores bookmarks, settings and site permissions to defaults."]
 
 
 class Settings(ProgramWindow):
@@ -108,8 +109,8 @@ def test_the_window_floats_above_the_others_and_is_the_same_window_the_second_ti
     app = wrenlight(bookmarks=[bookmark("a", "Alpha", "https://alpha.example/")])
     settings = Settings(desktop, app)
     window = settings.window
-    # 420 high; as wide as its rows need, at least the 450 it was made with; centred.
-    assert window.geometry.height == 420 and window.geometry.width >= 450, window
+    # 560 high; as wide as its rows need, at least the 450 it was made with; centred.
+    assert window.geometry.height == 560 and window.geometry.width >= 450, window
     screen_width, _ = desktop.screen_size()
     assert abs(window.geometry.x + window.geometry.width // 2 - screen_width // 2) <= 2, window
     wait_until(lambda: "_NET_WM_STATE_ABOVE" in net_wm(desktop, window.id, "_NET_WM_STATE"), 30,

@@ -160,7 +160,7 @@ class Wrenlight:
     """One run of the program, with folders of its own, and its tray icon in the panel."""
 
     def __init__(self, desktop, folder, bookmarks=None, home_page=None, prepare=None,
-                 download_folder=None, settings_text=None, program=WRENLIGHT, arguments=()):
+                 download_folder=None, settings_text=None, program=WRENLIGHT, arguments=(), env=None):
         self.desktop = desktop
         self.data_home = os.path.join(folder, "data")
         self.config_home = os.path.join(folder, "config")
@@ -193,7 +193,7 @@ class Wrenlight:
                                  "the panel to settle")
         self.proc = desktop.spawn([program, *arguments], name="wrenlight",
                                   env={"XDG_DATA_HOME": self.data_home, "XDG_CONFIG_HOME": self.config_home,
-                                       "XDG_CACHE_HOME": cache_home})
+                                       "XDG_CACHE_HOME": cache_home, **(env or {})})
         self.item = desktop.wait_for_item("wrenlight", timeout=30)
         self.icon = wait_until(lambda: self._icon_drawn(empty_panel), 30, "the program's icon in the panel")
 
@@ -324,9 +324,10 @@ def wrenlight(desktop, tmp_path):
         if run.proc.poll() is None:
             run.quit_through_menu()
         assert run.wait_exit() == 0, "wrenlight failed; see wrenlight.log in the desktop's logs"
-        # The bookmarks' own items leave with the program's.
-        wait_until(lambda: not [i for i in desktop.items_by_id() if i.startswith("wrenlight")], 10,
-                   "the program's tray items to leave")
+    # The bookmarks' own items leave with the program's: once every run has ended, as a later
+    # run (a restart) still shows its items while an earlier one is looked at.
+    wait_until(lambda: not [i for i in desktop.items_by_id() if i.startswith("wrenlight")], 10,
+               "the program's tray items to leave")
 
 
 def assert_hangs_below_icon(desktop, popover, icon, panel, size=(600, 700)):

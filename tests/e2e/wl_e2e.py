@@ -702,6 +702,12 @@ class ProgramWindow:
         x, y, w, h = node["rect"]
         self.desktop.click(x + w // 2, y + h // 2)
 
+    def press(self, name):
+        """Presses the button called `name` in an alert shown now through its own action, as
+        assistive technology does; False when there is none to press."""
+        return self.desktop.run([PYTHON, os.path.join(HERE, "accessibility_press.py"), str(self.pid), name],
+                                check=False, timeout=30).returncode == 0
+
     def alerts(self):
         """The names of the alerts shown now."""
         return {n["window"] for n in self.tree() if n["role"] == "alert" and n["showing"]}
@@ -825,7 +831,10 @@ class DriverProcess:
         self.lines.append(line)
 
     def mark(self):
-        """A position in the output; `after=` looks only at what came later."""
+        """A position in the output; `after=` looks only at what came later. What was printed
+        before is taken in first, so that it does not count as later."""
+        while not self._new.empty():
+            self._drain(0)
         return len(self.lines)
 
     def wait_line(self, pattern, timeout=30, after=0):
@@ -885,6 +894,14 @@ class NotificationStandIn(DriverProcess):
                          ready_timeout=20)
 
     def notified(self, after=0, timeout=30):
-        """The first notification shown from `after` (a `mark()`) on: app_name, app_icon,
-        summary, body and hints."""
+        """The first notification shown from `after` (a `mark()`) on: id, app_name, app_icon,
+        summary, body, actions and hints."""
         return json.loads(self.wait_line(r"NOTIFY (.*)", timeout=timeout, after=after).group(1))
+
+    def closed(self, number, after=0, timeout=30):
+        """Waits until the program closes notification `number` (CloseNotification)."""
+        self.wait_line(rf"CLOSED {number}", timeout=timeout, after=after)
+
+    def invoke(self, number, action="default"):
+        """The user clicks the notification (its "default" action); the server then closes it."""
+        self.send(f"invoke {number} {action}")

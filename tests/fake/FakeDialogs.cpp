@@ -13,6 +13,8 @@ const char* nameOf(FakeDialogs::Kind kind) {
       return "alert";
     case FakeDialogs::Kind::Sheet:
       return "sheet";
+    case FakeDialogs::Kind::SheetOverView:
+      return "sheet over a view";
     case FakeDialogs::Kind::OpenPanel:
       return "open panel";
     case FakeDialogs::Kind::SavePanel:
@@ -49,6 +51,21 @@ void FakeDialogs::beginSheet(const platform::Alert& alert, platform::Window& par
                              std::function<void(int response)> completion) {
   const size_t index = alerts_.size();
   alerts_.push_back({alert, Kind::Sheet, &parent, std::nullopt});
+  if (takeHold()) {
+    heldSheets_.push_back({index, std::move(completion)});
+    return;
+  }
+  const int response = answerAlert(alert);
+  alerts_[index].response = response;
+  if (completion) {
+    completion(response);
+  }
+}
+
+void FakeDialogs::beginSheetOverView(const platform::Alert& alert, platform::View& view,
+                                     std::function<void(int response)> completion) {
+  const size_t index = alerts_.size();
+  alerts_.push_back({alert, Kind::SheetOverView, nullptr, std::nullopt, &view});
   if (takeHold()) {
     heldSheets_.push_back({index, std::move(completion)});
     return;

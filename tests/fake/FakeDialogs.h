@@ -24,7 +24,7 @@ constexpr int buttonResponse(int index) {
 // does, with its last button, whatever the script said.
 class FakeDialogs : public platform::Dialogs {
  public:
-  enum class Kind { Modal, Sheet, OpenPanel, SavePanel };
+  enum class Kind { Modal, Sheet, SheetOverView, OpenPanel, SavePanel };
 
   struct ShownAlert {
     platform::Alert alert;
@@ -33,6 +33,8 @@ class FakeDialogs : public platform::Dialogs {
     platform::Window* parent = nullptr;
     // The answer it got; none while held.
     std::optional<int> response;
+    // The view a sheet over a view was shown over.
+    platform::View* overView = nullptr;
   };
 
   struct ShownPanel {
@@ -44,6 +46,9 @@ class FakeDialogs : public platform::Dialogs {
   int runModal(const platform::Alert& alert) override;
   void beginSheet(const platform::Alert& alert, platform::Window& parent,
                   std::function<void(int response)> completion) override;
+  // Scripted like a sheet; kDismissedResponse stands for Escape.
+  void beginSheetOverView(const platform::Alert& alert, platform::View& view,
+                          std::function<void(int response)> completion) override;
   void runOpenPanel(const platform::FilePanel& panel,
                     std::function<void(std::optional<std::string> path)> completion) override;
   void runSavePanel(const platform::FilePanel& panel,

@@ -22,6 +22,15 @@ class FakeWebEngine : public platform::WebEngine {
   // A view like any other (in webViews(), with no site), whose relatedTo() is `opener`.
   std::shared_ptr<platform::WebView> makeRelatedWebView(platform::WebView& opener) override;
   void removeAllWebsiteData(std::function<void()> completion) override;
+  void setNotificationPermissionsSource(
+      std::function<platform::NotificationPermissions()> source) override {
+    notificationPermissionsSource_ = std::move(source);
+  }
+  // What a web process starting now would be told.
+  platform::NotificationPermissions notificationPermissions() const {
+    return notificationPermissionsSource_ ? notificationPermissionsSource_()
+                                          : platform::NotificationPermissions{};
+  }
 
   const std::vector<std::shared_ptr<FakeWebView>>& webViews() const { return webViews_; }
   // The site each view was made for, in the order of webViews().
@@ -39,6 +48,7 @@ class FakeWebEngine : public platform::WebEngine {
   int removalCount_ = 0;
   bool hold_ = false;
   std::vector<std::function<void()>> held_;
+  std::function<platform::NotificationPermissions()> notificationPermissionsSource_;
 };
 
 }  // namespace wrenlight::fake

@@ -184,4 +184,24 @@ void FakeWebView::runNavigation(const std::string& url) {
   finishNavigation();
 }
 
+std::shared_ptr<FakeWebView::Request> FakeWebView::requestPermission(
+    std::vector<PermissionKind> kinds) {
+  auto request = std::make_shared<Request>(std::move(kinds));
+  if (permissionRequest_) {
+    permissionRequest_(request);
+  } else {
+    request->deny();
+  }
+  return request;
+}
+
+std::shared_ptr<FakeWebView::Notification> FakeWebView::showNotification(std::string title,
+                                                                         std::string body) {
+  auto notification = std::make_shared<Notification>(std::move(title), std::move(body));
+  if (notification_) {
+    notification_(notification);
+  }
+  return notification;
+}
+
 }  // namespace wrenlight::fake

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Callbacks.h"
@@ -19,6 +20,56 @@ namespace wrenlight::fake {
 // Every report runs the observers, whether or not the value changed.
 class FakeWebView : public platform::WebView, public FakeView {
  public:
+  // A permission request the test made as the page; it records its answer.
+  class Request : public platform::PermissionRequest {
+   public:
+    explicit Request(std::vector<PermissionKind> kinds) : kinds_(std::move(kinds)) {}
+    std::vector<PermissionKind> kinds() const override { return kinds_; }
+    void allow() override { answer(true); }
+    void deny() override { answer(false); }
+    // None while unanswered.
+    std::optional<bool> answer() const { return answer_; }
+    int answerCount() const { return answerCount_; }
+
+   private:
+    void answer(bool allowed) {
+      answer_ = allowed;
+      ++answerCount_;
+    }
+    std::vector<PermissionKind> kinds_;
+    std::optional<bool> answer_;
+    int answerCount_ = 0;
+  };
+
+  // A notification the test showed as the page; it records what the program told the page.
+  class Notification : public platform::PageNotification {
+   public:
+    Notification(std::string title, std::string body)
+        : title_(std::move(title)), body_(std::move(body)) {}
+    std::string title() const override { return title_; }
+    std::string body() const override { return body_; }
+    void clicked() override { ++clickCount_; }
+    void close() override { ++closeCount_; }
+    void setClosedHandler(std::function<void()> handler) override {
+      closedHandler_ = std::move(handler);
+    }
+    // The page closes it (its close()).
+    void closeFromPage() {
+      if (auto handler = std::exchange(closedHandler_, {})) {
+        handler();
+      }
+    }
+    int clickCount() const { return clickCount_; }
+    int closeCount() const { return closeCount_; }
+
+   private:
+    std::string title_;
+    std::string body_;
+    int clickCount_ = 0;
+    int closeCount_ = 0;
+    std::function<void()> closedHandler_;
+  };
+
   struct Load {
     std::string url;
     double timeoutSeconds = 0;
@@ -63,6 +114,14 @@ class FakeWebView : public platform::WebView, public FakeView {
       std::function<std::shared_ptr<platform::WebView>(const platform::NewWindowRequest&)> handler)
       override {
     newWindow_ = std::move(handler);
+  }
+  void setPermissionRequestHandler(
+      std::function<void(std::shared_ptr<platform::PermissionRequest>)> handler) override {
+    permissionRequest_ = std::move(handler);
+  }
+  void setNotificationHandler(
+      std::function<void(std::shared_ptr<platform::PageNotification>)> handler) override {
+    notification_ = std::move(handler);
   }
   void setReadyToShowHandler(std::function<void()> handler) override {
     readyToShow_ = std::move(handler);
@@ -111,6 +170,10 @@ class FakeWebView : public platform::WebView, public FakeView {
   // The page calls window.close().
   void closeFromPage() { platform::callHandler(close_); }
   const std::vector<std::string>& history() const { return history_; }
+  // The page asks for `kinds`; a request nobody handles is refused, as the engine does.
+  std::shared_ptr<Request> requestPermission(std::vector<PermissionKind> kinds);
+  // The page shows a notification; none comes back when nobody takes it.
+  std::shared_ptr<Notification> showNotification(std::string title, std::string body);
 
   // The observers of one value, shared with the observations handed out for them.
   struct Observers;
@@ -140,6 +203,8 @@ class FakeWebView : public platform::WebView, public FakeView {
   std::function<void()> readyToShow_;
   std::function<void()> close_;
   const platform::WebView* relatedTo_ = nullptr;
+  std::function<void(std::shared_ptr<platform::PermissionRequest>)> permissionRequest_;
+  std::function<void(std::shared_ptr<platform::PageNotification>)> notification_;
 };
 
 }  // namespace wrenlight::fake

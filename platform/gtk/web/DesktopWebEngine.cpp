@@ -93,6 +93,42 @@ DesktopWebEngine::DesktopWebEngine(const std::filesystem::path& dataFolder,
   windowOpenCalls_ = std::make_unique<WindowOpenCalls>(userContent_.get());
 
   downloads_ = std::make_unique<DesktopDownloads>(context_.get(), log);
+
+  initializeNotificationPermissions_ = SignalConnection(
+      context_.get(), g_signal_connect(context_.get(), "initialize-notification-permissions",
+                                       G_CALLBACK(onInitializeNotificationPermissions), this));
+}
+
+void DesktopWebEngine::setNotificationPermissionsSource(
+    std::function<platform::NotificationPermissions()> source) {
+  notificationPermissions_ = std::move(source);
+}
+
+void DesktopWebEngine::onInitializeNotificationPermissions(WebKitWebContext* context,
+                                                           gpointer data) {
+  auto* self = static_cast<DesktopWebEngine*>(data);
+  if (!self->notificationPermissions_) {
+    return;
+  }
+  // Each web process is told as it starts; an allowed page reads "granted"
+  // (Notification.permission) before it asks. WebKit shows a refused page "default" all the
+  // same, and still hands on its request, which the remembered answer then refuses.
+  const platform::NotificationPermissions permissions = self->notificationPermissions_();
+  const auto origins = [](const std::vector<Site>& sites) {
+    GList* list = nullptr;
+    for (const Site& site : sites) {
+      // WebKit takes 0 for the scheme's own port.
+      list =
+          g_list_prepend(list, webkit_security_origin_new(site.scheme.c_str(), site.host.c_str(),
+                                                          site.hasDefaultPort() ? 0 : site.port));
+    }
+    return list;
+  };
+  GList* allowed = origins(permissions.allowed);
+  GList* denied = origins(permissions.denied);
+  webkit_web_context_initialize_notification_permissions(context, allowed, denied);
+  g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+  g_list_free_full(denied, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 
 DesktopWebEngine::~DesktopWebEngine() {

@@ -40,6 +40,8 @@ class DesktopWebEngine : public platform::WebEngine {
   // Made only for views of this engine; any other opener gets a view of its own.
   std::shared_ptr<platform::WebView> makeRelatedWebView(platform::WebView& opener) override;
   void removeAllWebsiteData(std::function<void()> completion) override;
+  void setNotificationPermissionsSource(
+      std::function<platform::NotificationPermissions()> source) override;
 
   WebKitWebContext* context() const { return context_.get(); }
 
@@ -59,6 +61,10 @@ class DesktopWebEngine : public platform::WebEngine {
   std::unique_ptr<DesktopDownloads> downloads_;
   // The views made for each site, for the next view of that site to share a process with.
   std::map<std::string, std::vector<std::weak_ptr<DesktopWebView>>> viewsBySite_;
+  static void onInitializeNotificationPermissions(WebKitWebContext* context, gpointer self);
+
+  std::function<platform::NotificationPermissions()> notificationPermissions_;
+  SignalConnection initializeNotificationPermissions_;
   // Cancelled when the engine goes, so pending removals end early.
   GObjectPtr<GCancellable> cancellable_;
   // Completions hold this weakly and do nothing once the engine is gone.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/Callbacks.h"
+#include "platform/gtk/web/DesktopPagePermissions.h"
 #include "platform/gtk/web/MediaPauseScript.h"
 
 namespace wrenlight::gtk {
@@ -15,6 +16,16 @@ GtkWidget* makeWebKitView(WebKitWebContext* context, WebKitUserContentManager* u
   // Settings of its own, not the context's shared default, so that the agent set on one view
   // never reaches another.
   WebKitSettings* settings = webkit_settings_new();
+  // Calls in a chat page need the camera and the microphone (each asked for first) and WebRTC;
+  // WebKit leaves them off unless told.
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_enable_webrtc(settings, TRUE);
+  // A machine without a camera or a microphone never gets as far as asking: WebKit refuses
+  // the page before. Its stand-in devices let the question be seen and answered on such a
+  // machine (the test desktop), when asked for by the environment.
+  if (g_getenv("WRENLIGHT_STAND_IN_CAPTURE_DEVICES")) {
+    webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+  }
   // A related view brings its context (and its web process) with it.
   GtkWidget* view = related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
                                                       "user-content-manager", userContent,
@@ -112,6 +123,10 @@ DesktopWebView::DesktopWebView(WebKitWebContext* context, WebKitUserContentManag
   loadFailedConnection_ =
       SignalConnection(view, g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this));
   create_ = SignalConnection(view, g_signal_connect(view, "create", G_CALLBACK(onCreate), this));
+  permissionRequestConnection_ = SignalConnection(
+      view, g_signal_connect(view, "permission-request", G_CALLBACK(onPermissionRequest), this));
+  showNotification_ = SignalConnection(
+      view, g_signal_connect(view, "show-notification", G_CALLBACK(onShowNotification), this));
   decidePolicy_ = SignalConnection(
       view, g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this));
   readyToShowConnection_ = SignalConnection(
@@ -332,6 +347,39 @@ void DesktopWebView::setReadyToShowHandler(std::function<void()> handler) {
 
 void DesktopWebView::setCloseHandler(std::function<void()> handler) {
   close_ = std::move(handler);
+}
+
+void DesktopWebView::setPermissionRequestHandler(
+    std::function<void(std::shared_ptr<platform::PermissionRequest>)> handler) {
+  permissionRequest_ = std::move(handler);
+}
+
+void DesktopWebView::setNotificationHandler(
+    std::function<void(std::shared_ptr<platform::PageNotification>)> handler) {
+  notification_ = std::move(handler);
+}
+
+gboolean DesktopWebView::onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                             gpointer data) {
+  auto* self = static_cast<DesktopWebView*>(data);
+  std::vector<PermissionKind> kinds = DesktopPermissionRequest::kindsOf(request);
+  if (kinds.empty() || !self->permissionRequest_) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
+  // The handler answers when the user has; the request refuses itself if it never does.
+  platform::callHandler(self->permissionRequest_,
+                        std::make_shared<DesktopPermissionRequest>(request, std::move(kinds)));
+  return TRUE;
+}
+
+gboolean DesktopWebView::onShowNotification(WebKitWebView*, WebKitNotification* notification,
+                                            gpointer data) {
+  auto* self = static_cast<DesktopWebView*>(data);
+  // Handled either way: WebKit's own way of showing it knows nothing of where the page lives.
+  platform::callHandler(self->notification_,
+                        std::make_shared<DesktopPageNotification>(notification));
+  return TRUE;
 }
 
 void DesktopWebView::startLoadTimeout(double seconds) {

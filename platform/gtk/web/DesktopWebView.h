@@ -63,6 +63,10 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
       override;
   void setReadyToShowHandler(std::function<void()> handler) override;
   void setCloseHandler(std::function<void()> handler) override;
+  void setPermissionRequestHandler(
+      std::function<void(std::shared_ptr<platform::PermissionRequest>)> handler) override;
+  void setNotificationHandler(
+      std::function<void(std::shared_ptr<platform::PageNotification>)> handler) override;
 
   bool performEditCommand(platform::EditCommand command) override;
   bool dropsUnusedKeys() const override;
@@ -72,6 +76,10 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
   static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
                                GError* error, gpointer self);
   static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                                      gpointer self);
+  static gboolean onShowNotification(WebKitWebView* view, WebKitNotification* notification,
+                                     gpointer self);
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self);
   static void onReadyToShow(WebKitWebView* view, gpointer self);
@@ -94,6 +102,8 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
   std::function<std::shared_ptr<platform::WebView>(const platform::NewWindowRequest&)> newWindow_;
   std::function<void()> readyToShow_;
   std::function<void()> close_;
+  std::function<void(std::shared_ptr<platform::PermissionRequest>)> permissionRequest_;
+  std::function<void(std::shared_ptr<platform::PageNotification>)> notification_;
   WindowOpenCalls* windowOpens_;
   // The target a link or form named for a new window, with its address: WebKit tells it when
   // it asks whether the new window may open, not when it asks for its view.
@@ -120,6 +130,8 @@ class DesktopWebView : public platform::WebView, public DesktopView, public Edit
   SignalConnection loadChanged_;
   SignalConnection loadFailedConnection_;
   SignalConnection create_;
+  SignalConnection permissionRequestConnection_;
+  SignalConnection showNotification_;
   SignalConnection decidePolicy_;
   SignalConnection readyToShowConnection_;
   SignalConnection closeConnection_;

@@ -51,6 +51,9 @@ platform::WebEngine& LazyWebEngine::engine() {
     g_module_make_resident(module);
     module_ = module;
     engine_.reset(reinterpret_cast<MakeWebEngine>(symbol)(settings_));
+    if (notificationPermissions_) {
+      engine_->setNotificationPermissionsSource(notificationPermissions_);
+    }
     return *engine_;
   }
   // Without its web module the program is not installed whole; nothing it could show works.
@@ -67,6 +70,14 @@ std::shared_ptr<platform::WebView> LazyWebEngine::makeRelatedWebView(platform::W
 
 void LazyWebEngine::removeAllWebsiteData(std::function<void()> completion) {
   engine().removeAllWebsiteData(std::move(completion));
+}
+
+void LazyWebEngine::setNotificationPermissionsSource(
+    std::function<platform::NotificationPermissions()> source) {
+  notificationPermissions_ = std::move(source);
+  if (engine_) {
+    engine_->setNotificationPermissionsSource(notificationPermissions_);
+  }
 }
 
 }  // namespace wrenlight::gtk

@@ -27,6 +27,9 @@ class LazyWebEngine : public platform::WebEngine {
   std::shared_ptr<platform::WebView> makeWebView(const std::string& siteURL) override;
   std::shared_ptr<platform::WebView> makeRelatedWebView(platform::WebView& opener) override;
   void removeAllWebsiteData(std::function<void()> completion) override;
+  // Kept until the engine is made, which gets it then: asking would make it now.
+  void setNotificationPermissionsSource(
+      std::function<platform::NotificationPermissions()> source) override;
 
   // Whether the engine has been made (for tests of start-up).
   bool isLoaded() const { return engine_ != nullptr; }
@@ -43,6 +46,7 @@ class LazyWebEngine : public platform::WebEngine {
   // (WebKit's own exit handlers among it).
   void* module_ = nullptr;
   std::unique_ptr<platform::WebEngine> engine_;
+  std::function<platform::NotificationPermissions()> notificationPermissions_;
 };
 
 }  // namespace wrenlight::gtk

@@ -15,6 +15,8 @@ struct DesktopDialogs::Session {
   GObjectPtr<GtkWidget> dialog;
   std::shared_ptr<platform::View> accessory;
   std::size_t buttonCount = 0;
+  // Escape and the window's close button answer kDismissedResponse, not the last button.
+  bool answersDismissal = false;
   std::function<void(int)> alertCompletion;
   // A file panel.
   GObjectPtr<GtkFileChooserNative> chooser;
@@ -212,12 +214,35 @@ void DesktopDialogs::cancelRunningModals() {
 
 void DesktopDialogs::beginSheet(const platform::Alert& alert, platform::Window& parent,
                                 std::function<void(int response)> completion) {
-  GtkWindow* parentWindow = DesktopWindow::gtkWindowOf(parent);
+  beginSheetFor(alert, DesktopWindow::gtkWindowOf(parent), false, std::move(completion));
+}
+
+void DesktopDialogs::beginSheetOverView(const platform::Alert& alert, platform::View& view,
+                                        std::function<void(int response)> completion) {
+  GtkWindow* parent = nullptr;
+  if (GtkWidget* widget = DesktopView::widgetOf(view)) {
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    if (gtk_widget_is_toplevel(top) && GTK_IS_WINDOW(top)) {
+      parent = GTK_WINDOW(top);
+    }
+  }
+  beginSheetFor(alert, parent, true, std::move(completion));
+  if (parent) {
+    // The popover and a detached window may be kept above other windows: the question stays
+    // above them.
+    gtk_window_set_keep_above(GTK_WINDOW(sessions_.back()->dialog.get()), TRUE);
+  }
+}
+
+void DesktopDialogs::beginSheetFor(const platform::Alert& alert, GtkWindow* parentWindow,
+                                   bool answersDismissal,
+                                   std::function<void(int response)> completion) {
   auto session = std::make_unique<Session>();
   session->owner = this;
   session->dialog = GObjectPtr<GtkWidget>::retain(newAlertDialog(alert, parentWindow));
   session->accessory = alert.accessoryView;
   session->buttonCount = buttonTitles(alert).size();
+  session->answersDismissal = answersDismissal;
   session->alertCompletion = std::move(completion);
   GtkWidget* dialog = session->dialog.get();
   session->response = SignalConnection(
@@ -228,7 +253,12 @@ void DesktopDialogs::beginSheet(const platform::Alert& alert, platform::Window& 
 
 void DesktopDialogs::onSheetResponse(GtkDialog*, gint response, gpointer data) {
   auto* session = static_cast<Session*>(data);
-  const int answer = alertResponse(response, session->buttonCount);
+  const bool dismissed =
+      response < platform::kFirstButtonResponse ||
+      response >= platform::kFirstButtonResponse + static_cast<int>(session->buttonCount);
+  const int answer = dismissed && session->answersDismissal
+                         ? platform::kDismissedResponse
+                         : alertResponse(response, session->buttonCount);
   auto completion = std::move(session->alertCompletion);
   session->owner->endSession(session);
   if (completion) {

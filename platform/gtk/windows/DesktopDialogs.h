@@ -35,6 +35,8 @@ class DesktopDialogs : public platform::Dialogs {
   int runModal(const platform::Alert& alert) override;
   void beginSheet(const platform::Alert& alert, platform::Window& parent,
                   std::function<void(int response)> completion) override;
+  void beginSheetOverView(const platform::Alert& alert, platform::View& view,
+                          std::function<void(int response)> completion) override;
   void runOpenPanel(const platform::FilePanel& panel,
                     std::function<void(std::optional<std::string> path)> completion) override;
   void runSavePanel(const platform::FilePanel& panel,
@@ -49,6 +51,8 @@ class DesktopDialogs : public platform::Dialogs {
   struct Session;
 
   static void onSheetResponse(GtkDialog* dialog, gint response, gpointer session);
+  void beginSheetFor(const platform::Alert& alert, GtkWindow* parent, bool answersDismissal,
+                     std::function<void(int response)> completion);
   static void onPanelResponse(GtkNativeDialog* dialog, gint response, gpointer session);
   void runPanel(const platform::FilePanel& panel, bool save,
                 std::function<void(std::optional<std::string> path)> completion);
