@@ -70,7 +70,6 @@ from watcher_registrations import Registrations  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
 from wl_e2e import wait_until  # noqa: E402
 
-DESKTOP_SH = os.path.join(E2E, "desktop.sh")
 PARTS = ("start", "idle", "pages", "site", "popover", "soak")
 # Not run unless asked for (--only settings): floor_webkit with one of Wrenlight's web engine
 # choices at a time, to find which of them costs memory in the web processes.
@@ -962,27 +961,20 @@ def main():
         if not os.access(path, os.X_OK):
             sys.exit(f"desktop-bench: {path} is not built")
 
-    env_file = args.env_file
-    if not env_file:
-        log("bringing the test desktop up")
-        env_file = subprocess.run([DESKTOP_SH, "up"], check=True, stdout=subprocess.PIPE, text=True,
-                                  timeout=180).stdout.strip().splitlines()[-1]
-    desktop = wl_e2e.Desktop.from_env_file(env_file)
-    bench = Bench(desktop, args)
     failed = None
-    try:
-        for part in parts:
-            log(f"== {part}")
-            try:
-                getattr(bench, f"part_{part}")()
-            except Exception as e:  # noqa: BLE001 - the other parts still run; the exit tells
-                failed = failed or e
-                log(f"{part} could not be driven: {e!r}; the logs are in {desktop.env['WL_E2E_LOGS']}")
-    finally:
-        desktop.close()
-        if not args.env_file:
-            subprocess.run([DESKTOP_SH, "down", env_file], check=False, timeout=60)
-        bench.cleanup()
+    with wl_e2e.desktop_for(args.env_file, log) as desktop:
+        bench = Bench(desktop, args)
+        try:
+            for part in parts:
+                log(f"== {part}")
+                try:
+                    getattr(bench, f"part_{part}")()
+                except Exception as e:  # noqa: BLE001 - the other parts still run; the exit tells
+                    failed = failed or e
+                    log(f"{part} could not be driven: {e!r}; the logs are in "
+                        f"{desktop.env['WL_E2E_LOGS']}")
+        finally:
+            bench.cleanup()
 
     print()
     print(f"Wrenlight against its floors on the test desktop ({os.cpu_count()} cores, load average "

@@ -40,7 +40,6 @@ import wl_e2e  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 from wl_e2e import wait_until  # noqa: E402
 
-DESKTOP_SH = os.path.join(E2E, "desktop.sh")
 ITEM_ID = "wrenlight"
 BOOKMARK_TITLE = "Soak Page {}"
 # What 1,000 cycles may add, in MB of PSS, once the program has been idle a moment.
@@ -407,18 +406,8 @@ def main():
     if unknown := [way for way in args.close if way not in WAYS]:
         ap.error(f"--close: unknown way {', '.join(unknown)}; the ways are {', '.join(WAYS)}")
 
-    env_file = args.env_file
-    if not env_file:
-        log("bringing the test desktop up")
-        env_file = subprocess.run([DESKTOP_SH, "up"], check=True, stdout=subprocess.PIPE, text=True,
-                                  timeout=180).stdout.strip().splitlines()[-1]
-    desktop = wl_e2e.Desktop.from_env_file(env_file)
-    try:
+    with wl_e2e.desktop_for(args.env_file, log) as desktop:
         within = soak(desktop, args)
-    finally:
-        desktop.close()
-        if not args.env_file:
-            subprocess.run([DESKTOP_SH, "down", env_file], check=False, timeout=60)
     return 0 if within or not args.strict else 1
 
 

@@ -31,9 +31,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 import wl_e2e  # noqa: E402
 from gi.repository import GLib  # noqa: E402
-from wl_e2e import wait_until  # noqa: E402
 
-DESKTOP_SH = os.path.join(HERE, "desktop.sh")
 SYMBOLS = ["star", "globe", "heart", "bell", "house", "bookmark"]
 
 
@@ -134,24 +132,14 @@ def main():
     if not os.access(executable, os.X_OK):
         ap.error(f"{executable} is not built")
 
-    env_file = args.env_file
-    if not env_file:
-        log("bringing the test desktop up")
-        env_file = subprocess.run([DESKTOP_SH, "up"], check=True, stdout=subprocess.PIPE, text=True,
-                                  timeout=180).stdout.strip().splitlines()[-1]
-    desktop = wl_e2e.Desktop.from_env_file(env_file)
     failures = 0
-    try:
+    with wl_e2e.desktop_for(args.env_file, log) as desktop:
         for number in range(1, args.rounds + 1):
             started = time.monotonic()
             failure = run_round(desktop, executable, number, args)
             log(f"round {number}: {failure or 'held'} ({time.monotonic() - started:.0f} s)")
             failures += failure is not None
-    finally:
         log(f"logs: {desktop.env['WL_E2E_LOGS']}")
-        desktop.close()
-        if not args.env_file:
-            subprocess.run([DESKTOP_SH, "down", env_file], check=False, timeout=60)
     log(f"{args.rounds - failures} of {args.rounds} rounds held")
     return 1 if failures else 0
 

@@ -8,6 +8,7 @@ own session: every process gets the desktop's environment, and the bus
 connection is opened on the desktop's bus address.
 """
 
+import contextlib
 import json
 import os
 import queue
@@ -372,6 +373,26 @@ class Window:
     id: int
     name: str
     geometry: Rect
+
+
+@contextlib.contextmanager
+def desktop_for(env_file=None, log=lambda message: print(message, file=sys.stderr, flush=True)):
+    """The desktop of `env_file` (desktop.sh up), or one brought up for the block and taken
+    down after it: for the scripts that drive the program outside the test runner."""
+    own = not env_file
+    if own:
+        log("bringing the test desktop up")
+        env_file = subprocess.run([os.path.join(HERE, "desktop.sh"), "up"], check=True,
+                                  stdout=subprocess.PIPE, text=True,
+                                  timeout=180).stdout.strip().splitlines()[-1]
+    desktop = Desktop.from_env_file(env_file)
+    try:
+        yield desktop
+    finally:
+        desktop.close()
+        if own:
+            subprocess.run([os.path.join(HERE, "desktop.sh"), "down", env_file], check=False,
+                           timeout=60)
 
 
 class Desktop:
