@@ -51,10 +51,6 @@ const Bookmark* PinnedBookmarkManager::itemRecord(const std::string& id) const {
   return position ? &bookmarks_.bookmarks()[*position] : nullptr;
 }
 
-std::int64_t PinnedBookmarkManager::tagFor(std::string_view id) {
-  return static_cast<std::int64_t>(std::hash<std::string_view>{}(id));
-}
-
 // ---- keeping the items in step ----
 
 void PinnedBookmarkManager::syncStatusItems() {
@@ -155,9 +151,6 @@ void PinnedBookmarkManager::removeStatusItem(const std::string& id) {
   std::shared_ptr<platform::StatusItem> item = std::move(found->second);
   statusItems_.erase(found);
   iconRequests_.erase(id);
-  if (item->hasButton()) {
-    bookmarkIdMap_.erase(item->tag());
-  }
   statusBar_.removeStatusItem(*item);
   // "Remove from Menubar" chosen in this very item's menu ends up here while the desktop is
   // still delivering that choice: the item is let go of on a later pass.
@@ -180,9 +173,10 @@ void PinnedBookmarkManager::createStatusItem(const Bookmark& bookmark) {
   // The item holds its handlers, so they hold it (and the manager) only weakly.
   const std::weak_ptr<platform::StatusItem> weakItem = item;
   item->setClickHandler(weakly(
-      weak_from_this(), [weakItem](PinnedBookmarkManager& self, platform::MouseButton button) {
+      weak_from_this(),
+      [weakItem, id = bookmark.id](PinnedBookmarkManager& self, platform::MouseButton button) {
         if (std::shared_ptr<platform::StatusItem> sender = weakItem.lock()) {
-          self.statusItemClicked(*sender, button);
+          self.statusItemClicked(id, *sender, button);
         }
       }));
   // Most trays show an item's menu by themselves on a secondary click, without telling the
@@ -200,19 +194,12 @@ void PinnedBookmarkManager::createStatusItem(const Bookmark& bookmark) {
         }
         return self->contextMenu(*stored);
       });
-
-  const std::int64_t tag = tagFor(bookmark.id);
-  item->setTag(tag);
-  bookmarkIdMap_[tag] = bookmark.id;
 }
 
 void PinnedBookmarkManager::updateStatusItem(platform::StatusItem& item, const Bookmark& bookmark) {
   if (!item.hasButton()) {
     return;
   }
-  const std::int64_t tag = tagFor(bookmark.id);
-  item.setTag(tag);
-  bookmarkIdMap_[tag] = bookmark.id;
   showUnreadCount(item, bookmark);
   // A picture already shown stays until a finished download replaces it.
   item.setTitle("");
@@ -241,17 +228,13 @@ void PinnedBookmarkManager::showUnreadCount(platform::StatusItem& item, const Bo
 
 // ---- clicks ----
 
-void PinnedBookmarkManager::statusItemClicked(platform::StatusItem& sender,
+void PinnedBookmarkManager::statusItemClicked(const std::string& id, platform::StatusItem& sender,
                                               platform::MouseButton button) {
   // Only the primary and the secondary button act on an item.
   if (button == platform::MouseButton::Middle) {
     return;
   }
-  auto id = bookmarkIdMap_.find(sender.tag());
-  if (id == bookmarkIdMap_.end()) {
-    return;
-  }
-  const Bookmark* stored = itemRecord(id->second);
+  const Bookmark* stored = itemRecord(id);
   if (!stored) {
     return;
   }

@@ -64,8 +64,9 @@ class PinnedBookmarkManager : public std::enable_shared_from_this<PinnedBookmark
   // Shows what the bookmark's page says is unread (asked of the delegate) as the item's badge and
   // tool tip, or the bookmark's title as its tool tip when nothing is.
   void showUnreadCount(platform::StatusItem& item, const Bookmark& bookmark);
-  // A click on an item, found again by its tag.
-  void statusItemClicked(platform::StatusItem& sender, platform::MouseButton button);
+  // A click on the item of the bookmark with `id`.
+  void statusItemClicked(const std::string& id, platform::StatusItem& sender,
+                         platform::MouseButton button);
   // Pops the bookmark's context menu up at `sender`.
   void showContextMenu(const Bookmark& bookmark, platform::StatusItem& sender);
   // The context menu for `bookmark`, its check marks as the bookmark has them. Its entries
@@ -95,15 +96,11 @@ class PinnedBookmarkManager : public std::enable_shared_from_this<PinnedBookmark
   void loadFavicon(const std::string& id, const std::string& title, const std::string& faviconURL,
                    double size);
 
-  // The tag an item of the bookmark with `id` carries; the same for the same id all run long.
-  static std::int64_t tagFor(std::string_view id);
-
   std::weak_ptr<PinnedBookmarkManagerDelegate> delegate() const { return delegate_; }
   const std::map<std::string, std::shared_ptr<platform::StatusItem>, std::less<>>& statusItems()
       const {
     return statusItems_;
   }
-  const std::map<std::int64_t, std::string>& bookmarkIdMap() const { return bookmarkIdMap_; }
 
  private:
   PinnedBookmarkManager(platform::Platform& platform, BookmarkStore& bookmarks,
@@ -138,7 +135,6 @@ class PinnedBookmarkManager : public std::enable_shared_from_this<PinnedBookmark
 
   std::weak_ptr<PinnedBookmarkManagerDelegate> delegate_;
   std::map<std::string, std::shared_ptr<platform::StatusItem>, std::less<>> statusItems_;
-  std::map<std::int64_t, std::string> bookmarkIdMap_;
   // The bookmarks whose Change Custom Icon dialog is up: one dialog per bookmark.
   std::set<std::string, std::less<>> iconDialogsOpen_;
   // The newest icon download of each item; a download that finishes with another number is

@@ -42,8 +42,6 @@ class StatusItem {
   // that shows only a picture). Empty: the item goes by its title, or else its tool tip.
   virtual void setAccessibleName(std::string name) = 0;
   virtual std::string accessibleName() const = 0;
-  virtual void setTag(std::int64_t tag) = 0;
-  virtual std::int64_t tag() const = 0;
 
   // A click on the item when it has no attached menu.
   virtual void setClickHandler(std::function<void(MouseButton button)> handler) = 0;

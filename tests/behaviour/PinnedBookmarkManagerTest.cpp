@@ -163,7 +163,6 @@ TEST_F(PinnedBookmarkManagerTest, NoFlaggedBookmarkMeansNoItem) {
   start({bookmark("A", "Plain", "https://a.example/")});
   EXPECT_TRUE(fake.statusBar().allItems().empty());
   EXPECT_TRUE(manager_->statusItems().empty());
-  EXPECT_TRUE(manager_->bookmarkIdMap().empty());
 }
 
 TEST_F(PinnedBookmarkManagerTest, EachFlaggedBookmarkGetsAnItemInListOrder) {
@@ -179,8 +178,6 @@ TEST_F(PinnedBookmarkManagerTest, EachFlaggedBookmarkGetsAnItemInListOrder) {
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(manager_->statusItems().at(id).get(), item);
     EXPECT_EQ(item->toolTip(), title);
-    EXPECT_EQ(item->tag(), PinnedBookmarkManager::tagFor(id));
-    EXPECT_EQ(manager_->bookmarkIdMap().at(item->tag()), id);
     EXPECT_TRUE(item->hasClickHandler());
     EXPECT_TRUE(item->hasContextMenuProvider());
     // Never an attached menu: it would take the left clicks.
@@ -188,7 +185,12 @@ TEST_F(PinnedBookmarkManagerTest, EachFlaggedBookmarkGetsAnItemInListOrder) {
     // Nothing shows while the favicon is on its way.
     EXPECT_EQ(shown(*item), "nothing");
   }
-  EXPECT_EQ(manager_->bookmarkIdMap().size(), 2u);
+  EXPECT_EQ(manager_->statusItems().size(), 2u);
+  // A click on an item opens its own bookmark.
+  events.clear();
+  itemFor("C")->click(MouseButton::Left);
+  itemFor("A")->click(MouseButton::Left);
+  EXPECT_THAT(events, ElementsAre("open C", "open A"));
 }
 
 TEST_F(PinnedBookmarkManagerTest, ClearingOneFlagRemovesOnlyThatItemAndItsTag) {
@@ -205,8 +207,7 @@ TEST_F(PinnedBookmarkManagerTest, ClearingOneFlagRemovesOnlyThatItemAndItsTag) {
   EXPECT_EQ(itemFor("C"), c);
   EXPECT_EQ(fake.statusBar().allItems().size(), 3u);  // none made anew
   EXPECT_FALSE(manager_->statusItems().contains("B"));
-  EXPECT_FALSE(manager_->bookmarkIdMap().contains(PinnedBookmarkManager::tagFor("B")));
-  EXPECT_EQ(manager_->bookmarkIdMap().size(), 2u);
+  EXPECT_EQ(manager_->statusItems().size(), 2u);
 
   // Deleting a bookmark takes its item away too.
   EXPECT_TRUE(store().deleteBookmark("C").ok());
@@ -224,7 +225,9 @@ TEST_F(PinnedBookmarkManagerTest, EveryChangeOfTheBookmarkUpdatesTheSameItem) {
   changeAndPost("A", [](Bookmark& b) { b.title = "Renamed"; });
   EXPECT_EQ(itemFor("A"), item);
   EXPECT_EQ(item->toolTip(), "Renamed");
-  EXPECT_EQ(item->tag(), PinnedBookmarkManager::tagFor("A"));
+  events.clear();
+  item->click(MouseButton::Left);
+  EXPECT_THAT(events, ElementsAre("open A"));
   EXPECT_EQ(shown(*item), "text \"\xF0\x9F\x9A\x80\" 15 regular");
   // The menu the desktop keeps follows every change of the bookmark, also one the picture does
   // not show, which fetches nothing.
@@ -243,7 +246,7 @@ TEST_F(PinnedBookmarkManagerTest, TwoRecordsWithOneIdShareOneItemConfiguredFromT
   fake::FakeStatusItem* item = itemFor("X");
   EXPECT_EQ(item->toolTip(), "Second");
   EXPECT_EQ(item->title(), "2");
-  EXPECT_EQ(manager_->bookmarkIdMap().size(), 1u);
+  EXPECT_EQ(manager_->statusItems().size(), 1u);
   // Nothing was fetched for either: both have an emoji.
   EXPECT_TRUE(fake.http().requests().empty());
 
@@ -290,7 +293,6 @@ TEST_F(PinnedBookmarkManagerTest, AnItemWithoutButtonStaysUnconfiguredUntilItGoe
   EXPECT_TRUE(manager_->statusItems().contains("A"));
   EXPECT_EQ(item->toolTip(), "");
   EXPECT_FALSE(item->hasClickHandler());
-  EXPECT_TRUE(manager_->bookmarkIdMap().empty());
   EXPECT_TRUE(fake.http().requests().empty());
 
   changeAndPost("A", [](Bookmark& b) { b.title = "Renamed"; });

@@ -31,8 +31,6 @@ class FakeStatusItem : public platform::StatusItem {
   std::string toolTip() const override { return toolTip_; }
   void setAccessibleName(std::string name) override { accessibleName_ = std::move(name); }
   std::string accessibleName() const override { return accessibleName_; }
-  void setTag(std::int64_t tag) override { tag_ = tag; }
-  std::int64_t tag() const override { return tag_; }
   void setClickHandler(std::function<void(platform::MouseButton)> handler) override {
     clickHandler_ = std::move(handler);
   }
@@ -82,7 +80,6 @@ class FakeStatusItem : public platform::StatusItem {
   std::optional<platform::Badge> badge_;
   std::string toolTip_;
   std::string accessibleName_;
-  std::int64_t tag_ = 0;
   std::function<void(platform::MouseButton)> clickHandler_;
   std::optional<platform::Menu> menu_;
   int setMenuCount_ = 0;

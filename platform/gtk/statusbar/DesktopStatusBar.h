@@ -39,8 +39,6 @@ class DesktopStatusItem : public platform::StatusItem {
   std::string toolTip() const override { return toolTip_; }
   void setAccessibleName(std::string name) override;
   std::string accessibleName() const override { return accessibleName_; }
-  void setTag(std::int64_t tag) override { tag_ = tag; }
-  std::int64_t tag() const override { return tag_; }
   void setClickHandler(std::function<void(platform::MouseButton)> handler) override;
   void setMenu(std::optional<platform::Menu> menu) override;
   void setContextMenuProvider(std::function<std::optional<platform::Menu>()> provider) override;
@@ -76,7 +74,6 @@ class DesktopStatusItem : public platform::StatusItem {
   std::optional<platform::Badge> badge_;
   std::string toolTip_;
   std::string accessibleName_;
-  std::int64_t tag_ = 0;
   std::function<void(platform::MouseButton)> onClick_;
   std::optional<platform::Menu> attachedMenu_;
   std::function<std::optional<platform::Menu>()> contextMenuProvider_;
