@@ -142,8 +142,9 @@ GObjectPtr<GdkPixbuf> onCanvas(GdkPixbuf* picture) {
 }  // namespace
 
 DesktopStatusItem::DesktopStatusItem(std::string stableId, std::string iconThemePath,
-                                     std::shared_ptr<const TemplateIconFolder> templateIcons)
-    : tray_(std::make_unique<TrayIcon>(std::move(stableId))),
+                                     std::shared_ptr<const TemplateIconFolder> templateIcons,
+                                     std::shared_ptr<WatcherRegistrations> registrations)
+    : tray_(std::make_unique<TrayIcon>(std::move(stableId), std::move(registrations))),
       iconThemePath_(std::move(iconThemePath)),
       templateIcons_(std::move(templateIcons)) {
   if (!iconThemePath_.empty()) {
@@ -387,7 +388,8 @@ platform::Anchor DesktopStatusItem::anchor() const {
 }
 
 std::shared_ptr<platform::StatusItem> DesktopStatusBar::makeStatusItem(std::string stableId) {
-  return std::make_shared<DesktopStatusItem>(std::move(stableId), iconThemePath_, templateIcons_);
+  return std::make_shared<DesktopStatusItem>(std::move(stableId), iconThemePath_, templateIcons_,
+                                             registrations_);
 }
 
 void DesktopStatusBar::removeStatusItem(platform::StatusItem& item) {

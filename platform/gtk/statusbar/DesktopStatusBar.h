@@ -8,6 +8,7 @@
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/tray/TemplateIconFolder.h"
 #include "platform/gtk/tray/TrayIcon.h"
+#include "platform/gtk/tray/WatcherRegistrations.h"
 
 namespace wrenlight::gtk {
 
@@ -21,7 +22,8 @@ class DesktopStatusItem : public platform::StatusItem {
   // Symbolic icons are looked up in `iconThemePath`; template SVG images are written into
   // `templateIcons` for the panel to find.
   DesktopStatusItem(std::string stableId, std::string iconThemePath,
-                    std::shared_ptr<const TemplateIconFolder> templateIcons);
+                    std::shared_ptr<const TemplateIconFolder> templateIcons,
+                    std::shared_ptr<WatcherRegistrations> registrations);
   ~DesktopStatusItem() override;
   DesktopStatusItem(const DesktopStatusItem&) = delete;
   DesktopStatusItem& operator=(const DesktopStatusItem&) = delete;
@@ -91,6 +93,8 @@ class DesktopStatusBar : public platform::StatusBar {
  private:
   std::string iconThemePath_;
   std::shared_ptr<const TemplateIconFolder> templateIcons_;
+  // Every item of the program registers with the watcher in its turn.
+  std::shared_ptr<WatcherRegistrations> registrations_ = std::make_shared<WatcherRegistrations>();
 };
 
 }  // namespace wrenlight::gtk

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 
 #include "platform/ChoosableParents.h"
 #include "platform/MenuLabels.h"
@@ -47,31 +46,17 @@ constexpr const char* kNoTrayMessage =
 // for all icons alike, and again only after a tray has shown one of them in between.
 bool noTrayLogged = false;
 
-// A host that meets several new items at once may show only some of them: the panel files
-// each new item's Id in its settings as it takes the item in, and a second write while the
-// first is still on its way makes it fall back to the older list, dropping items it had just
-// taken. So items register one at a time: the next one once the host has read the one
-// before (its Id) and had a moment to file it, or, from a host that reads nothing, after a
-// while.
+// An item's registration turn ends once the host has read the item (its Id) and had a moment
+// to file it, or, from a host that reads nothing, after a while (see WatcherRegistrations).
 constexpr guint kSettleAfterReadMs = 250;
 constexpr guint kGiveUpWaitingForReadMs = 1500;
 
-// Items waiting for their turn, in the order they asked; the one whose turn it is.
-std::deque<TrayIcon*>& registrationQueue() {
-  static std::deque<TrayIcon*> queue;
-  return queue;
-}
-TrayIcon* registrationTurn = nullptr;
-// The pass of the main loop that starts the next item's turn once the item holding it is gone.
-SourceId& nextTurnStart() {
-  static SourceId source;
-  return source;
-}
-
 }  // namespace
 
-TrayIcon::TrayIcon(std::string id)
-    : id_(platform::trayItemId(id)), popup_(std::make_unique<PopupMenu>()) {
+TrayIcon::TrayIcon(std::string id, std::shared_ptr<WatcherRegistrations> registrations)
+    : id_(platform::trayItemId(id)),
+      registrations_(std::move(registrations)),
+      popup_(std::make_unique<PopupMenu>()) {
   connection_ = SessionBus::openPrivate();
   if (!connection_) {
     showXEmbed();
@@ -121,20 +106,8 @@ TrayIcon::~TrayIcon() {
   if (watcherWatch_ != 0) {
     g_bus_unwatch_name(watcherWatch_);
   }
-  auto& queue = registrationQueue();
-  queue.erase(std::remove(queue.begin(), queue.end(), this), queue.end());
   turnTimer_.reset();
-  if (registrationTurn == this) {
-    registrationTurn = nullptr;
-    // The next item's turn starts from the main loop, not inside whatever ends this one.
-    nextTurnStart().startIdle(
-        [](gpointer) {
-          nextTurnStart().forget();
-          registerNext();
-          return G_SOURCE_REMOVE;
-        },
-        nullptr);
-  }
+  registrations_->leave(*this);
   item_.reset();
   exporter_.reset();
   xembed_.reset();
@@ -162,28 +135,16 @@ void TrayIcon::registerItem() {
     showXEmbed();
     return;
   }
-  auto& queue = registrationQueue();
-  if (registrationTurn != this && std::find(queue.begin(), queue.end(), this) == queue.end()) {
-    queue.push_back(this);
-  }
-  if (registrationTurn == this) {
+  if (registrations_->holdsTurn(*this)) {
     // A new watcher while this item's turn is on: ask the new one at once.
     sendRegistration();
     return;
   }
-  registerNext();
+  registrations_->ask(*this);
 }
 
-void TrayIcon::registerNext() {
-  auto& queue = registrationQueue();
-  if (registrationTurn || queue.empty()) {
-    return;
-  }
-  TrayIcon* next = queue.front();
-  queue.pop_front();
-  registrationTurn = next;
-  next->hasRegistrationTurn_ = true;
-  next->sendRegistration();
+void TrayIcon::takeRegistrationTurn() {
+  sendRegistration();
 }
 
 void TrayIcon::sendRegistration() {
@@ -193,7 +154,7 @@ void TrayIcon::sendRegistration() {
     if (registered) {
       hideXEmbed();
       setBackend(Backend::StatusNotifier);
-      if (hasRegistrationTurn_ && !turnTimer_) {
+      if (registrations_->holdsTurn(*this) && !turnTimer_) {
         turnTimer_.startTimeout(readByHost_ ? kSettleAfterReadMs : kGiveUpWaitingForReadMs,
                                 onTurnOver, this);
       }
@@ -206,7 +167,7 @@ void TrayIcon::sendRegistration() {
 }
 
 void TrayIcon::hostReadItem() {
-  if (!hasRegistrationTurn_ || readByHost_) {
+  if (!registrations_->holdsTurn(*this) || readByHost_) {
     return;
   }
   readByHost_ = true;
@@ -226,14 +187,10 @@ gboolean TrayIcon::onTurnOver(gpointer self) {
 
 void TrayIcon::finishRegistrationTurn() {
   turnTimer_.reset();
-  if (!hasRegistrationTurn_) {
+  if (!registrations_->holdsTurn(*this)) {
     return;
   }
-  hasRegistrationTurn_ = false;
-  if (registrationTurn == this) {
-    registrationTurn = nullptr;
-  }
-  registerNext();
+  registrations_->finishTurn(*this);
 }
 
 void TrayIcon::showXEmbed() {

@@ -11,6 +11,7 @@
 #include "platform/Geometry.h"
 #include "platform/Menu.h"
 #include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/tray/WatcherRegistrations.h"
 
 namespace wrenlight::gtk {
 
@@ -24,12 +25,13 @@ class XEmbedIcon;
 // while there is none; it follows the watcher as it comes and goes (a panel restarting).
 // Each item is on a session-bus connection of its own, which closes when the item goes:
 // that is the only way watchers learn that one item of a process is gone.
-class TrayIcon {
+class TrayIcon : private WatcherRegistrations::Member {
  public:
   enum class Backend { None, StatusNotifier, XEmbed };
 
   // `id` is the item's stable id; the StatusNotifierItem Id is made of it (see trayItemId).
-  explicit TrayIcon(std::string id);
+  // The item registers with the watcher in its turn among the `registrations` of its process.
+  TrayIcon(std::string id, std::shared_ptr<WatcherRegistrations> registrations);
   // Removes the item from every tray; no handler runs after this.
   ~TrayIcon();
   TrayIcon(const TrayIcon&) = delete;
@@ -89,11 +91,11 @@ class TrayIcon {
 
   void registerItem();
   // Items ask the watcher one at a time, each once the host has taken in the one before (see
-  // registerNext in TrayIcon.cpp).
+  // WatcherRegistrations).
+  void takeRegistrationTurn() override;
   void sendRegistration();
   void hostReadItem();
   void finishRegistrationTurn();
-  static void registerNext();
   static gboolean onTurnOver(gpointer self);
   void showXEmbed();
   void hideXEmbed();
@@ -110,6 +112,7 @@ class TrayIcon {
   platform::Point xembedPoint() const;
 
   std::string id_;
+  std::shared_ptr<WatcherRegistrations> registrations_;
   std::string title_;
   std::string toolTip_;
   std::string iconName_;
@@ -132,7 +135,6 @@ class TrayIcon {
   guint watcherWatch_ = 0;
   // While this item has the registration turn: whether the host has read it, and the timer
   // that ends the turn.
-  bool hasRegistrationTurn_ = false;
   bool readByHost_ = false;
   SourceId turnTimer_;
   Backend backend_ = Backend::None;

@@ -39,6 +39,7 @@ namespace {
 using wrenlight::e2e::say;
 using wrenlight::gtk::GObjectPtr;
 using wrenlight::gtk::TrayIcon;
+using wrenlight::gtk::WatcherRegistrations;
 using wrenlight::platform::Menu;
 using wrenlight::platform::MenuItem;
 using wrenlight::platform::Point;
@@ -161,7 +162,8 @@ class Demo {
     if (items_.count(id)) {
       return "item exists: " + id;
     }
-    auto tray = std::make_unique<TrayIcon>(id == "main" ? "wrenlight" : "wrenlight-" + id);
+    auto tray =
+        std::make_unique<TrayIcon>(id == "main" ? "wrenlight" : "wrenlight-" + id, registrations_);
     std::string menu = "demo";
     bool contextHandler = false;
     bool activateHandler = true;
@@ -276,6 +278,7 @@ class Demo {
     return text;
   }
 
+  std::shared_ptr<WatcherRegistrations> registrations_ = std::make_shared<WatcherRegistrations>();
   std::map<std::string, std::unique_ptr<TrayIcon>> items_;
 };
 
