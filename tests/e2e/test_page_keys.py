@@ -68,7 +68,9 @@ def test_escape_the_page_uses_keeps_its_place_open_and_an_unused_one_closes_only
     if where == "popover":
         desktop.key("Escape")
         app.wait_closed()
-        report = page_report(desktop)
+        # The page reports the key it met over the network, which may come after the close.
+        report = wait_page(desktop, "the page to report the second Escape",
+                           lambda r: int(r.get("escapes", 0)) >= 2)
     else:
         report = press(desktop, "Escape")
         assert [w.geometry for w in app.windows()] == [shown]
