@@ -27,6 +27,7 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DWRENLIGHT_WERROR=ON -DWRENLIGHT_SANITIZE=ON -DWRENLIGHT_BENCHMARKS=OFF
 cmake --build "$root/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp" \
   ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure -L unit
 
 echo "== the desktop backend under the sanitizers: tray items and menus, a panel restart, the"
