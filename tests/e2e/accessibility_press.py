@@ -15,6 +15,7 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+from accessibility_tree import windows_of  # noqa: E402
 
 warnings.simplefilter("ignore", DeprecationWarning)
 
@@ -35,19 +36,13 @@ def buttons(node, name):
 
 def main():
     pid, name = int(sys.argv[1]), sys.argv[2]
-    desktop = Atspi.get_desktop(0)
-    for index in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(index)
-        if app is None or app.get_process_id() != pid:
+    for window in windows_of(pid):
+        if window.get_role_name() != "alert":
             continue
-        for w in range(app.get_child_count()):
-            window = app.get_child_at_index(w)
-            if window is None or window.get_role_name() != "alert":
-                continue
-            for button in buttons(window, name):
-                action = button.get_action_iface()
-                if action is not None and action.get_n_actions() > 0 and action.do_action(0):
-                    return 0
+        for button in buttons(window, name):
+            action = button.get_action_iface()
+            if action is not None and action.get_n_actions() > 0 and action.do_action(0):
+                return 0
     return 1
 
 

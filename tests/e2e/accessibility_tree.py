@@ -76,24 +76,29 @@ def describe(node, window, depth, out):
             describe(child, window, depth + 1, out)
 
 
-def main():
-    pid = int(sys.argv[1])
-    wanted = set(sys.argv[2:])
+def windows_of(pid):
+    """The accessible windows of the program with process id `pid`."""
     desktop = Atspi.get_desktop(0)
-    out = []
     for index in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(index)
         if app is None or app.get_process_id() != pid:
             continue
         for w in range(app.get_child_count()):
             window = app.get_child_at_index(w)
-            if window is None:
-                continue
-            name = window.get_name() or ""
-            # Reading a file chooser's cells trips GTK's own accessibility code (it logs
-            # criticals), so only what a test asks for is read.
-            if not wanted or name in wanted or window.get_role_name() == "alert":
-                describe(window, name, 0, out)
+            if window is not None:
+                yield window
+
+
+def main():
+    pid = int(sys.argv[1])
+    wanted = set(sys.argv[2:])
+    out = []
+    for window in windows_of(pid):
+        name = window.get_name() or ""
+        # Reading a file chooser's cells trips GTK's own accessibility code (it logs
+        # criticals), so only what a test asks for is read.
+        if not wanted or name in wanted or window.get_role_name() == "alert":
+            describe(window, name, 0, out)
     json.dump(out, sys.stdout)
 
 

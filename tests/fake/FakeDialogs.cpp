@@ -49,28 +49,22 @@ void FakeDialogs::cancelRunningModals() {
 
 void FakeDialogs::beginSheet(const platform::Alert& alert, platform::Window& parent,
                              std::function<void(int response)> completion) {
-  const size_t index = alerts_.size();
-  alerts_.push_back({alert, Kind::Sheet, &parent, std::nullopt});
-  if (takeHold()) {
-    heldSheets_.push_back({index, std::move(completion)});
-    return;
-  }
-  const int response = answerAlert(alert);
-  alerts_[index].response = response;
-  if (completion) {
-    completion(response);
-  }
+  show({alert, Kind::Sheet, &parent, std::nullopt}, std::move(completion));
 }
 
 void FakeDialogs::beginSheetOverView(const platform::Alert& alert, platform::View& view,
                                      std::function<void(int response)> completion) {
+  show({alert, Kind::SheetOverView, nullptr, std::nullopt, &view}, std::move(completion));
+}
+
+void FakeDialogs::show(ShownAlert shown, std::function<void(int response)> completion) {
   const size_t index = alerts_.size();
-  alerts_.push_back({alert, Kind::SheetOverView, nullptr, std::nullopt, &view});
+  alerts_.push_back(std::move(shown));
   if (takeHold()) {
     heldSheets_.push_back({index, std::move(completion)});
     return;
   }
-  const int response = answerAlert(alert);
+  const int response = answerAlert(alerts_[index].alert);
   alerts_[index].response = response;
   if (completion) {
     completion(response);

@@ -98,6 +98,8 @@ class FakeDialogs : public platform::Dialogs {
 
   // Takes a hold, when one is next.
   bool takeHold();
+  // Keeps `shown`, and answers it now or, while held, when released.
+  void show(ShownAlert shown, std::function<void(int response)> completion);
   int answerAlert(const platform::Alert& alert);
   std::optional<std::string> answerPanel(Kind kind, const platform::FilePanel& panel);
   void runPanel(Kind kind, const platform::FilePanel& panel,
