@@ -26,8 +26,8 @@ void AppDelegate::launch() {
   statusBarController_ = StatusBarController::create(platform_, *bookmarks_, notifications_);
   // The bookmarks' own items appear now; their clicks reach the status bar controller from the
   // same pass of the loop on, so none can arrive before the delegate is there.
-  pinnedBookmarkManager_ = PinnedBookmarkManager::create(platform_, *bookmarks_, notifications_);
-  pinnedBookmarkManager_->setDelegate(statusBarController_);
+  bookmarkTrayItems_ = BookmarkTrayItems::create(platform_, *bookmarks_, notifications_);
+  bookmarkTrayItems_->setDelegate(statusBarController_);
   // Pages ask for permissions only once they are shown, and web processes start with the
   // first page: both find the answers given before in place.
   sitePermissions_ = std::make_unique<SitePermissionStore>(
@@ -40,7 +40,7 @@ void AppDelegate::launch() {
       });
   statusBarController_->setSitePermissions(
       std::move(permissions), [this](std::string_view id) -> platform::StatusItem* {
-        const auto& items = pinnedBookmarkManager_->statusItems();
+        const auto& items = bookmarkTrayItems_->statusItems();
         const auto own = items.find(id);
         return own != items.end() ? own->second.get() : nullptr;
       });
@@ -54,7 +54,7 @@ void AppDelegate::launch() {
 
 void AppDelegate::performCommandLineActions(const std::vector<CommandLineAction>& actions) {
   // The bookmarks' own items are the last of the launch steps.
-  if (!pinnedBookmarkManager_) {
+  if (!bookmarkTrayItems_) {
     waitingActions_.insert(waitingActions_.end(), actions.begin(), actions.end());
     return;
   }
@@ -76,7 +76,7 @@ void AppDelegate::perform(const CommandLineAction& action) {
       return;
     case CommandLineAction::Kind::OpenBookmark: {
       // The popover hangs from the bookmark's own tray item, as after a click on it.
-      const auto& items = pinnedBookmarkManager_->statusItems();
+      const auto& items = bookmarkTrayItems_->statusItems();
       const auto own = items.find(action.bookmarkId);
       statusBarController_->openBookmarkWithId(action.bookmarkId,
                                                own != items.end() ? own->second.get() : nullptr);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "menubar_items/PinnedBookmarkManager.h"
 #include "model/BookmarkFactory.h"
 #include "model/BookmarkStore.h"
 #include "model/FileSystem.h"
@@ -14,7 +13,8 @@
 #include "persistence/BookmarksFileKeeper.h"
 #include "persistence/SettingsFileKeeper.h"
 #include "platform/Platform.h"
-#include "statusbar/StatusBarController.h"
+#include "tray/StatusBarController.h"
+#include "tray_items/BookmarkTrayItems.h"
 
 namespace wrenlight {
 
@@ -46,9 +46,7 @@ class AppDelegate {
   const std::shared_ptr<BookmarksFileKeeper>& bookmarksFileKeeper() const {
     return bookmarksFileKeeper_;
   }
-  const std::shared_ptr<PinnedBookmarkManager>& pinnedBookmarkManager() const {
-    return pinnedBookmarkManager_;
-  }
+  const std::shared_ptr<BookmarkTrayItems>& bookmarkTrayItems() const { return bookmarkTrayItems_; }
 
  private:
   void launch();
@@ -63,7 +61,7 @@ class AppDelegate {
   std::unique_ptr<BookmarkStore> bookmarks_;
   std::unique_ptr<SitePermissionStore> sitePermissions_;
   std::shared_ptr<StatusBarController> statusBarController_;
-  std::shared_ptr<PinnedBookmarkManager> pinnedBookmarkManager_;
+  std::shared_ptr<BookmarkTrayItems> bookmarkTrayItems_;
   std::shared_ptr<BookmarksFileKeeper> bookmarksFileKeeper_;
   std::shared_ptr<SettingsFileKeeper> settingsFileKeeper_;
   std::vector<CommandLineAction> waitingActions_;

@@ -21,16 +21,16 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/DocumentGenerator.h"
-#include "menubar_items/PinnedBookmarkManager.h"
 #include "model/BookmarkCodec.h"
 #include "model/BookmarkFactory.h"
 #include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/services/DesktopImages.h"
-#include "platform/gtk/statusbar/DesktopStatusBar.h"
+#include "platform/gtk/tray/DesktopStatusBar.h"
 #include "platform/gtk/web/DesktopHttpClient.h"
 #include "tests/fake/FakePlatform.h"
+#include "tray_items/BookmarkTrayItems.h"
 
 namespace wrenlight::bench {
 namespace {
@@ -147,10 +147,10 @@ class Scene {
   Scene(MixedPlatform& platform, const std::string& iconBase) {
     writeFile(folder_.path() / BookmarkStore::kFileName, makeDocument(flaggedBookmarks(iconBase)));
     store_.emplace(folder_.path(), fileSystem_, log_, factory_, notifications_);
-    manager_ = PinnedBookmarkManager::create(platform, *store_, notifications_);
+    manager_ = BookmarkTrayItems::create(platform, *store_, notifications_);
   }
 
-  PinnedBookmarkManager& manager() { return *manager_; }
+  BookmarkTrayItems& manager() { return *manager_; }
 
  private:
   TemporaryFolder folder_;
@@ -159,7 +159,7 @@ class Scene {
   SystemBookmarkFactory factory_;
   NotificationCenter notifications_;
   std::optional<BookmarkStore> store_;
-  std::shared_ptr<PinnedBookmarkManager> manager_;
+  std::shared_ptr<BookmarkTrayItems> manager_;
 };
 
 // Answers every download the fake holds with the icon, as a server would.

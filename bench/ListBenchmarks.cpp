@@ -14,13 +14,13 @@
 #include "bench/BenchSupport.h"
 #include "bench/DocumentGenerator.h"
 #include "bookmark_list/BookmarkListViewController.h"
-#include "menubar_items/PinnedBookmarkManager.h"
 #include "model/BookmarkCodec.h"
 #include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "model/Notifications.h"
-#include "statusbar/StatusBarController.h"
 #include "tests/fake/FakePlatform.h"
+#include "tray/StatusBarController.h"
+#include "tray_items/BookmarkTrayItems.h"
 
 namespace wrenlight::bench {
 namespace {
@@ -49,7 +49,7 @@ class Scene {
     list_ = BookmarkListViewController::create(fake_, *store_, notifications_);
     list_->setDelegate(controller_);
     list_->view();
-    trayItems_ = PinnedBookmarkManager::create(fake_, *store_, notifications_);
+    trayItems_ = BookmarkTrayItems::create(fake_, *store_, notifications_);
   }
 
   // What the GTK table asks for after a reload: the cells of the rows in view.
@@ -83,7 +83,7 @@ class Scene {
   std::optional<BookmarkStore> store_;
   std::shared_ptr<StatusBarController> controller_;
   std::shared_ptr<BookmarkListViewController> list_;
-  std::shared_ptr<PinnedBookmarkManager> trayItems_;
+  std::shared_ptr<BookmarkTrayItems> trayItems_;
 };
 
 std::size_t sizeArgument(const benchmark::State& state) {

@@ -14,7 +14,7 @@
 set(WRENLIGHT_TOOLKIT_INCLUDE_PATTERN
     "#[ \t]*include[ \t]*[<\"](gtk|gdk|gdk-pixbuf|glib|gio|gobject|glib-2.0|webkit|webkit2|webkitgtk-4.1|libsoup|libdbusmenu-glib|cairo|pango)[-/.0-9a-z]*[/.]|#[ \t]*include[ \t]*[<\"](glib|gio|gtk|webkit2)\\.h|#[ \t]*include[ \t]*[<\"]platform/gtk/"
 )
-set(WRENLIGHT_CONTROLLER_FOLDERS browser statusbar menubar_items bookmark_list settings editor
+set(WRENLIGHT_CONTROLLER_FOLDERS browser tray tray_items bookmark_list settings editor
     persistence)
 set(WRENLIGHT_ABOVE_MODEL platform ${WRENLIGHT_CONTROLLER_FOLDERS} app tests)
 
@@ -22,8 +22,8 @@ set(WRENLIGHT_ABOVE_MODEL platform ${WRENLIGHT_CONTROLLER_FOLDERS} app tests)
 # platform interfaces are open to all of them. The hub opens the features, a feature may open
 # the dialogs it shows, and nothing includes the hub, so no two folders include each other: an
 # include that would close a loop fails the build.
-set(WRENLIGHT_CONTROLLER_USES_statusbar browser menubar_items bookmark_list settings)
-set(WRENLIGHT_CONTROLLER_USES_menubar_items editor)
+set(WRENLIGHT_CONTROLLER_USES_tray browser tray_items bookmark_list settings)
+set(WRENLIGHT_CONTROLLER_USES_tray_items editor)
 set(WRENLIGHT_CONTROLLER_USES_bookmark_list editor)
 set(WRENLIGHT_CONTROLLER_USES_browser "")
 set(WRENLIGHT_CONTROLLER_USES_settings "")

@@ -21,9 +21,6 @@ class StatusItem {
  public:
   virtual ~StatusItem() = default;
 
-  // Whether the item can show anything at all; an item without one ignores everything.
-  virtual bool hasButton() const = 0;
-
   virtual void setImage(std::shared_ptr<Image> image) = 0;
   virtual std::shared_ptr<Image> image() const = 0;
   // Text shown in place of an image (an emoji, a letter), in `font`.

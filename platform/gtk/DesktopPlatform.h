@@ -12,7 +12,7 @@
 #include "platform/gtk/services/DesktopLogSink.h"
 #include "platform/gtk/services/DesktopNotifier.h"
 #include "platform/gtk/services/DesktopWorkspace.h"
-#include "platform/gtk/statusbar/DesktopStatusBar.h"
+#include "platform/gtk/tray/DesktopStatusBar.h"
 #include "platform/gtk/web/DesktopHttpClient.h"
 #include "platform/gtk/web/LazyWebEngine.h"
 #include "platform/gtk/widgets/DesktopWidgets.h"

@@ -24,7 +24,7 @@ TEST_F(AppDelegateTest, LaunchStepsRunOnTheNextPassInTheirOrder) {
   // Nothing happened inside the event.
   EXPECT_TRUE(fake.statusBar().items().empty());
   EXPECT_FALSE(delegate.bookmarkStore());
-  EXPECT_FALSE(delegate.pinnedBookmarkManager());
+  EXPECT_FALSE(delegate.bookmarkTrayItems());
   EXPECT_FALSE(fake.application().mainMenu());
 
   fake.application().runPendingTasks();
@@ -60,8 +60,8 @@ TEST_F(AppDelegateTest, TheBookmarkItemsComeRightAfterTheStatusBarControllerAndR
   }
   EXPECT_EQ(expected.size(), 4u);
   EXPECT_EQ(made, expected);
-  ASSERT_TRUE(delegate.pinnedBookmarkManager());
-  EXPECT_EQ(delegate.pinnedBookmarkManager()->delegate().lock(), delegate.statusBarController());
+  ASSERT_TRUE(delegate.bookmarkTrayItems());
+  EXPECT_EQ(delegate.bookmarkTrayItems()->delegate().lock(), delegate.statusBarController());
 
   // A left click opens the bookmark in the popover, hanging below the clicked item.
   fake::FakeStatusItem& item = *fake.statusBar().allItems().at(2);

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <tuple>
 
-#include "statusbar/BookmarkListWindowController.h"
+#include "bookmark_list/BookmarkListWindowController.h"
 #include "tests/behaviour/BookmarkListFixture.h"
 #include "tests/behaviour/LongTitles.h"
 

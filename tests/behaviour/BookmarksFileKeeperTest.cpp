@@ -7,9 +7,9 @@
 
 #include "model/BookmarkCodec.h"
 #include "persistence/BookmarksFileKeeper.h"
-#include "statusbar/StatusBarController.h"
 #include "tests/behaviour/ControllerTest.h"
 #include "tests/fake/MenuSearch.h"
+#include "tray/StatusBarController.h"
 
 namespace wrenlight {
 namespace {

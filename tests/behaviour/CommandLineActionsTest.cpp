@@ -8,9 +8,9 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "model/BookmarkCodec.h"
-#include "statusbar/StatusBarController.h"
 #include "tests/behaviour/ControllerTest.h"
 #include "tests/fake/ViewSearch.h"
+#include "tray/StatusBarController.h"
 
 namespace wrenlight {
 namespace {

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 
-#include "statusbar/StatusBarController.h"
 #include "tests/behaviour/ControllerTest.h"
 #include "tests/behaviour/LongTitles.h"
 #include "tests/fake/ViewSearch.h"
+#include "tray/StatusBarController.h"
 
 namespace wrenlight {
 namespace {

@@ -12,12 +12,12 @@
 #include "model/Notifications.h"
 #include "model/SitePermissionStore.h"
 #include "settings/SettingsViewController.h"
+#include "settings/SettingsWindowController.h"
 #include "settings/SitePermissionList.h"
-#include "statusbar/SettingsWindowController.h"
-#include "statusbar/StatusBarController.h"
 #include "tests/behaviour/ControllerTest.h"
 #include "tests/fake/MenuSearch.h"
 #include "tests/fake/ViewSearch.h"
+#include "tray/StatusBarController.h"
 
 namespace wrenlight {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "browser/SitePermissionController.h"
 #include "model/SitePermissionStore.h"
-#include "statusbar/StatusBarController.h"
 #include "tests/behaviour/ControllerTest.h"
 #include "tests/fake/MenuSearch.h"
+#include "tray/StatusBarController.h"
 
 namespace wrenlight {
 namespace {

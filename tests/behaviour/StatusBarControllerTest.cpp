@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <functional>
 
+#include "bookmark_list/BookmarkListWindowController.h"
 #include "model/Notifications.h"
-#include "statusbar/BookmarkListWindowController.h"
-#include "statusbar/StatusBarController.h"
 #include "tests/behaviour/ControllerTest.h"
 #include "tests/fake/MenuSearch.h"
 #include "tests/fake/ViewSearch.h"
+#include "tray/StatusBarController.h"
 
 namespace wrenlight {
 namespace {
@@ -163,18 +163,6 @@ TEST_F(StatusBarControllerTest, IconFallsBackFromTheAssetToTheGlobeToText) {
   EXPECT_EQ(text->statusItem()->image(), nullptr);
   EXPECT_EQ(text->statusItem()->title(), "\xF0\x9F\x8C\x90");
   EXPECT_EQ(text->statusItem()->accessibleName(), "Browser");
-}
-
-TEST_F(StatusBarControllerTest, AnItemWithoutButtonStaysInert) {
-  startStore({});
-  fake.statusBar().nextItemHasButton(false);
-  auto controller = StatusBarController::create(fake, store(), notifications);
-  EXPECT_TRUE(fake.log().contains("DEBUG: StatusBar - Failed to create button!"));
-  EXPECT_FALSE(controller->statusItem()->image());
-  controller->showBrowserWindow();
-  controller->statusBarButtonClicked();
-  EXPECT_FALSE(controller->popover().isShown());
-  EXPECT_FALSE(controller->generalBrowserViewController());
 }
 
 TEST_F(StatusBarControllerTest, OpenBrowserPresentsTheGeneralViewWithTheHomePageOnce) {

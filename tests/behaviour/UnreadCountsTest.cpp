@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "menubar_items/PinnedBookmarkManager.h"
 #include "platform/MenuLabels.h"
-#include "statusbar/StatusBarController.h"
 #include "tests/behaviour/ControllerTest.h"
 #include "tests/behaviour/LongTitles.h"
 #include "tests/fake/MenuSearch.h"
+#include "tray/StatusBarController.h"
+#include "tray_items/BookmarkTrayItems.h"
 
 namespace wrenlight {
 namespace {
@@ -25,7 +25,7 @@ class UnreadCountsTest : public testing::ControllerTest {
   void start(const std::vector<Bookmark>& bookmarks) {
     startStore(bookmarks);
     hub_ = StatusBarController::create(fake, store(), notifications);
-    items_ = PinnedBookmarkManager::create(fake, store(), notifications);
+    items_ = BookmarkTrayItems::create(fake, store(), notifications);
     items_->setDelegate(hub_);
   }
 
@@ -57,7 +57,7 @@ class UnreadCountsTest : public testing::ControllerTest {
   }
 
   std::shared_ptr<StatusBarController> hub_;
-  std::shared_ptr<PinnedBookmarkManager> items_;
+  std::shared_ptr<BookmarkTrayItems> items_;
 };
 
 struct TitleStep {

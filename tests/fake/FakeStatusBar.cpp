@@ -30,7 +30,7 @@ std::string FakeStatusItem::imageDescription() const {
 }
 
 bool FakeStatusItem::click(platform::MouseButton button) {
-  if (!hasButton_ || removed_) {
+  if (removed_) {
     return false;
   }
   if (menu_) {
@@ -62,8 +62,7 @@ std::shared_ptr<platform::StatusItem> FakeStatusBar::makeStatusItem(std::string 
   const double index = static_cast<double>(allItems_.size());
   const platform::Anchor anchor{
       {{kScreenWidth - kItemPitch * (index + 1), 0}, {kItemSize, kItemSize}}};
-  auto item = std::make_shared<FakeStatusItem>(std::move(stableId), nextHasButton_, anchor);
-  nextHasButton_ = true;
+  auto item = std::make_shared<FakeStatusItem>(std::move(stableId), anchor);
   allItems_.push_back(item);
   return item;
 }

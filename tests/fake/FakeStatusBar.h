@@ -11,14 +11,12 @@
 
 namespace wrenlight::fake {
 
-// A tray icon that records what it was given. An item without a button still records every
-// call (so a test can see what the controller tried) but cannot be clicked.
+// A tray icon that records what it was given.
 class FakeStatusItem : public platform::StatusItem {
  public:
-  FakeStatusItem(std::string stableId, bool hasButton, platform::Anchor anchor)
-      : stableId_(std::move(stableId)), hasButton_(hasButton), anchor_(anchor) {}
+  FakeStatusItem(std::string stableId, platform::Anchor anchor)
+      : stableId_(std::move(stableId)), anchor_(anchor) {}
 
-  bool hasButton() const override { return hasButton_; }
   void setImage(std::shared_ptr<platform::Image> image) override;
   std::shared_ptr<platform::Image> image() const override { return image_; }
   void setTitle(std::string title) override { title_ = std::move(title); }
@@ -70,7 +68,6 @@ class FakeStatusItem : public platform::StatusItem {
 
  private:
   std::string stableId_;
-  bool hasButton_;
   platform::Anchor anchor_;
   std::shared_ptr<platform::Image> image_;
   int setImageCount_ = 0;
@@ -98,9 +95,6 @@ class FakeStatusBar : public platform::StatusBar {
   std::shared_ptr<platform::StatusItem> makeStatusItem(std::string stableId) override;
   void removeStatusItem(platform::StatusItem& item) override;
 
-  // Whether the next item made gets a button (afterwards: yes again).
-  void nextItemHasButton(bool hasButton) { nextHasButton_ = hasButton; }
-
   std::vector<std::shared_ptr<FakeStatusItem>> items() const;
   const std::vector<std::shared_ptr<FakeStatusItem>>& allItems() const { return allItems_; }
   // The live item known under `stableId`, or null.
@@ -108,7 +102,6 @@ class FakeStatusBar : public platform::StatusBar {
   int removeCount() const { return removeCount_; }
 
  private:
-  bool nextHasButton_ = true;
   std::vector<std::shared_ptr<FakeStatusItem>> allItems_;
   int removeCount_ = 0;
 };

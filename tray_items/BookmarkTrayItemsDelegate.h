@@ -8,9 +8,9 @@
 namespace wrenlight {
 
 // What the bookmark tray items ask of the status bar controller.
-class PinnedBookmarkManagerDelegate {
+class BookmarkTrayItemsDelegate {
  public:
-  virtual ~PinnedBookmarkManagerDelegate() = default;
+  virtual ~BookmarkTrayItemsDelegate() = default;
   // Shows the bookmark's page; in the popover, it hangs below `item`.
   virtual void openBookmarkFromMenubar(const Bookmark& bookmark, platform::StatusItem& item) = 0;
   virtual void openDetachedWindow(const Bookmark& bookmark) = 0;

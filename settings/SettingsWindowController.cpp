@@ -1,4 +1,4 @@
-#include "statusbar/SettingsWindowController.h"
+#include "settings/SettingsWindowController.h"
 
 namespace wrenlight {
 

@@ -1,4 +1,4 @@
-#include "statusbar/AboutWindowController.h"
+#include "tray/AboutWindowController.h"
 
 #include <initializer_list>
 #include <string>

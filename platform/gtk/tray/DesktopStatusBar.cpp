@@ -1,4 +1,4 @@
-#include "platform/gtk/statusbar/DesktopStatusBar.h"
+#include "platform/gtk/tray/DesktopStatusBar.h"
 
 #include <gtk/gtk.h>
 #include <pango/pangocairo.h>

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "menubar_items/PinnedBookmarkManager.h"
 #include "model/Notifications.h"
 #include "model/Presets.h"
 #include "tests/behaviour/ControllerTest.h"
 #include "tests/behaviour/LongTitles.h"
 #include "tests/fake/MenuSearch.h"
 #include "tests/fake/ViewSearch.h"
+#include "tray_items/BookmarkTrayItems.h"
 #include "wrenlight/FaviconService.h"
 
 namespace wrenlight {
@@ -25,7 +25,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // The status bar controller's side, as a list of what it was asked.
-class RecordingDelegate : public PinnedBookmarkManagerDelegate {
+class RecordingDelegate : public BookmarkTrayItemsDelegate {
  public:
   explicit RecordingDelegate(std::vector<std::string>& events) : events_(events) {}
 
@@ -96,13 +96,13 @@ std::string faviconRequest(const std::string& host) {
   return "https://" + std::string(kFaviconServiceHost) + "/s2/favicons?sz=64&domain=" + host;
 }
 
-class PinnedBookmarkManagerTest : public testing::ControllerTest {
+class BookmarkTrayItemsTest : public testing::ControllerTest {
  protected:
-  PinnedBookmarkManager& start(const std::vector<Bookmark>& bookmarks, bool withDelegate = true) {
+  BookmarkTrayItems& start(const std::vector<Bookmark>& bookmarks, bool withDelegate = true) {
     startStore(bookmarks);
     posted_ =
         notifications.addObserver(kBookmarksDidChange.name, [this] { events.push_back("posted"); });
-    manager_ = PinnedBookmarkManager::create(fake, store(), notifications);
+    manager_ = BookmarkTrayItems::create(fake, store(), notifications);
     if (withDelegate) {
       manager_->setDelegate(delegate_);
     }
@@ -151,7 +151,7 @@ class PinnedBookmarkManagerTest : public testing::ControllerTest {
 
   std::vector<std::string> events;
   std::shared_ptr<RecordingDelegate> delegate_ = std::make_shared<RecordingDelegate>(events);
-  std::shared_ptr<PinnedBookmarkManager> manager_;
+  std::shared_ptr<BookmarkTrayItems> manager_;
 
  private:
   NotificationCenter::Registration posted_;
@@ -159,13 +159,13 @@ class PinnedBookmarkManagerTest : public testing::ControllerTest {
 
 // ---- keeping the items in step ----
 
-TEST_F(PinnedBookmarkManagerTest, NoFlaggedBookmarkMeansNoItem) {
+TEST_F(BookmarkTrayItemsTest, NoFlaggedBookmarkMeansNoItem) {
   start({bookmark("A", "Plain", "https://a.example/")});
   EXPECT_TRUE(fake.statusBar().allItems().empty());
   EXPECT_TRUE(manager_->statusItems().empty());
 }
 
-TEST_F(PinnedBookmarkManagerTest, EachFlaggedBookmarkGetsAnItemInListOrder) {
+TEST_F(BookmarkTrayItemsTest, EachFlaggedBookmarkGetsAnItemInListOrder) {
   start({flagged("A", "Alpha", "https://a.example/"), bookmark("B", "Beta", "https://b.example/"),
          flagged("C", "Gamma", "https://c.example/")});
   std::vector<std::string> made;
@@ -193,7 +193,7 @@ TEST_F(PinnedBookmarkManagerTest, EachFlaggedBookmarkGetsAnItemInListOrder) {
   EXPECT_THAT(events, ElementsAre("open C", "open A"));
 }
 
-TEST_F(PinnedBookmarkManagerTest, ClearingOneFlagRemovesOnlyThatItemAndItsTag) {
+TEST_F(BookmarkTrayItemsTest, ClearingOneFlagRemovesOnlyThatItemAndItsTag) {
   start({flagged("A", "Alpha", "https://a.example/"), flagged("B", "Beta", "https://b.example/"),
          flagged("C", "Gamma", "https://c.example/")});
   fake::FakeStatusItem* a = itemFor("A");
@@ -215,7 +215,7 @@ TEST_F(PinnedBookmarkManagerTest, ClearingOneFlagRemovesOnlyThatItemAndItsTag) {
   EXPECT_EQ(manager_->statusItems().size(), 1u);
 }
 
-TEST_F(PinnedBookmarkManagerTest, EveryChangeOfTheBookmarkUpdatesTheSameItem) {
+TEST_F(BookmarkTrayItemsTest, EveryChangeOfTheBookmarkUpdatesTheSameItem) {
   Bookmark a = flagged("A", "Alpha", "https://a.example/");
   a.customEmoji = "\xF0\x9F\x9A\x80";  // 🚀
   start({a});
@@ -236,7 +236,7 @@ TEST_F(PinnedBookmarkManagerTest, EveryChangeOfTheBookmarkUpdatesTheSameItem) {
   EXPECT_EQ(shown(*item), "text \"\xF0\x9F\x9A\x80\" 15 regular");
 }
 
-TEST_F(PinnedBookmarkManagerTest, TwoRecordsWithOneIdShareOneItemConfiguredFromTheLater) {
+TEST_F(BookmarkTrayItemsTest, TwoRecordsWithOneIdShareOneItemConfiguredFromTheLater) {
   Bookmark first = flagged("X", "First", "https://first.example/");
   first.customEmoji = "1";
   Bookmark second = flagged("X", "Second", "https://second.example/");
@@ -267,7 +267,7 @@ TEST_F(PinnedBookmarkManagerTest, TwoRecordsWithOneIdShareOneItemConfiguredFromT
   EXPECT_FALSE(store().bookmarks()[1].isAddedToMenuBar);
 }
 
-TEST_F(PinnedBookmarkManagerTest, ItemsComeBeforeAnyDelegateAndClicksWaitForIt) {
+TEST_F(BookmarkTrayItemsTest, ItemsComeBeforeAnyDelegateAndClicksWaitForIt) {
   start({flagged("A", "Alpha", "https://a.example/")}, /*withDelegate=*/false);
   ASSERT_NE(itemFor("A"), nullptr);
   itemFor("A")->click(MouseButton::Left);
@@ -285,24 +285,7 @@ TEST_F(PinnedBookmarkManagerTest, ItemsComeBeforeAnyDelegateAndClicksWaitForIt) 
   EXPECT_THAT(events, ElementsAre("open A"));
 }
 
-TEST_F(PinnedBookmarkManagerTest, AnItemWithoutButtonStaysUnconfiguredUntilItGoes) {
-  fake.statusBar().nextItemHasButton(false);
-  start({flagged("A", "Alpha", "https://a.example/")});
-  fake::FakeStatusItem* item = itemFor("A");
-  ASSERT_NE(item, nullptr);
-  EXPECT_TRUE(manager_->statusItems().contains("A"));
-  EXPECT_EQ(item->toolTip(), "");
-  EXPECT_FALSE(item->hasClickHandler());
-  EXPECT_TRUE(fake.http().requests().empty());
-
-  changeAndPost("A", [](Bookmark& b) { b.title = "Renamed"; });
-  EXPECT_EQ(item->toolTip(), "");
-  changeAndPost("A", [](Bookmark& b) { b.isAddedToMenuBar = false; });
-  EXPECT_TRUE(item->isRemoved());
-  EXPECT_TRUE(manager_->statusItems().empty());
-}
-
-TEST_F(PinnedBookmarkManagerTest, AGoneManagerLeavesItsItemsInert) {
+TEST_F(BookmarkTrayItemsTest, AGoneManagerLeavesItsItemsInert) {
   start({flagged("A", "Alpha", "https://a.example/")});
   const platform::Menu menu = exportedMenu("A");
   fake::FakeStatusItem* item = itemFor("A");
@@ -318,7 +301,7 @@ TEST_F(PinnedBookmarkManagerTest, AGoneManagerLeavesItsItemsInert) {
 
 // ---- clicks ----
 
-TEST_F(PinnedBookmarkManagerTest, ARightClickShowsTheContextMenuAndNeverOpens) {
+TEST_F(BookmarkTrayItemsTest, ARightClickShowsTheContextMenuAndNeverOpens) {
   struct Case {
     const char* name;
     std::function<void(Bookmark&)> flags;
@@ -352,7 +335,7 @@ TEST_F(PinnedBookmarkManagerTest, ARightClickShowsTheContextMenuAndNeverOpens) {
   EXPECT_THAT(events, ElementsAre("open plain"));
 }
 
-TEST_F(PinnedBookmarkManagerTest, AMiddleClickDoesNothing) {
+TEST_F(BookmarkTrayItemsTest, AMiddleClickDoesNothing) {
   Bookmark system = flagged("S", "System", "https://s.example/");
   system.openInSystemBrowser = true;
   start({flagged("A", "Alpha", "https://a.example/"), system});
@@ -363,7 +346,7 @@ TEST_F(PinnedBookmarkManagerTest, AMiddleClickDoesNothing) {
   EXPECT_TRUE(itemFor("A")->poppedUpMenus().empty());
 }
 
-TEST_F(PinnedBookmarkManagerTest, SystemBrowserBookmarksGoToTheDefaultBrowser) {
+TEST_F(BookmarkTrayItemsTest, SystemBrowserBookmarksGoToTheDefaultBrowser) {
   struct Case {
     const char* stored;
     std::optional<const char*> opened;
@@ -398,7 +381,7 @@ TEST_F(PinnedBookmarkManagerTest, SystemBrowserBookmarksGoToTheDefaultBrowser) {
   EXPECT_TRUE(events.empty());
 }
 
-TEST_F(PinnedBookmarkManagerTest, ClicksOnAGoneBookmarkAreIgnored) {
+TEST_F(BookmarkTrayItemsTest, ClicksOnAGoneBookmarkAreIgnored) {
   start({flagged("A", "Alpha", "https://a.example/")});
   fake::FakeStatusItem* item = itemFor("A");
   const platform::Menu menu = exportedMenu("A");
@@ -417,7 +400,7 @@ TEST_F(PinnedBookmarkManagerTest, ClicksOnAGoneBookmarkAreIgnored) {
   EXPECT_TRUE(store().bookmarks().empty());
 }
 
-TEST_F(PinnedBookmarkManagerTest, ALeftClickOpensTheBookmarkAsStoredAtClickTime) {
+TEST_F(BookmarkTrayItemsTest, ALeftClickOpensTheBookmarkAsStoredAtClickTime) {
   start({flagged("A", "Alpha", "https://a.example/")});
   Bookmark changed = stored("A");
   changed.openInSystemBrowser = true;
@@ -443,10 +426,10 @@ void PrintTo(const IconCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class PinnedBookmarkIconTest : public PinnedBookmarkManagerTest,
-                               public ::testing::WithParamInterface<IconCase> {};
+class TrayItemIconTest : public BookmarkTrayItemsTest,
+                         public ::testing::WithParamInterface<IconCase> {};
 
-TEST_P(PinnedBookmarkIconTest, ShowsWhatTheFirstApplicableRuleGives) {
+TEST_P(TrayItemIconTest, ShowsWhatTheFirstApplicableRuleGives) {
   const IconCase& c = GetParam();
   Bookmark b = flagged("A", "youtube", "https://www.youtube.com/watch?v=1");
   c.fields(b);
@@ -469,7 +452,7 @@ TEST_P(PinnedBookmarkIconTest, ShowsWhatTheFirstApplicableRuleGives) {
 const auto png = [](double edge) { return FakeHttpClient::ok(fake::pngBytes({edge, edge})); };
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, PinnedBookmarkIconTest,
+    Rules, TrayItemIconTest,
     ::testing::Values(
         // An icon address that parses wins, and only the download is tried.
         IconCase{"IconUrlWinsOverTheSymbol",
@@ -584,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "nothing"}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(PinnedBookmarkManagerTest, IconDownloadsIntroduceThemselvesAndFaviconsAskPlainly) {
+TEST_F(BookmarkTrayItemsTest, IconDownloadsIntroduceThemselvesAndFaviconsAskPlainly) {
   Bookmark icon = flagged("I", "Icon", "https://i.example/");
   icon.iconURL = "https://icons.example/i.png";
   start({icon, flagged("F", "Favicon", "https://f.example/")});
@@ -604,7 +587,7 @@ TEST_F(PinnedBookmarkManagerTest, IconDownloadsIntroduceThemselvesAndFaviconsAsk
   EXPECT_EQ(favicon.maximumBytes, platform::HttpRequest::kDefaultMaximumBytes);
 }
 
-TEST_F(PinnedBookmarkManagerTest, OnlyFailedIconRequestsAreLogged) {
+TEST_F(BookmarkTrayItemsTest, OnlyFailedIconRequestsAreLogged) {
   Bookmark icon = flagged("I", "My Icon", "https://i.example/");
   icon.iconURL = "https://icons.example/i.png";
   start({icon, flagged("F", "Favicon", "https://f.example/")});
@@ -622,7 +605,7 @@ TEST_F(PinnedBookmarkManagerTest, OnlyFailedIconRequestsAreLogged) {
   EXPECT_THAT(iconLines, ElementsAre("DEBUG: Icon load error for My Icon: The request timed out."));
 }
 
-TEST_F(PinnedBookmarkManagerTest, APictureAlreadyShownStaysUntilTheNextDownloadReplacesIt) {
+TEST_F(BookmarkTrayItemsTest, APictureAlreadyShownStaysUntilTheNextDownloadReplacesIt) {
   Bookmark b = flagged("A", "Alpha", "https://a.example/");
   b.iconURL = "https://icons.example/a.png";
   start({b});
@@ -642,14 +625,14 @@ TEST_F(PinnedBookmarkManagerTest, APictureAlreadyShownStaysUntilTheNextDownloadR
 
 // ---- downloads the item no longer wants ----
 
-TEST_F(PinnedBookmarkManagerTest, OnlyTheNewestDownloadOfAnItemMayApply) {
+TEST_F(BookmarkTrayItemsTest, OnlyTheNewestDownloadOfAnItemMayApply) {
   for (const bool olderFinishesFirst : {true, false}) {
     SCOPED_TRACE(olderFinishesFirst ? "older first" : "newer first");
     fake::FakePlatform fresh;
     Bookmark b = flagged("A", "Alpha", "https://a.example/");
     b.iconURL = "https://icons.example/a.png";
     startStore({b});
-    auto manager = PinnedBookmarkManager::create(fresh, store(), notifications);
+    auto manager = BookmarkTrayItems::create(fresh, store(), notifications);
     Bookmark renamed = b;
     renamed.title = "Renamed";
     EXPECT_TRUE(store().updateBookmark(renamed).ok());  // a second download for the same item
@@ -672,7 +655,7 @@ TEST_F(PinnedBookmarkManagerTest, OnlyTheNewestDownloadOfAnItemMayApply) {
   }
 }
 
-TEST_F(PinnedBookmarkManagerTest, ALateDownloadDoesNotReplaceWhatNewerSettingsShow) {
+TEST_F(BookmarkTrayItemsTest, ALateDownloadDoesNotReplaceWhatNewerSettingsShow) {
   struct Case {
     const char* name;
     std::function<void(Bookmark&)> before;
@@ -713,7 +696,7 @@ TEST_F(PinnedBookmarkManagerTest, ALateDownloadDoesNotReplaceWhatNewerSettingsSh
   }
 }
 
-TEST_F(PinnedBookmarkManagerTest, ADownloadForARemovedItemNeverReachesItsSuccessor) {
+TEST_F(BookmarkTrayItemsTest, ADownloadForARemovedItemNeverReachesItsSuccessor) {
   Bookmark b = flagged("A", "Alpha", "https://a.example/");
   b.iconURL = "https://icons.example/a.png";
   start({b});
@@ -731,7 +714,7 @@ TEST_F(PinnedBookmarkManagerTest, ADownloadForARemovedItemNeverReachesItsSuccess
   EXPECT_EQ(successor->setImageCount(), 1);
 }
 
-TEST_F(PinnedBookmarkManagerTest, DownloadsFinishingAfterTheManagerIsGoneDoNothing) {
+TEST_F(BookmarkTrayItemsTest, DownloadsFinishingAfterTheManagerIsGoneDoNothing) {
   Bookmark b = flagged("A", "Alpha", "https://a.example/");
   b.iconURL = "https://icons.example/a.png";
   start({b, flagged("F", "Favicon", "https://f.example/")});
@@ -745,7 +728,7 @@ TEST_F(PinnedBookmarkManagerTest, DownloadsFinishingAfterTheManagerIsGoneDoNothi
 
 // ---- the context menu ----
 
-TEST_F(PinnedBookmarkManagerTest, TheContextMenuListsTheBookmarksSwitches) {
+TEST_F(BookmarkTrayItemsTest, TheContextMenuListsTheBookmarksSwitches) {
   Bookmark b = flagged("A", "Alpha", "https://a.example/");
   b.shouldReloadOnOpen = true;
   b.isAlwaysOnTop = false;
@@ -779,7 +762,7 @@ TEST_F(PinnedBookmarkManagerTest, TheContextMenuListsTheBookmarksSwitches) {
   EXPECT_THAT(fake::titles(sizes->submenu), ElementsAre("Small", "Medium", "Large", "Extra Large"));
 }
 
-TEST_F(PinnedBookmarkManagerTest, AgentAndSizeCheckMarksFollowTheBookmark) {
+TEST_F(BookmarkTrayItemsTest, AgentAndSizeCheckMarksFollowTheBookmark) {
   struct Case {
     std::optional<std::string> agent;
     std::optional<double> size;
@@ -827,10 +810,10 @@ void PrintTo(const ActionCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class PinnedBookmarkActionTest : public PinnedBookmarkManagerTest,
-                                 public ::testing::WithParamInterface<ActionCase> {};
+class TrayItemActionTest : public BookmarkTrayItemsTest,
+                           public ::testing::WithParamInterface<ActionCase> {};
 
-TEST_P(PinnedBookmarkActionTest, ChangesOneFieldOfTheStoredRecordAndAnnouncesIt) {
+TEST_P(TrayItemActionTest, ChangesOneFieldOfTheStoredRecordAndAnnouncesIt) {
   const ActionCase& c = GetParam();
   Bookmark b = flagged("A", "Alpha", "https://a.example/");
   b.preferredWidth = 500;
@@ -850,7 +833,7 @@ TEST_P(PinnedBookmarkActionTest, ChangesOneFieldOfTheStoredRecordAndAnnouncesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Entries, PinnedBookmarkActionTest,
+    Entries, TrayItemActionTest,
     ::testing::Values(ActionCase{"DetachWindowOnlyAsksTheDelegate",
                                  {"Detach Window"},
                                  [](Bookmark&) {},
@@ -913,7 +896,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"posted"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(PinnedBookmarkManagerTest, TheAnnouncementRedrawsTheItem) {
+TEST_F(BookmarkTrayItemsTest, TheAnnouncementRedrawsTheItem) {
   start({flagged("A", "Alpha", "https://a.example/"), flagged("B", "Beta", "https://b.example/")});
   fake::FakeStatusItem* b = itemFor("B");
   ASSERT_TRUE(fake::choose(exportedMenu("A"), {"Icon Size", "Extra Large"}));
@@ -927,7 +910,7 @@ TEST_F(PinnedBookmarkManagerTest, TheAnnouncementRedrawsTheItem) {
   EXPECT_EQ(store().bookmarks().size(), 2u);
 }
 
-TEST_F(PinnedBookmarkManagerTest, TheExportedMenuShowsTheBookmarkAsStoredWhenAsked) {
+TEST_F(BookmarkTrayItemsTest, TheExportedMenuShowsTheBookmarkAsStoredWhenAsked) {
   start({flagged("A", "Alpha", "https://a.example/")});
   EXPECT_FALSE(fake::findItem(exportedMenu("A"), {"Reload on Every Open"})->checked);
   Bookmark changed = stored("A");
@@ -937,7 +920,7 @@ TEST_F(PinnedBookmarkManagerTest, TheExportedMenuShowsTheBookmarkAsStoredWhenAsk
   EXPECT_TRUE(fake::findItem(exportedMenu("A"), {"Reload on Every Open"})->checked);
 }
 
-TEST_F(PinnedBookmarkManagerTest, AnEntryOfAnOlderMenuKeepsWhatChangedSince) {
+TEST_F(BookmarkTrayItemsTest, AnEntryOfAnOlderMenuKeepsWhatChangedSince) {
   start({flagged("A", "Alpha", "https://a.example/")});
   const platform::Menu older = exportedMenu("A");
   // Changes made elsewhere since the menu was exported: a dragged size, a switch of the
@@ -957,7 +940,7 @@ TEST_F(PinnedBookmarkManagerTest, AnEntryOfAnOlderMenuKeepsWhatChangedSince) {
   EXPECT_TRUE(stored("A").prefersDetached);
 }
 
-TEST_F(PinnedBookmarkManagerTest, EntriesOfADeletedBookmarkChangeNothing) {
+TEST_F(BookmarkTrayItemsTest, EntriesOfADeletedBookmarkChangeNothing) {
   start({flagged("A", "Alpha", "https://a.example/"), bookmark("B", "Beta", "https://b.example/")});
   const platform::Menu menu = exportedMenu("A");
   EXPECT_TRUE(store().deleteBookmark("A").ok());
@@ -969,7 +952,7 @@ TEST_F(PinnedBookmarkManagerTest, EntriesOfADeletedBookmarkChangeNothing) {
   EXPECT_THAT(events, ElementsAre("posted"));  // the deletion
 }
 
-TEST_F(PinnedBookmarkManagerTest, WithoutDelegateDetachDoesNothingAndAlwaysOnTopStillSaves) {
+TEST_F(BookmarkTrayItemsTest, WithoutDelegateDetachDoesNothingAndAlwaysOnTopStillSaves) {
   start({flagged("A", "Alpha", "https://a.example/")}, /*withDelegate=*/false);
   const platform::Menu menu = exportedMenu("A");
   ASSERT_TRUE(fake::choose(menu, {"Detach Window"}));
@@ -981,7 +964,7 @@ TEST_F(PinnedBookmarkManagerTest, WithoutDelegateDetachDoesNothingAndAlwaysOnTop
 
 // ---- the Change Custom Icon dialog ----
 
-TEST_F(PinnedBookmarkManagerTest, TheDialogShowsTheIconFieldsOfTheBookmark) {
+TEST_F(BookmarkTrayItemsTest, TheDialogShowsTheIconFieldsOfTheBookmark) {
   Bookmark b = flagged("A", "Alpha", "https://a.example/");
   b.sfSymbolName = "star";
   b.iconURL = "https://icons.example/a.png";
@@ -1039,7 +1022,7 @@ TEST_F(PinnedBookmarkManagerTest, TheDialogShowsTheIconFieldsOfTheBookmark) {
   EXPECT_TRUE(events.empty());
 }
 
-TEST_F(PinnedBookmarkManagerTest, TheDialogPreselectsTheFirstMatchingSizeElseSmall) {
+TEST_F(BookmarkTrayItemsTest, TheDialogPreselectsTheFirstMatchingSizeElseSmall) {
   const std::pair<std::optional<double>, const char*> cases[] = {
       {std::nullopt, "Medium (15)"},
       {22, "Extra Large (22)"},
@@ -1080,10 +1063,10 @@ void PrintTo(const DialogCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class PinnedBookmarkDialogTest : public PinnedBookmarkManagerTest,
-                                 public ::testing::WithParamInterface<DialogCase> {};
+class TrayItemDialogTest : public BookmarkTrayItemsTest,
+                           public ::testing::WithParamInterface<DialogCase> {};
 
-TEST_P(PinnedBookmarkDialogTest, SaveStoresTheTrimmedFieldsAndTheSize) {
+TEST_P(TrayItemDialogTest, SaveStoresTheTrimmedFieldsAndTheSize) {
   const DialogCase& c = GetParam();
   Bookmark b = flagged("A", "Alpha", "https://a.example/");
   c.stored(b);
@@ -1113,7 +1096,7 @@ TEST_P(PinnedBookmarkDialogTest, SaveStoresTheTrimmedFieldsAndTheSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Saves, PinnedBookmarkDialogTest,
+    Saves, TrayItemDialogTest,
     ::testing::Values(DialogCase{"AnEmojiWithSpacesAroundIsStoredAlone", [](Bookmark&) {},
                                  "  \xF0\x9F\x9A\x80 \n", "", std::nullopt,
                                  [](Bookmark& b) {
@@ -1170,7 +1153,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "symbol star 15 medium template"}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(PinnedBookmarkManagerTest, TheDialogSavesIntoTheRecordAsStoredWhenItCloses) {
+TEST_F(BookmarkTrayItemsTest, TheDialogSavesIntoTheRecordAsStoredWhenItCloses) {
   start({flagged("A", "Alpha", "https://a.example/")});
   fake.dialogs().answerNextAlertWith("Save", [&](const platform::Alert& alert) {
     fake::findViews<fake::FakeTextField>(alert.accessoryView.get())[0]->typeText("star");
@@ -1184,7 +1167,7 @@ TEST_F(PinnedBookmarkManagerTest, TheDialogSavesIntoTheRecordAsStoredWhenItClose
   EXPECT_EQ(stored("A").preferredWidth, 820);
 }
 
-class LongTitleToolTipTest : public PinnedBookmarkManagerTest,
+class LongTitleToolTipTest : public BookmarkTrayItemsTest,
                              public ::testing::WithParamInterface<testing::LongTitleCase> {};
 
 TEST_P(LongTitleToolTipTest, TheItemsToolTipIsTheCutTitle) {
@@ -1198,7 +1181,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongTitleToolTipTest,
                          ::testing::ValuesIn(testing::longTitleCases()),
                          testing::LongTitleCaseName{});
 
-TEST_F(PinnedBookmarkManagerTest, SavingAnUnchangedDialogStoresNothing) {
+TEST_F(BookmarkTrayItemsTest, SavingAnUnchangedDialogStoresNothing) {
   start({flagged("A", "Alpha", "https://a.example/")});
   ASSERT_EQ(stored("A").menubarIconSize, std::nullopt);
   const std::vector<Bookmark> before = savedFile();
@@ -1223,10 +1206,10 @@ void PrintTo(const EmojiCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class PinnedBookmarkEmojiTest : public PinnedBookmarkManagerTest,
-                                public ::testing::WithParamInterface<EmojiCase> {};
+class TrayItemEmojiTest : public BookmarkTrayItemsTest,
+                          public ::testing::WithParamInterface<EmojiCase> {};
 
-TEST_P(PinnedBookmarkEmojiTest, TheIconTextFieldShowsTheEmojiAndSavesItBack) {
+TEST_P(TrayItemEmojiTest, TheIconTextFieldShowsTheEmojiAndSavesItBack) {
   const EmojiCase& c = GetParam();
   Bookmark b = flagged("A", "Alpha", "https://a.example/");
   b.customEmoji = "\xF0\x9F\x90\xA6";  // 🐦
@@ -1252,7 +1235,7 @@ TEST_P(PinnedBookmarkEmojiTest, TheIconTextFieldShowsTheEmojiAndSavesItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Emoji, PinnedBookmarkEmojiTest,
+    Emoji, TrayItemEmojiTest,
     ::testing::Values(EmojiCase{"LeftAloneItStays", std::nullopt, "\xF0\x9F\x90\xA6", std::nullopt},
                       EmojiCase{"ClearedItGoes", " ", std::nullopt, std::nullopt},
                       // What the user types takes the emoji's place as the icon text.
@@ -1260,7 +1243,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "star"}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(PinnedBookmarkManagerTest, TheDialogKeepsIconValuesTooLongForTheirFieldsUnlessEdited) {
+TEST_F(BookmarkTrayItemsTest, TheDialogKeepsIconValuesTooLongForTheirFieldsUnlessEdited) {
   const std::string longText(70000, 'x');
   const std::string longAddress = "data:image/png;base64," + std::string(70000, 'A');
   Bookmark b = flagged("A", "Alpha", "https://a.example/");
@@ -1293,7 +1276,7 @@ TEST_F(PinnedBookmarkManagerTest, TheDialogKeepsIconValuesTooLongForTheirFieldsU
   EXPECT_EQ(savedFile().at(0), stored("A"));
 }
 
-TEST_F(PinnedBookmarkManagerTest, ChoosingChangeCustomIconAgainWhileItsDialogIsUpOpensNoSecond) {
+TEST_F(BookmarkTrayItemsTest, ChoosingChangeCustomIconAgainWhileItsDialogIsUpOpensNoSecond) {
   start({flagged("A", "Alpha", "https://a.example/"), flagged("B", "Beta", "https://b.example/")});
   const platform::Menu menu = exportedMenu("A");
   fake.dialogs().answerNextAlertWith("Save", [&](const platform::Alert& alert) {
@@ -1315,7 +1298,7 @@ TEST_F(PinnedBookmarkManagerTest, ChoosingChangeCustomIconAgainWhileItsDialogIsU
   EXPECT_EQ(fake.dialogs().unusedAnswerCount(), 0);
 }
 
-TEST_F(PinnedBookmarkManagerTest, QuittingWhileTheDialogIsUpClosesItAsCancelled) {
+TEST_F(BookmarkTrayItemsTest, QuittingWhileTheDialogIsUpClosesItAsCancelled) {
   start({flagged("A", "Alpha", "https://a.example/")});
   const std::vector<Bookmark> before = savedFile();
   events.clear();

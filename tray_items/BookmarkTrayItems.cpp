@@ -1,4 +1,4 @@
-#include "menubar_items/PinnedBookmarkManager.h"
+#include "tray_items/BookmarkTrayItems.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -9,51 +9,55 @@
 #include "model/Url.h"
 #include "platform/Callbacks.h"
 #include "platform/MenuLabels.h"
+#include "tray_items/TrayItemRecord.h"
 
 namespace wrenlight {
 
 using platform::weakly;
 
-std::shared_ptr<PinnedBookmarkManager> PinnedBookmarkManager::create(
-    platform::Platform& platform, BookmarkStore& bookmarks, NotificationCenter& notifications) {
-  std::shared_ptr<PinnedBookmarkManager> manager(
-      new PinnedBookmarkManager(platform, bookmarks, notifications));
-  manager->construct();
-  return manager;
+std::shared_ptr<BookmarkTrayItems> BookmarkTrayItems::create(platform::Platform& platform,
+                                                             BookmarkStore& bookmarks,
+                                                             NotificationCenter& notifications) {
+  std::shared_ptr<BookmarkTrayItems> items(
+      new BookmarkTrayItems(platform, bookmarks, notifications));
+  items->construct();
+  return items;
 }
 
-PinnedBookmarkManager::PinnedBookmarkManager(platform::Platform& platform, BookmarkStore& bookmarks,
-                                             NotificationCenter& notifications)
+BookmarkTrayItems::BookmarkTrayItems(platform::Platform& platform, BookmarkStore& bookmarks,
+                                     NotificationCenter& notifications)
     : platform_(platform),
       bookmarks_(bookmarks),
       notifications_(notifications),
-      statusBar_(platform.statusBar()) {}
+      statusBar_(platform.statusBar()),
+      icons_(std::make_shared<BookmarkTrayItemIcons>(platform)),
+      menu_(std::make_shared<BookmarkTrayItemMenu>(platform, bookmarks)) {}
 
-void PinnedBookmarkManager::construct() {
+void BookmarkTrayItems::setDelegate(std::weak_ptr<BookmarkTrayItemsDelegate> delegate) {
+  menu_->setDelegate(delegate);
+  delegate_ = std::move(delegate);
+}
+
+void BookmarkTrayItems::construct() {
   bookmarksRegistration_ = notifications_.addObserver(
       kBookmarksDidChange,
-      weakly(weak_from_this(), [](PinnedBookmarkManager& self, const BookmarkChange& change) {
+      weakly(weak_from_this(), [](BookmarkTrayItems& self, const BookmarkChange& change) {
         self.bookmarksDidChange(change);
       }));
   unreadRegistration_ = notifications_.addObserver(
       kUnreadCountDidChange,
-      weakly(weak_from_this(), [](PinnedBookmarkManager& self, const std::string& id) {
-        const Bookmark* stored = self.itemRecord(id);
-        if (platform::StatusItem* item = self.liveItem(id); item && stored) {
-          self.showUnreadCount(*item, *stored);
+      weakly(weak_from_this(), [](BookmarkTrayItems& self, const std::string& id) {
+        const Bookmark* stored = trayItemRecord(self.bookmarks_, id);
+        if (auto item = self.statusItems_.find(id); item != self.statusItems_.end() && stored) {
+          self.showUnreadCount(*item->second, *stored);
         }
       }));
   syncStatusItems();
 }
 
-const Bookmark* PinnedBookmarkManager::itemRecord(const std::string& id) const {
-  const std::optional<std::size_t> position = bookmarks_.menuBarPositionOf(id);
-  return position ? &bookmarks_.bookmarks()[*position] : nullptr;
-}
-
 // ---- keeping the items in step ----
 
-void PinnedBookmarkManager::syncStatusItems() {
+void BookmarkTrayItems::syncStatusItems() {
   const std::vector<Bookmark> wanted = bookmarks_.menuBarBookmarks();
   std::vector<std::string> stale;
   for (const auto& [id, item] : statusItems_) {
@@ -71,14 +75,14 @@ void PinnedBookmarkManager::syncStatusItems() {
     if (auto found = statusItems_.find(bookmark.id); found != statusItems_.end()) {
       // A copy of the pointer: the item must outlive its own update.
       std::shared_ptr<platform::StatusItem> item = found->second;
-      updateStatusItem(*item, bookmark);
+      updateStatusItem(item, bookmark);
     } else {
       createStatusItem(bookmark);
     }
   }
 }
 
-void PinnedBookmarkManager::bookmarksDidChange(const BookmarkChange& change) {
+void BookmarkTrayItems::bookmarksDidChange(const BookmarkChange& change) {
   if (change.reset) {
     syncStatusItems();
     return;
@@ -95,7 +99,8 @@ void PinnedBookmarkManager::bookmarksDidChange(const BookmarkChange& change) {
     }
   }
   if (order.size() == 1) {
-    syncStatusItem(order.front(), changed[order.front()], itemRecord(order.front()));
+    syncStatusItem(order.front(), changed[order.front()],
+                   trayItemRecord(bookmarks_, order.front()));
     return;
   }
   // Many records at once (an import): the record each item stands for is found in one pass
@@ -113,8 +118,8 @@ void PinnedBookmarkManager::bookmarksDidChange(const BookmarkChange& change) {
   }
 }
 
-void PinnedBookmarkManager::syncStatusItem(const std::string& id, const BookmarkFieldSet& fields,
-                                           const Bookmark* record) {
+void BookmarkTrayItems::syncStatusItem(const std::string& id, const BookmarkFieldSet& fields,
+                                       const Bookmark* record) {
   if (!record) {
     removeStatusItem(id);
     return;
@@ -126,9 +131,6 @@ void PinnedBookmarkManager::syncStatusItem(const std::string& id, const Bookmark
   }
   // A copy of the pointer: the item must outlive its own update.
   std::shared_ptr<platform::StatusItem> item = found->second;
-  if (!item->hasButton()) {
-    return;
-  }
   // What decides the picture: its own fields, the address (the site's icon) and the title
   // (the letter shown when nothing else could be had). A change of the flag itself counts
   // too: the record the item stands for may now be another one with the same id.
@@ -136,81 +138,76 @@ void PinnedBookmarkManager::syncStatusItem(const std::string& id, const Bookmark
       &Bookmark::iconURL, &Bookmark::sfSymbolName, &Bookmark::customEmoji,
       &Bookmark::menubarIconSize, &Bookmark::url, &Bookmark::title, &Bookmark::isAddedToMenuBar);
   if (fields.intersects(kShownFields)) {
-    updateStatusItem(*item, *record);
+    updateStatusItem(item, *record);
     return;
   }
   // The menu the desktop shows by itself follows the bookmark's new flags.
   item->refreshContextMenu();
 }
 
-void PinnedBookmarkManager::removeStatusItem(const std::string& id) {
+void BookmarkTrayItems::removeStatusItem(const std::string& id) {
   auto found = statusItems_.find(id);
   if (found == statusItems_.end()) {
     return;
   }
   std::shared_ptr<platform::StatusItem> item = std::move(found->second);
   statusItems_.erase(found);
-  iconRequests_.erase(id);
+  icons_->forget(id);
   statusBar_.removeStatusItem(*item);
   // "Remove from Menubar" chosen in this very item's menu ends up here while the desktop is
   // still delivering that choice: the item is let go of on a later pass.
   platform_.application().postToMainQueue([item] {});
 }
 
-void PinnedBookmarkManager::createStatusItem(const Bookmark& bookmark) {
+void BookmarkTrayItems::createStatusItem(const Bookmark& bookmark) {
   std::shared_ptr<platform::StatusItem> item =
       statusBar_.makeStatusItem(std::string(kStableIdPrefix) + bookmark.id);
   statusItems_[bookmark.id] = item;
-  if (!item->hasButton()) {
-    return;
-  }
   // Nothing shows until the icon is known.
   item->setTitle("");
   item->setImagePosition(platform::ImagePosition::ImageOnly);
-  configureIcon(*item, bookmark);
+  icons_->configure(item, bookmark);
   showUnreadCount(*item, bookmark);
 
-  // The item holds its handlers, so they hold it (and the manager) only weakly.
+  // The item holds its handlers, so they hold it (and its keeper) only weakly.
   const std::weak_ptr<platform::StatusItem> weakItem = item;
-  item->setClickHandler(weakly(
-      weak_from_this(),
-      [weakItem, id = bookmark.id](PinnedBookmarkManager& self, platform::MouseButton button) {
-        if (std::shared_ptr<platform::StatusItem> sender = weakItem.lock()) {
-          self.statusItemClicked(id, *sender, button);
-        }
-      }));
+  item->setClickHandler(
+      weakly(weak_from_this(),
+             [weakItem, id = bookmark.id](BookmarkTrayItems& self, platform::MouseButton button) {
+               if (std::shared_ptr<platform::StatusItem> sender = weakItem.lock()) {
+                 self.statusItemClicked(id, *sender, button);
+               }
+             }));
   // Most trays show an item's menu by themselves on a secondary click, without telling the
   // program; the menu they show is built from the bookmark as stored when they ask.
   item->setContextMenuProvider(
       [weakSelf = weak_from_this(), id = bookmark.id]() -> std::optional<platform::Menu> {
-        std::shared_ptr<PinnedBookmarkManager> self = weakSelf.lock();
+        std::shared_ptr<BookmarkTrayItems> self = weakSelf.lock();
         if (!self) {
           return std::nullopt;
         }
         // The record the item shows, not merely the first with its id.
-        const Bookmark* stored = self->itemRecord(id);
+        const Bookmark* stored = trayItemRecord(self->bookmarks_, id);
         if (!stored) {
           return std::nullopt;
         }
-        return self->contextMenu(*stored);
+        return self->menu_->menuFor(*stored);
       });
 }
 
-void PinnedBookmarkManager::updateStatusItem(platform::StatusItem& item, const Bookmark& bookmark) {
-  if (!item.hasButton()) {
-    return;
-  }
-  showUnreadCount(item, bookmark);
+void BookmarkTrayItems::updateStatusItem(const std::shared_ptr<platform::StatusItem>& item,
+                                         const Bookmark& bookmark) {
+  showUnreadCount(*item, bookmark);
   // A picture already shown stays until a finished download replaces it.
-  item.setTitle("");
-  item.setImagePosition(platform::ImagePosition::ImageOnly);
-  configureIcon(item, bookmark);
+  item->setTitle("");
+  item->setImagePosition(platform::ImagePosition::ImageOnly);
+  icons_->configure(item, bookmark);
   // The menu the desktop shows by itself follows the bookmark's new flags.
-  item.refreshContextMenu();
+  item->refreshContextMenu();
 }
 
-void PinnedBookmarkManager::showUnreadCount(platform::StatusItem& item, const Bookmark& bookmark) {
-  std::shared_ptr<PinnedBookmarkManagerDelegate> delegate = delegate_.lock();
+void BookmarkTrayItems::showUnreadCount(platform::StatusItem& item, const Bookmark& bookmark) {
+  std::shared_ptr<BookmarkTrayItemsDelegate> delegate = delegate_.lock();
   const int count = delegate ? delegate->unreadCount(bookmark.id) : 0;
   if (count <= 0) {
     item.setBadge(std::nullopt);
@@ -228,20 +225,21 @@ void PinnedBookmarkManager::showUnreadCount(platform::StatusItem& item, const Bo
 
 // ---- clicks ----
 
-void PinnedBookmarkManager::statusItemClicked(const std::string& id, platform::StatusItem& sender,
-                                              platform::MouseButton button) {
+void BookmarkTrayItems::statusItemClicked(const std::string& id, platform::StatusItem& sender,
+                                          platform::MouseButton button) {
   // Only the primary and the secondary button act on an item.
   if (button == platform::MouseButton::Middle) {
     return;
   }
-  const Bookmark* stored = itemRecord(id);
+  const Bookmark* stored = trayItemRecord(bookmarks_, id);
   if (!stored) {
     return;
   }
   // A copy: what follows may change the store.
   const Bookmark bookmark = *stored;
   if (button == platform::MouseButton::Right) {
-    showContextMenu(bookmark, sender);
+    // Popped up, never attached: an attached menu would swallow the item's left clicks.
+    sender.popUpMenu(menu_->menuFor(bookmark));
     return;
   }
   if (bookmark.openInSystemBrowser) {
@@ -251,7 +249,7 @@ void PinnedBookmarkManager::statusItemClicked(const std::string& id, platform::S
     }
     return;
   }
-  if (std::shared_ptr<PinnedBookmarkManagerDelegate> delegate = delegate_.lock()) {
+  if (std::shared_ptr<BookmarkTrayItemsDelegate> delegate = delegate_.lock()) {
     delegate->openBookmarkFromMenubar(bookmark, sender);
   }
 }

@@ -28,7 +28,6 @@ class DesktopStatusItem : public platform::StatusItem {
   DesktopStatusItem(const DesktopStatusItem&) = delete;
   DesktopStatusItem& operator=(const DesktopStatusItem&) = delete;
 
-  bool hasButton() const override { return true; }
   void setImage(std::shared_ptr<platform::Image> image) override;
   std::shared_ptr<platform::Image> image() const override { return image_; }
   void setTitle(std::string title) override;

@@ -10,10 +10,10 @@
 #include "browser/BrowserViewController.h"
 #include "browser/PageNotificationRelay.h"
 #include "browser/SitePermissionController.h"
-#include "menubar_items/PinnedBookmarkManagerDelegate.h"
 #include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "platform/Platform.h"
+#include "tray_items/BookmarkTrayItemsDelegate.h"
 
 namespace wrenlight {
 
@@ -25,7 +25,7 @@ class SettingsWindowController;
 // way a bookmark is opened, the browser views kept per bookmark, and the detached windows.
 // Made once at start-up, through `create`, and kept for the life of the process.
 class StatusBarController : public BrowserViewControllerDelegate,
-                            public PinnedBookmarkManagerDelegate,
+                            public BookmarkTrayItemsDelegate,
                             public BookmarkListViewControllerDelegate,
                             public std::enable_shared_from_this<StatusBarController> {
  public:
@@ -58,7 +58,7 @@ class StatusBarController : public BrowserViewControllerDelegate,
   void openAppWebsite();
   void quitApp();
 
-  // PinnedBookmarkManagerDelegate
+  // BookmarkTrayItemsDelegate
   void openBookmarkFromMenubar(const Bookmark& bookmark, platform::StatusItem& item) override;
   void openDetachedWindow(const Bookmark& bookmark) override;
   int unreadCount(std::string_view id) const override;

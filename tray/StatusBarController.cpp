@@ -1,7 +1,8 @@
-#include "statusbar/StatusBarController.h"
+#include "tray/StatusBarController.h"
 
 #include <algorithm>
 
+#include "bookmark_list/BookmarkListWindowController.h"
 #include "model/DefaultBookmarks.h"
 #include "model/Notifications.h"
 #include "model/Text.h"
@@ -10,9 +11,8 @@
 #include "platform/Callbacks.h"
 #include "platform/MenuLabels.h"
 #include "platform/ViewSize.h"
-#include "statusbar/AboutWindowController.h"
-#include "statusbar/BookmarkListWindowController.h"
-#include "statusbar/SettingsWindowController.h"
+#include "settings/SettingsWindowController.h"
+#include "tray/AboutWindowController.h"
 
 namespace wrenlight {
 
@@ -62,10 +62,6 @@ void StatusBarController::construct() {
 
 void StatusBarController::setupStatusItem() {
   statusItem_ = platform_.statusBar().makeStatusItem(std::string(kMainItemId));
-  if (!statusItem_->hasButton()) {
-    platform_.log().log(LogLevel::Debug, "StatusBar - Failed to create button!");
-    return;
-  }
   std::shared_ptr<platform::Image> icon = platform_.images().named("AppStatusBarIcon");
   if (!icon) {
     icon = platform_.images().symbol("globe");
@@ -157,7 +153,7 @@ Menu StatusBarController::buildMenu() {
 }
 
 void StatusBarController::setupMenu() {
-  if (statusItem_ && statusItem_->hasButton()) {
+  if (statusItem_) {
     statusItem_->setMenu(buildMenu());
   }
 }
@@ -322,7 +318,7 @@ std::shared_ptr<BrowserViewController> StatusBarController::getBrowserViewContro
 }
 
 std::optional<platform::Anchor> StatusBarController::mainItemAnchor() const {
-  if (!statusItem_ || !statusItem_->hasButton()) {
+  if (!statusItem_) {
     return std::nullopt;
   }
   return statusItem_->anchor();
@@ -360,7 +356,7 @@ void StatusBarController::applyReloadRule(BrowserViewController& view, const Boo
 }
 
 void StatusBarController::statusBarButtonClicked() {
-  if (!statusItem_ || !statusItem_->hasButton()) {
+  if (!statusItem_) {
     return;
   }
   if (popover_->isShown()) {
@@ -375,7 +371,7 @@ void StatusBarController::statusBarButtonClicked() {
 }
 
 void StatusBarController::showBrowserWindow() {
-  if (!statusItem_ || !statusItem_->hasButton()) {
+  if (!statusItem_) {
     return;
   }
   platform_.application().activate();
@@ -434,7 +430,7 @@ void StatusBarController::openBookmarkFromMenubar(const Bookmark& bookmark,
   }
   auto view = getBrowserViewController(bookmark);
   applyReloadRule(*view, bookmark);
-  present(view, item.hasButton() ? std::optional(item.anchor()) : std::nullopt);
+  present(view, item.anchor());
 }
 
 void StatusBarController::openBookmarkInPopover(const Bookmark& bookmark) {
@@ -585,7 +581,7 @@ void StatusBarController::browserViewControllerUnreadCountDidChange(
 }
 
 void StatusBarController::updateMainItemBadge() {
-  if (!statusItem_ || !statusItem_->hasButton()) {
+  if (!statusItem_) {
     return;
   }
   const bool anyCounted = std::any_of(
@@ -687,8 +683,8 @@ void StatusBarController::showPage(const BrowserViewController& view) {
     }
   }
   platform::StatusItem* own = id && bookmarkItem_ ? bookmarkItem_(*id) : nullptr;
-  platform::StatusItem* item = own && own->hasButton() ? own : statusItem_.get();
-  present(found, item && item->hasButton() ? std::optional(item->anchor()) : std::nullopt);
+  platform::StatusItem* item = own ? own : statusItem_.get();
+  present(found, item ? std::optional(item->anchor()) : std::nullopt);
   popover_->makeKey();
 }
 
@@ -758,9 +754,8 @@ void StatusBarController::openBookmarkWithId(std::string_view id, platform::Stat
     openInSystemBrowser(bookmark);
     return;
   }
-  // Without an item of its own (or one the tray has no place for), the bookmark's popover
-  // hangs from the main item.
-  platform::StatusItem* item = ownItem && ownItem->hasButton() ? ownItem : statusItem_.get();
+  // Without an item of its own, the bookmark's popover hangs from the main item.
+  platform::StatusItem* item = ownItem ? ownItem : statusItem_.get();
   if (item) {
     openBookmarkFromMenubar(bookmark, *item);
   }

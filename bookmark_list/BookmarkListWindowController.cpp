@@ -1,4 +1,4 @@
-#include "statusbar/BookmarkListWindowController.h"
+#include "bookmark_list/BookmarkListWindowController.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "menubar_items/CustomIconDialog.h"
+#include "tray_items/CustomIconDialog.h"
 
 #include <string>
 #include <string_view>
