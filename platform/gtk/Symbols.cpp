@@ -8,32 +8,81 @@
 namespace wrenlight::gtk {
 namespace {
 
-// Symbol names used by the program and common ones users type, with the closest
-// freedesktop (Adwaita) symbolic icon. Icons the theme lacks are shipped in data/icons.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 40> kSymbolTable{{
-    {"globe", "web-browser-symbolic"},
-    {"safari", "web-browser-symbolic"},
-    {"safari.fill", "wrenlight-browser-filled-symbolic"},
-    {"chevron.left", "go-previous-symbolic"},
-    {"chevron.right", "go-next-symbolic"},
-    {"house", "go-home-symbolic"},
-    {"house.fill", "go-home-symbolic"},
-    {"arrow.clockwise", "view-refresh-symbolic"},
-    {"arrow.clockwise.circle", "wrenlight-reload-off-symbolic"},
-    {"arrow.clockwise.circle.fill", "wrenlight-reload-on-symbolic"},
-    {"pin", "wrenlight-pin-symbolic"},
-    {"pin.fill", "wrenlight-pin-filled-symbolic"},
-    {"plus.circle", "list-add-symbolic"},
-    {"minus.circle", "list-remove-symbolic"},
-    {"star", "non-starred-symbolic"},
+using platform::Symbol;
+
+// The program's own symbols and the closest freedesktop (Adwaita) symbolic icons. A switch
+// without a default, so that a symbol added without its icon stops the build (-Wswitch).
+constexpr std::string_view iconOf(Symbol symbol) {
+  switch (symbol) {
+    case Symbol::Globe:
+    case Symbol::Browser:
+      return "web-browser-symbolic";
+    case Symbol::BrowserFilled:
+      return "wrenlight-browser-filled-symbolic";
+    case Symbol::ChevronLeft:
+      return "go-previous-symbolic";
+    case Symbol::ChevronRight:
+      return "go-next-symbolic";
+    case Symbol::House:
+      return "go-home-symbolic";
+    case Symbol::ArrowClockwise:
+      return "view-refresh-symbolic";
+    case Symbol::ArrowClockwiseCircle:
+      return "wrenlight-reload-off-symbolic";
+    case Symbol::ArrowClockwiseCircleFilled:
+      return "wrenlight-reload-on-symbolic";
+    case Symbol::Pin:
+      return "wrenlight-pin-symbolic";
+    case Symbol::PinFilled:
+      return "wrenlight-pin-filled-symbolic";
+    case Symbol::PlusCircle:
+      return "list-add-symbolic";
+    case Symbol::MinusCircle:
+      return "list-remove-symbolic";
+    case Symbol::Star:
+      return "non-starred-symbolic";
+    case Symbol::LockShield:
+      return "wrenlight-shield-off-symbolic";
+    case Symbol::LockShieldFilled:
+      return "wrenlight-shield-on-symbolic";
+    case Symbol::WindowOnRectangle:
+      return "wrenlight-window-off-symbolic";
+    case Symbol::WindowOnRectangleFilled:
+      return "wrenlight-window-on-symbolic";
+    case Symbol::SquareAndPencil:
+      return "document-edit-symbolic";
+    case Symbol::Trash:
+      return "user-trash-symbolic";
+  }
+  return {};
+}
+
+// The names users type for a bookmark's icon, with the icon each stands for: the program's
+// own symbols under the names they have always been typed by, and other common ones.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 40> kSymbolNames{{
+    {"globe", iconOf(Symbol::Globe)},
+    {"safari", iconOf(Symbol::Browser)},
+    {"safari.fill", iconOf(Symbol::BrowserFilled)},
+    {"chevron.left", iconOf(Symbol::ChevronLeft)},
+    {"chevron.right", iconOf(Symbol::ChevronRight)},
+    {"house", iconOf(Symbol::House)},
+    {"house.fill", iconOf(Symbol::House)},
+    {"arrow.clockwise", iconOf(Symbol::ArrowClockwise)},
+    {"arrow.clockwise.circle", iconOf(Symbol::ArrowClockwiseCircle)},
+    {"arrow.clockwise.circle.fill", iconOf(Symbol::ArrowClockwiseCircleFilled)},
+    {"pin", iconOf(Symbol::Pin)},
+    {"pin.fill", iconOf(Symbol::PinFilled)},
+    {"plus.circle", iconOf(Symbol::PlusCircle)},
+    {"minus.circle", iconOf(Symbol::MinusCircle)},
+    {"star", iconOf(Symbol::Star)},
     {"star.fill", "starred-symbolic"},
-    {"trash", "user-trash-symbolic"},
-    {"lock.shield", "wrenlight-shield-off-symbolic"},
-    {"lock.shield.fill", "wrenlight-shield-on-symbolic"},
-    {"macwindow.on.rectangle", "wrenlight-window-off-symbolic"},
-    {"macwindow.on.rectangle.fill", "wrenlight-window-on-symbolic"},
-    {"square.and.pencil", "document-edit-symbolic"},
-    {"pencil", "document-edit-symbolic"},
+    {"trash", iconOf(Symbol::Trash)},
+    {"lock.shield", iconOf(Symbol::LockShield)},
+    {"lock.shield.fill", iconOf(Symbol::LockShieldFilled)},
+    {"macwindow.on.rectangle", iconOf(Symbol::WindowOnRectangle)},
+    {"macwindow.on.rectangle.fill", iconOf(Symbol::WindowOnRectangleFilled)},
+    {"square.and.pencil", iconOf(Symbol::SquareAndPencil)},
+    {"pencil", iconOf(Symbol::SquareAndPencil)},
     {"gear", "emblem-system-symbolic"},
     {"gearshape", "emblem-system-symbolic"},
     {"magnifyingglass", "system-search-symbolic"},
@@ -55,11 +104,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 40> kSymbolT
 
 }  // namespace
 
-std::string iconNameForSymbol(std::string_view symbolName) {
+std::string_view iconNameForSymbol(platform::Symbol symbol) {
+  return iconOf(symbol);
+}
+
+std::string iconNameForSymbolName(std::string_view symbolName) {
   if (symbolName.empty()) {
     return {};
   }
-  for (const auto& [symbol, icon] : kSymbolTable) {
+  for (const auto& [symbol, icon] : kSymbolNames) {
     if (symbol == symbolName) {
       return std::string(icon);
     }

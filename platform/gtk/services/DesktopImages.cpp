@@ -91,7 +91,7 @@ std::shared_ptr<platform::Image> DesktopImages::named(std::string_view name) {
 std::shared_ptr<platform::Image> DesktopImages::symbol(std::string_view name, double pointSize,
                                                        platform::FontWeight) {
   // Icons come in one weight; the size is what makes a symbol match the text beside it.
-  std::string iconName = iconNameForSymbol(name);
+  std::string iconName = iconNameForSymbolName(name);
   if (iconName.empty()) {
     return nullptr;
   }

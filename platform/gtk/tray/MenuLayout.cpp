@@ -196,7 +196,7 @@ MenuLayout::MenuLayout(std::shared_ptr<const platform::Menu> menu, std::int32_t 
         if (!entry.symbolName.empty()) {
           auto [found, added] = iconForSymbol.try_emplace(entry.symbolName, kNoIcon);
           if (added) {
-            if (std::string icon = iconNameForSymbol(entry.symbolName); !icon.empty()) {
+            if (std::string icon = iconNameForSymbolName(entry.symbolName); !icon.empty()) {
               found->second = static_cast<std::uint32_t>(icons_.size());
               icons_.push_back(std::move(icon));
             }

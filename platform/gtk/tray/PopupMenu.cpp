@@ -32,7 +32,7 @@ void onActivate(GtkMenuItem*, gpointer data) {
 const std::string& iconNameFor(IconNames& known, const std::string& symbolName) {
   auto [found, added] = known.try_emplace(symbolName);
   if (added) {
-    found->second = iconNameForSymbol(symbolName);
+    found->second = iconNameForSymbolName(symbolName);
   }
   return found->second;
 }
