@@ -51,7 +51,7 @@ Menu mainMenu(std::size_t pinned) {
     bookmark.url = "https://example.com/pages/" + std::to_string(i);
     bookmark.isPinned = true;
     MenuItem system = entry("Open in System Browser");
-    system.symbolName = "safari";
+    system.symbol = platform::Symbol::Browser;
     system.accessibleDescription = "Open in System Browser";
     system.action = [bookmark] {};
     MenuItem item = entry(bookmark.title);

@@ -13,6 +13,7 @@
 
 namespace wrenlight {
 
+using platform::Symbol;
 using platform::weakly;
 
 namespace {
@@ -28,9 +29,9 @@ constexpr double kRowButtonSpacing = 4;
 // Far more than the address column shows, and far less than an address may hold.
 constexpr std::size_t kShownAddressCharacters = 1000;
 
-constexpr std::string_view kEditSymbol = "square.and.pencil";
+constexpr Symbol kEditSymbol = Symbol::SquareAndPencil;
 constexpr std::string_view kEditToolTip = "Edit bookmark name or URL";
-constexpr std::string_view kDeleteSymbol = "trash";
+constexpr Symbol kDeleteSymbol = Symbol::Trash;
 constexpr std::string_view kDeleteToolTip = "Permanently delete this bookmark";
 
 constexpr std::string_view kExportFileName = "bookmarks_backup.json";
@@ -48,22 +49,24 @@ platform::Alert resultAlert(std::string message, std::string informativeText,
 }  // namespace
 
 const std::array<BookmarkListViewController::Switch, 6> BookmarkListViewController::kSwitches{{
-    {&Bookmark::isPinned, "pin.fill", "pin", "Unpin from main menu",
+    {&Bookmark::isPinned, Symbol::PinFilled, Symbol::Pin, "Unpin from main menu",
      "Pin to main menu quick access", &BookmarkListViewController::togglePin},
-    {&Bookmark::isAddedToMenuBar, "minus.circle", "plus.circle", "Remove from system menubar",
-     "Add as a separate icon to system menubar", &BookmarkListViewController::toggleMenuBar},
-    {&Bookmark::shouldReloadOnOpen, "arrow.clockwise.circle.fill", "arrow.clockwise.circle",
-     "Disable reload on every open", "Enable reload on every open",
+    {&Bookmark::isAddedToMenuBar, Symbol::MinusCircle, Symbol::PlusCircle,
+     "Remove from system menubar", "Add as a separate icon to system menubar",
+     &BookmarkListViewController::toggleMenuBar},
+    {&Bookmark::shouldReloadOnOpen, Symbol::ArrowClockwiseCircleFilled,
+     Symbol::ArrowClockwiseCircle, "Disable reload on every open", "Enable reload on every open",
      &BookmarkListViewController::toggleReload},
-    {&Bookmark::isAlwaysOnTop, "lock.shield.fill", "lock.shield",
+    {&Bookmark::isAlwaysOnTop, Symbol::LockShieldFilled, Symbol::LockShield,
      "Disable always on top for detached window", "Enable always on top for detached window",
      &BookmarkListViewController::toggleAlwaysOnTop},
     // These two tool tips say how the bookmark opens now, not what a click does.
-    {&Bookmark::prefersDetached, "macwindow.on.rectangle.fill", "macwindow.on.rectangle",
+    {&Bookmark::prefersDetached, Symbol::WindowOnRectangleFilled, Symbol::WindowOnRectangle,
      "Always open in a detached window", "Open in popover by default",
      &BookmarkListViewController::toggleDetach},
-    {&Bookmark::openInSystemBrowser, "safari.fill", "safari", "Always open in system browser",
-     "Open inside app", &BookmarkListViewController::toggleSystemBrowser},
+    {&Bookmark::openInSystemBrowser, Symbol::BrowserFilled, Symbol::Browser,
+     "Always open in system browser", "Open inside app",
+     &BookmarkListViewController::toggleSystemBrowser},
 }};
 
 std::shared_ptr<BookmarkListViewController> BookmarkListViewController::create(
@@ -278,10 +281,10 @@ std::shared_ptr<platform::View> BookmarkListViewController::textCell(
 }
 
 std::shared_ptr<platform::Button> BookmarkListViewController::makeRowButton(
-    std::string_view symbol, std::string_view toolTip,
+    platform::Symbol symbol, std::string_view toolTip,
     void (BookmarkListViewController::*action)(const platform::View& sender)) {
   std::shared_ptr<platform::Button> button = platform_.widgets().makeButton();
-  // No symbol of that name: the button shows nothing and still works.
+  // A desktop that cannot draw the symbol: the button shows nothing and still works.
   button->setImage(platform_.images().symbol(symbol));
   button->setStyle(platform::ButtonStyle::Toolbar);
   button->setFixedSize(kRowButtonWidth, std::nullopt);

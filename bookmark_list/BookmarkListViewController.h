@@ -50,8 +50,8 @@ class BookmarkListViewController : public platform::TableDataSource,
   // these rows) follows from the store's announcement.
   struct Switch {
     bool Bookmark::*flag;
-    std::string_view symbolWhenOn;
-    std::string_view symbolWhenOff;
+    platform::Symbol symbolWhenOn;
+    platform::Symbol symbolWhenOff;
     std::string_view toolTipWhenOn;
     std::string_view toolTipWhenOff;
     void (BookmarkListViewController::*action)(const platform::View& sender);
@@ -130,7 +130,7 @@ class BookmarkListViewController : public platform::TableDataSource,
   std::shared_ptr<platform::View> actionsCell(const Bookmark& bookmark,
                                               std::shared_ptr<platform::View> reusable);
   std::shared_ptr<platform::Button> makeRowButton(
-      std::string_view symbol, std::string_view toolTip,
+      platform::Symbol symbol, std::string_view toolTip,
       void (BookmarkListViewController::*action)(const platform::View& sender));
 
   // The row `sender` sits in, when it is a shown row.

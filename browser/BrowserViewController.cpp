@@ -17,6 +17,7 @@ using platform::Alignment;
 using platform::Insets;
 using platform::OverlayPlacement;
 using platform::StackItem;
+using platform::Symbol;
 
 using platform::weakly;
 
@@ -163,10 +164,10 @@ void BrowserViewController::popupDidClose(const PopupWindowController* popup) {
 }
 
 std::shared_ptr<platform::Button> BrowserViewController::makeToolbarButton(
-    std::string_view symbolName, std::string_view name, std::string_view toolTip,
+    platform::Symbol shown, std::string_view name, std::string_view toolTip,
     void (BrowserViewController::*action)()) {
   auto button = platform_.widgets().makeButton();
-  button->setImage(symbol(symbolName));
+  button->setImage(symbol(shown));
   button->setStyle(platform::ButtonStyle::Toolbar);
   button->setFixedSize(kButtonWidth, std::nullopt);
   // The button shows only a symbol, so a screen reader needs its name. The name stays when
@@ -197,18 +198,18 @@ void BrowserViewController::setupToolbar() {
   urlTextField_->setEndEditingHandler(
       weakly(weak_from_this(), [](BrowserViewController& self) { self.addressEditingDidEnd(); }));
 
-  backButton_ = makeToolbarButton("chevron.left", "Back", "", &BrowserViewController::goBack);
+  backButton_ = makeToolbarButton(Symbol::ChevronLeft, "Back", "", &BrowserViewController::goBack);
   forwardButton_ =
-      makeToolbarButton("chevron.right", "Forward", "", &BrowserViewController::goForward);
-  homeButton_ =
-      makeToolbarButton("house", "Home", "Go to Bookmark Home", &BrowserViewController::goHome);
+      makeToolbarButton(Symbol::ChevronRight, "Forward", "", &BrowserViewController::goForward);
+  homeButton_ = makeToolbarButton(Symbol::House, "Home", "Go to Bookmark Home",
+                                  &BrowserViewController::goHome);
   reloadButton_ =
-      makeToolbarButton("arrow.clockwise", "Reload", "", &BrowserViewController::reload);
-  pinButton_ = makeToolbarButton("pin", "Pin to Quick Access", "Pin to Quick Access",
+      makeToolbarButton(Symbol::ArrowClockwise, "Reload", "", &BrowserViewController::reload);
+  pinButton_ = makeToolbarButton(Symbol::Pin, "Pin to Quick Access", "Pin to Quick Access",
                                  &BrowserViewController::toggleCurrentPagePin);
-  menuButton_ = makeToolbarButton("plus.circle", "Add to Menubar", "Add to Menubar",
+  menuButton_ = makeToolbarButton(Symbol::PlusCircle, "Add to Menubar", "Add to Menubar",
                                   &BrowserViewController::toggleCurrentPageMenuBar);
-  addBookmarkButton_ = makeToolbarButton("star", "Add Bookmark", "Bookmark current page",
+  addBookmarkButton_ = makeToolbarButton(Symbol::Star, "Add Bookmark", "Bookmark current page",
                                          &BrowserViewController::addCurrentPageToBookmarks);
 
   progressIndicator_ = widgets.makeSpinner();
@@ -297,8 +298,8 @@ void BrowserViewController::handleResize(double deltaWidth, double deltaHeight) 
   root_->setFrameSize(size);
 }
 
-std::shared_ptr<platform::Image> BrowserViewController::symbol(std::string_view name) const {
-  return platform_.images().symbol(name);
+std::shared_ptr<platform::Image> BrowserViewController::symbol(platform::Symbol symbol) const {
+  return platform_.images().symbol(symbol);
 }
 
 // ---- loading ----
@@ -560,8 +561,9 @@ void BrowserViewController::updatePageActionButtons() {
   const std::optional<std::size_t> position =
       address ? firstBookmarkMatchingCurrentPage(*address) : std::nullopt;
   const Bookmark* match = position ? &bookmarks_.bookmarks()[*position] : nullptr;
-  pinButton_->setImage(symbol(match && match->isPinned ? "pin.fill" : "pin"));
-  menuButton_->setImage(symbol(match && match->isAddedToMenuBar ? "minus.circle" : "plus.circle"));
+  pinButton_->setImage(symbol(match && match->isPinned ? Symbol::PinFilled : Symbol::Pin));
+  menuButton_->setImage(
+      symbol(match && match->isAddedToMenuBar ? Symbol::MinusCircle : Symbol::PlusCircle));
   addBookmarkButton_->setEnabled(match == nullptr);
 }
 

@@ -130,7 +130,7 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   void setupWebView();
   void setupToolbar();
   void setupResizeAreas();
-  std::shared_ptr<platform::Button> makeToolbarButton(std::string_view symbol,
+  std::shared_ptr<platform::Button> makeToolbarButton(platform::Symbol symbol,
                                                       std::string_view name,
                                                       std::string_view toolTip,
                                                       void (BrowserViewController::*action)());
@@ -159,7 +159,7 @@ class BrowserViewController : public std::enable_shared_from_this<BrowserViewCon
   Bookmark newBookmarkForCurrentPage(const std::string& address) const;
   enum class PageFlag { Pinned, AddedToMenuBar };
   void toggleCurrentPageFlag(PageFlag flag);
-  std::shared_ptr<platform::Image> symbol(std::string_view name) const;
+  std::shared_ptr<platform::Image> symbol(platform::Symbol symbol) const;
   // `wanted` as the view can be shown on this desktop.
   platform::Size shownSize(platform::Size wanted) const;
 

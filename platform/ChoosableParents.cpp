@@ -13,7 +13,7 @@ MenuItem shownPart(const MenuItem& entry) {
   shown.keyEquivalent = entry.keyEquivalent;
   shown.enabled = entry.enabled;
   shown.checked = entry.checked;
-  shown.symbolName = entry.symbolName;
+  shown.symbol = entry.symbol;
   shown.accessibleDescription = entry.accessibleDescription;
   shown.command = entry.command;
   return shown;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/Geometry.h"
+#include "platform/Symbol.h"
 
 namespace wrenlight::platform {
 
@@ -47,10 +48,14 @@ class Images {
 
   // An image the program ships, by name ("AppStatusBarIcon"); none when it has no such image.
   virtual std::shared_ptr<Image> named(std::string_view name) = 0;
-  // A symbol by the program's symbol names ("globe", "chevron.left", "pin.fill", ...), drawn at
-  // a point size and weight; none when no symbol has that name.
-  virtual std::shared_ptr<Image> symbol(std::string_view name, double pointSize = 13,
+  // One of the program's own symbols, drawn at a point size and weight; none only when the
+  // desktop cannot draw it (an icon theme without the icon).
+  virtual std::shared_ptr<Image> symbol(Symbol symbol, double pointSize = 13,
                                         FontWeight weight = FontWeight::Regular) = 0;
+  // A symbol named by text a user typed ("globe", "star.fill", or a name the desktop's icon
+  // theme knows), drawn at a point size and weight; none when no symbol has that name.
+  virtual std::shared_ptr<Image> symbolNamed(std::string_view name, double pointSize = 13,
+                                             FontWeight weight = FontWeight::Regular) = 0;
   // An image from encoded bytes (PNG, JPEG, SVG, ICO, ...); none when they are not an image.
   virtual std::shared_ptr<Image> decode(std::string_view bytes) = 0;
   // The program's own icon, as shown in the about window.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Symbol.h"
+
 namespace wrenlight::platform {
 
 struct MenuItem;
@@ -24,8 +26,8 @@ struct MenuItem {
   std::string keyEquivalent;
   bool enabled = true;
   bool checked = false;
-  // A symbol name in the program's own vocabulary ("safari", "pin"...); empty: no image.
-  std::string symbolName;
+  // The symbol shown before the title; none: no image.
+  std::optional<Symbol> symbol;
   // What a screen reader reads for the entry, where its title alone may not say it (an
   // empty title, the meaning of its symbol); empty: the title. Desktops skip one that is
   // the title itself.

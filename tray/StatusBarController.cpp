@@ -64,7 +64,7 @@ void StatusBarController::setupStatusItem() {
   statusItem_ = platform_.statusBar().makeStatusItem(std::string(kMainItemId));
   std::shared_ptr<platform::Image> icon = platform_.images().named("AppStatusBarIcon");
   if (!icon) {
-    icon = platform_.images().symbol("globe");
+    icon = platform_.images().symbol(platform::Symbol::Globe);
   }
   if (icon) {
     icon->setTemplate(true);
@@ -127,7 +127,7 @@ Menu StatusBarController::buildMenu() {
         weakly(weak_from_this(), [id = bookmark.id, position](StatusBarController& self) {
           self.withStoredBookmark(id, position, &StatusBarController::openInSystemBrowserClicked);
         }));
-    system.symbolName = "safari";
+    system.symbol = platform::Symbol::Browser;
     // What the symbol stands for, though the title says it too.
     system.accessibleDescription = "Open in System Browser";
     pinned.submenu.push_back(std::move(system));

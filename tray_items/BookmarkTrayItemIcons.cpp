@@ -64,7 +64,7 @@ void BookmarkTrayItemIcons::configure(const std::shared_ptr<platform::StatusItem
   }
   const double textSize = bookmark.menubarIconSize.value_or(kTextIconSize);
   if (bookmark.sfSymbolName && !bookmark.sfSymbolName->empty()) {
-    if (std::shared_ptr<platform::Image> symbol = platform_.images().symbol(
+    if (std::shared_ptr<platform::Image> symbol = platform_.images().symbolNamed(
             *bookmark.sfSymbolName, textSize, platform::FontWeight::Medium)) {
       symbol->setTemplate(true);
       showPicture(*item, std::move(symbol));

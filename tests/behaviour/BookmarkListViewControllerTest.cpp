@@ -11,6 +11,7 @@ namespace wrenlight {
 namespace {
 
 using fake::FakeButton;
+using platform::Symbol;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using List = BookmarkListViewController;
@@ -194,7 +195,8 @@ struct SwitchCase {
   const char* name;
   std::size_t button;
   bool Bookmark::*flag;
-  std::string symbolOff, symbolOn, toolTipOff, toolTipOn;
+  Symbol symbolOff, symbolOn;
+  std::string toolTipOff, toolTipOn;
   // What follows a click, after the store has the change.
   std::vector<std::string> events;
   // Named in test listings by its name rather than its bytes.
@@ -238,48 +240,48 @@ INSTANTIATE_TEST_SUITE_P(Switches, RowSwitchTest,
                          ::testing::Values(SwitchCase{"Pin",
                                                       0,
                                                       &Bookmark::isPinned,
-                                                      "pin",
-                                                      "pin.fill",
+                                                      Symbol::Pin,
+                                                      Symbol::PinFilled,
                                                       "Pin to main menu quick access",
                                                       "Unpin from main menu",
                                                       {"post (stored)", "reload (stored)"}},
                                            SwitchCase{"MenuBar",
                                                       1,
                                                       &Bookmark::isAddedToMenuBar,
-                                                      "plus.circle",
-                                                      "minus.circle",
+                                                      Symbol::PlusCircle,
+                                                      Symbol::MinusCircle,
                                                       "Add as a separate icon to system menubar",
                                                       "Remove from system menubar",
                                                       {"post (stored)", "reload (stored)"}},
                                            SwitchCase{"Reload",
                                                       2,
                                                       &Bookmark::shouldReloadOnOpen,
-                                                      "arrow.clockwise.circle",
-                                                      "arrow.clockwise.circle.fill",
+                                                      Symbol::ArrowClockwiseCircle,
+                                                      Symbol::ArrowClockwiseCircleFilled,
                                                       "Enable reload on every open",
                                                       "Disable reload on every open",
                                                       {"post (stored)", "reload (stored)"}},
                                            SwitchCase{"AlwaysOnTop",
                                                       3,
                                                       &Bookmark::isAlwaysOnTop,
-                                                      "lock.shield",
-                                                      "lock.shield.fill",
+                                                      Symbol::LockShield,
+                                                      Symbol::LockShieldFilled,
                                                       "Enable always on top for detached window",
                                                       "Disable always on top for detached window",
                                                       {"post (stored)", "reload (stored)"}},
                                            SwitchCase{"Detach",
                                                       4,
                                                       &Bookmark::prefersDetached,
-                                                      "macwindow.on.rectangle",
-                                                      "macwindow.on.rectangle.fill",
+                                                      Symbol::WindowOnRectangle,
+                                                      Symbol::WindowOnRectangleFilled,
                                                       "Open in popover by default",
                                                       "Always open in a detached window",
                                                       {"post (stored)", "reload (stored)"}},
                                            SwitchCase{"SystemBrowser",
                                                       5,
                                                       &Bookmark::openInSystemBrowser,
-                                                      "safari",
-                                                      "safari.fill",
+                                                      Symbol::Browser,
+                                                      Symbol::BrowserFilled,
                                                       "Open inside app",
                                                       "Always open in system browser",
                                                       {"post (stored)", "reload (stored)"}}),
@@ -289,15 +291,15 @@ INSTANTIATE_TEST_SUITE_P(Switches, RowSwitchTest,
 
 TEST_F(BookmarkListViewControllerTest, EditAndDeleteButtonsCarryTheirSymbolsAndToolTips) {
   start({plain("A", "Alpha", "https://alpha.example/")});
-  const std::vector<std::pair<std::string, std::string>> expected{
-      {"pin", "Pin to main menu quick access"},
-      {"plus.circle", "Add as a separate icon to system menubar"},
-      {"arrow.clockwise.circle", "Enable reload on every open"},
-      {"lock.shield", "Enable always on top for detached window"},
-      {"macwindow.on.rectangle", "Open in popover by default"},
-      {"safari", "Open inside app"},
-      {"square.and.pencil", "Edit bookmark name or URL"},
-      {"trash", "Permanently delete this bookmark"}};
+  const std::vector<std::pair<Symbol, std::string>> expected{
+      {Symbol::Pin, "Pin to main menu quick access"},
+      {Symbol::PlusCircle, "Add as a separate icon to system menubar"},
+      {Symbol::ArrowClockwiseCircle, "Enable reload on every open"},
+      {Symbol::LockShield, "Enable always on top for detached window"},
+      {Symbol::WindowOnRectangle, "Open in popover by default"},
+      {Symbol::Browser, "Open inside app"},
+      {Symbol::SquareAndPencil, "Edit bookmark name or URL"},
+      {Symbol::Trash, "Permanently delete this bookmark"}};
   const std::vector<FakeButton*> buttons = rowButtons(0);
   ASSERT_EQ(buttons.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -313,7 +315,7 @@ TEST_F(BookmarkListViewControllerTest, EditAndDeleteButtonsCarryTheirSymbolsAndT
 }
 
 TEST_F(BookmarkListViewControllerTest, ASymbolThePlatformLacksLeavesAWorkingButtonWithoutImage) {
-  fake.images().removeSymbol("pin");
+  fake.images().removeSymbol(Symbol::Pin);
   start({plain("A", "Alpha", "https://alpha.example/")});
   FakeButton& pin = rowButton(0, 0);
   EXPECT_EQ(pin.image(), nullptr);

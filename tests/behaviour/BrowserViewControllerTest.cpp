@@ -57,8 +57,8 @@ TEST_F(BrowserViewControllerTest, BuildsItsViewOnceInTheInitialState) {
   EXPECT_FALSE(controller->backButton()->isEnabled());
   EXPECT_FALSE(controller->forwardButton()->isEnabled());
   EXPECT_TRUE(controller->addBookmarkButton()->isEnabled());
-  EXPECT_EQ(button(controller->pinButton()).imageDescription(), "symbol pin");
-  EXPECT_EQ(button(controller->menuButton()).imageDescription(), "symbol plus.circle");
+  EXPECT_EQ(button(controller->pinButton()).imageDescription(), "symbol Pin");
+  EXPECT_EQ(button(controller->menuButton()).imageDescription(), "symbol PlusCircle");
   EXPECT_FALSE(controller->progressIndicator()->isAnimating());
   EXPECT_EQ(field(*controller).placeholder(), "Enter URL or select a bookmark");
   EXPECT_EQ(field(*controller).text(), "");
@@ -73,13 +73,13 @@ TEST_F(BrowserViewControllerTest, BuildsItsViewOnceInTheInitialState) {
     const char* toolTip;
   };
   const ToolbarButton buttons[] = {
-      {controller->backButton(), "symbol chevron.left", "Back", ""},
-      {controller->forwardButton(), "symbol chevron.right", "Forward", ""},
-      {controller->homeButton(), "symbol house", "Home", "Go to Bookmark Home"},
-      {controller->addBookmarkButton(), "symbol star", "Add Bookmark", "Bookmark current page"},
-      {controller->reloadButton(), "symbol arrow.clockwise", "Reload", ""},
-      {controller->pinButton(), "symbol pin", "Pin to Quick Access", "Pin to Quick Access"},
-      {controller->menuButton(), "symbol plus.circle", "Add to Menubar", "Add to Menubar"},
+      {controller->backButton(), "symbol ChevronLeft", "Back", ""},
+      {controller->forwardButton(), "symbol ChevronRight", "Forward", ""},
+      {controller->homeButton(), "symbol House", "Home", "Go to Bookmark Home"},
+      {controller->addBookmarkButton(), "symbol Star", "Add Bookmark", "Bookmark current page"},
+      {controller->reloadButton(), "symbol ArrowClockwise", "Reload", ""},
+      {controller->pinButton(), "symbol Pin", "Pin to Quick Access", "Pin to Quick Access"},
+      {controller->menuButton(), "symbol PlusCircle", "Add to Menubar", "Add to Menubar"},
   };
   for (const ToolbarButton& expected : buttons) {
     EXPECT_EQ(button(expected.button).imageDescription(), expected.symbol) << expected.name;
@@ -423,21 +423,21 @@ TEST_F(BrowserViewControllerTest, PinCreatesAPinnedBookmarkThenFlipsIt) {
   EXPECT_TRUE(created.isAlwaysOnTop);
   EXPECT_EQ(created.id, "00000000-0000-4000-8000-000000000001");
   EXPECT_EQ(created.createdAt, factory.time);
-  EXPECT_EQ(button(controller->pinButton()).imageDescription(), "symbol pin.fill");
+  EXPECT_EQ(button(controller->pinButton()).imageDescription(), "symbol PinFilled");
   EXPECT_FALSE(controller->addBookmarkButton()->isEnabled());
   EXPECT_EQ(posts, 1);
 
   button(controller->pinButton()).click();
   ASSERT_EQ(store().bookmarks().size(), 1u);
   EXPECT_FALSE(store().bookmarks()[0].isPinned);
-  EXPECT_EQ(button(controller->pinButton()).imageDescription(), "symbol pin");
+  EXPECT_EQ(button(controller->pinButton()).imageDescription(), "symbol Pin");
   EXPECT_FALSE(controller->addBookmarkButton()->isEnabled());
 
   // The menu-bar button flags the same bookmark.
   button(controller->menuButton()).click();
   ASSERT_EQ(store().bookmarks().size(), 1u);
   EXPECT_TRUE(store().bookmarks()[0].isAddedToMenuBar);
-  EXPECT_EQ(button(controller->menuButton()).imageDescription(), "symbol minus.circle");
+  EXPECT_EQ(button(controller->menuButton()).imageDescription(), "symbol MinusCircle");
   EXPECT_EQ(posts, 3);
   // A new symbol, the same tool tip and the same name for a screen reader.
   EXPECT_EQ(controller->pinButton()->toolTip(), "Pin to Quick Access");
@@ -487,8 +487,8 @@ TEST_F(BrowserViewControllerTest, PageActionsChangeOnlyTheMatchedRecordWhenIdsAr
   EXPECT_EQ(second.url, "https://second.example/");
   EXPECT_TRUE(second.isPinned);
   EXPECT_TRUE(second.isAddedToMenuBar);
-  EXPECT_EQ(button(controller->pinButton()).imageDescription(), "symbol pin.fill");
-  EXPECT_EQ(button(controller->menuButton()).imageDescription(), "symbol minus.circle");
+  EXPECT_EQ(button(controller->pinButton()).imageDescription(), "symbol PinFilled");
+  EXPECT_EQ(button(controller->menuButton()).imageDescription(), "symbol MinusCircle");
 }
 
 TEST_F(BrowserViewControllerTest, StarAddsTheBookmarkAndConfirms) {

@@ -80,7 +80,7 @@ TEST_F(StatusBarControllerTest, PinnedSectionListsPinnedBookmarksInStoredOrder) 
     const platform::MenuItem entry = menu()[4 + i];
     ASSERT_EQ(entry.submenu.size(), 1u);
     EXPECT_EQ(entry.submenu[0].title, "Open in System Browser");
-    EXPECT_EQ(entry.submenu[0].symbolName, "safari");
+    EXPECT_EQ(entry.submenu[0].symbol, platform::Symbol::Browser);
     ASSERT_TRUE(fake::choose(entry));
     EXPECT_EQ(popover().content(),
               controller_->browserViewControllers().at("id" + carried[i])->view());
@@ -153,12 +153,12 @@ TEST_F(StatusBarControllerTest, IconFallsBackFromTheAssetToTheGlobeToText) {
 
   fake.images().removeAsset("AppStatusBarIcon");
   auto globe = StatusBarController::create(fake, store(), notifications);
-  EXPECT_EQ(fake::describe(globe->statusItem()->image()), "symbol globe");
+  EXPECT_EQ(fake::describe(globe->statusItem()->image()), "symbol Globe");
   EXPECT_TRUE(globe->statusItem()->image()->isTemplate());
   EXPECT_EQ(globe->statusItem()->title(), "");
   EXPECT_EQ(globe->statusItem()->accessibleName(), "Browser");
 
-  fake.images().removeSymbol("globe");
+  fake.images().removeSymbol(platform::Symbol::Globe);
   auto text = StatusBarController::create(fake, store(), notifications);
   EXPECT_EQ(text->statusItem()->image(), nullptr);
   EXPECT_EQ(text->statusItem()->title(), "\xF0\x9F\x8C\x90");

@@ -3,13 +3,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 namespace wrenlight::fake {
 namespace {
 
-// The names the program asks for, and some a user may give a tray item.
-constexpr std::string_view kKnownSymbols[] = {
+// The names a user may give a tray item: those of the program's own symbols, and others.
+constexpr std::string_view kKnownSymbolNames[] = {
     "globe",
     "safari",
     "safari.fill",
@@ -85,7 +86,62 @@ std::optional<double> svgAttribute(std::string_view bytes, std::string_view name
   return value;
 }
 
+std::shared_ptr<FakeImage> symbolImage(std::string name, double pointSize,
+                                       platform::FontWeight weight) {
+  auto image = std::make_shared<FakeImage>(FakeImage::Kind::Symbol, std::move(name),
+                                           platform::Size{pointSize, pointSize});
+  image->setSymbolStyle(pointSize, weight);
+  return image;
+}
+
 }  // namespace
+
+std::string_view symbolName(platform::Symbol symbol) {
+  using platform::Symbol;
+  switch (symbol) {
+    case Symbol::Globe:
+      return "Globe";
+    case Symbol::Browser:
+      return "Browser";
+    case Symbol::BrowserFilled:
+      return "BrowserFilled";
+    case Symbol::ChevronLeft:
+      return "ChevronLeft";
+    case Symbol::ChevronRight:
+      return "ChevronRight";
+    case Symbol::House:
+      return "House";
+    case Symbol::ArrowClockwise:
+      return "ArrowClockwise";
+    case Symbol::ArrowClockwiseCircle:
+      return "ArrowClockwiseCircle";
+    case Symbol::ArrowClockwiseCircleFilled:
+      return "ArrowClockwiseCircleFilled";
+    case Symbol::Pin:
+      return "Pin";
+    case Symbol::PinFilled:
+      return "PinFilled";
+    case Symbol::PlusCircle:
+      return "PlusCircle";
+    case Symbol::MinusCircle:
+      return "MinusCircle";
+    case Symbol::Star:
+      return "Star";
+    case Symbol::LockShield:
+      return "LockShield";
+    case Symbol::LockShieldFilled:
+      return "LockShieldFilled";
+    case Symbol::WindowOnRectangle:
+      return "WindowOnRectangle";
+    case Symbol::WindowOnRectangleFilled:
+      return "WindowOnRectangleFilled";
+    case Symbol::SquareAndPencil:
+      return "SquareAndPencil";
+    case Symbol::Trash:
+      return "Trash";
+  }
+  return "unknown";
+}
 
 std::string describe(const std::shared_ptr<platform::Image>& image) {
   if (!image) {
@@ -99,7 +155,7 @@ std::string describe(const std::shared_ptr<platform::Image>& image) {
     case FakeImage::Kind::Asset:
       return "asset " + fake->name();
     case FakeImage::Kind::Symbol:
-      return "symbol " + fake->name();
+      return "symbol " + (fake->symbol() ? std::string(symbolName(*fake->symbol())) : fake->name());
     case FakeImage::Kind::Decoded:
       return "decoded";
     case FakeImage::Kind::AppIcon:
@@ -108,9 +164,9 @@ std::string describe(const std::shared_ptr<platform::Image>& image) {
   return "foreign";
 }
 
-bool isSymbol(const std::shared_ptr<platform::Image>& image, std::string_view name) {
+bool isSymbol(const std::shared_ptr<platform::Image>& image, platform::Symbol symbol) {
   const auto* fake = dynamic_cast<const FakeImage*>(image.get());
-  return fake && fake->kind() == FakeImage::Kind::Symbol && fake->name() == name;
+  return fake && fake->kind() == FakeImage::Kind::Symbol && fake->symbol() == symbol;
 }
 
 std::string pngBytes(platform::Size size) {
@@ -132,9 +188,7 @@ std::string svgBytes(platform::Size size) {
 
 FakeImages::FakeImages() {
   addAsset("AppStatusBarIcon");
-  for (std::string_view name : kKnownSymbols) {
-    addSymbol(std::string(name));
-  }
+  symbolNames_.insert(std::begin(kKnownSymbolNames), std::end(kKnownSymbolNames));
 }
 
 std::shared_ptr<platform::Image> FakeImages::named(std::string_view name) {
@@ -145,15 +199,22 @@ std::shared_ptr<platform::Image> FakeImages::named(std::string_view name) {
   return std::make_shared<FakeImage>(FakeImage::Kind::Asset, found->first, found->second);
 }
 
-std::shared_ptr<platform::Image> FakeImages::symbol(std::string_view name, double pointSize,
+std::shared_ptr<platform::Image> FakeImages::symbol(platform::Symbol symbol, double pointSize,
                                                     platform::FontWeight weight) {
-  if (!knowsSymbol(name)) {
+  if (missingSymbols_.contains(symbol)) {
     return nullptr;
   }
-  auto image = std::make_shared<FakeImage>(FakeImage::Kind::Symbol, std::string(name),
-                                           platform::Size{pointSize, pointSize});
-  image->setSymbolStyle(pointSize, weight);
+  std::shared_ptr<FakeImage> image = symbolImage(std::string(), pointSize, weight);
+  image->setSymbol(symbol);
   return image;
+}
+
+std::shared_ptr<platform::Image> FakeImages::symbolNamed(std::string_view name, double pointSize,
+                                                         platform::FontWeight weight) {
+  if (!symbolNames_.contains(name)) {
+    return nullptr;
+  }
+  return symbolImage(std::string(name), pointSize, weight);
 }
 
 std::shared_ptr<platform::Image> FakeImages::decode(std::string_view bytes) {
@@ -187,16 +248,6 @@ void FakeImages::addAsset(std::string name, platform::Size size) {
 void FakeImages::removeAsset(std::string_view name) {
   if (auto found = assets_.find(name); found != assets_.end()) {
     assets_.erase(found);
-  }
-}
-
-void FakeImages::addSymbol(std::string name) {
-  symbols_.insert(std::move(name));
-}
-
-void FakeImages::removeSymbol(std::string_view name) {
-  if (auto found = symbols_.find(name); found != symbols_.end()) {
-    symbols_.erase(found);
   }
 }
 

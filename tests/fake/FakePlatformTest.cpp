@@ -177,7 +177,7 @@ TEST(FakeWindowTest, ViewsKnowTheWindowTheyAreIn) {
       fake.makeWindow({{100, 100}, {300, 200}}, platform::WindowStyle{}));
   auto stack = fake.widgets().makeStack(platform::Orientation::Vertical);
   auto button = fake.widgets().makeButton("Import");
-  button->setImage(fake.images().symbol("pin.fill"));
+  button->setImage(fake.images().symbol(platform::Symbol::PinFilled));
   stack->addArrangedView(button);
   stack->setFrameSize({400, 250});
 
@@ -188,7 +188,7 @@ TEST(FakeWindowTest, ViewsKnowTheWindowTheyAreIn) {
   EXPECT_EQ(stack->frameSize(), (platform::Size{500, 300}));
   auto* found = findView<FakeButton>(window->content(), withTitle("Import"));
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->imageDescription(), "symbol pin.fill");
+  EXPECT_EQ(found->imageDescription(), "symbol PinFilled");
 
   // A view shows in one place at a time: into the popover, out of the window.
   auto popover = std::dynamic_pointer_cast<FakePopover>(fake.makePopover());

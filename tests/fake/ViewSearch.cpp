@@ -42,13 +42,13 @@ ViewMatch withToolTip(std::string toolTip) {
   };
 }
 
-ViewMatch withSymbol(std::string symbolName) {
-  return [symbolName = std::move(symbolName)](const platform::View& view) {
+ViewMatch withSymbol(platform::Symbol symbol) {
+  return [symbol](const platform::View& view) {
     if (const auto* button = dynamic_cast<const platform::Button*>(&view)) {
-      return isSymbol(button->image(), symbolName);
+      return isSymbol(button->image(), symbol);
     }
     if (const auto* imageView = dynamic_cast<const platform::ImageView*>(&view)) {
-      return isSymbol(imageView->image(), symbolName);
+      return isSymbol(imageView->image(), symbol);
     }
     return false;
   };

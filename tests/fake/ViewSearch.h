@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Symbol.h"
 #include "platform/Views.h"
 
 namespace wrenlight::fake {
@@ -19,8 +20,8 @@ ViewMatch withText(std::string text);
 ViewMatch withTitle(std::string title);
 ViewMatch withPlaceholder(std::string placeholder);
 ViewMatch withToolTip(std::string toolTip);
-// A button or image view showing the symbol of that name.
-ViewMatch withSymbol(std::string symbolName);
+// A button or image view showing one of the program's symbols.
+ViewMatch withSymbol(platform::Symbol symbol);
 
 // `root` and every view inside it, depth first, children in their container's order.
 std::vector<platform::View*> viewTree(const platform::View* root);

@@ -88,9 +88,15 @@ std::shared_ptr<platform::Image> DesktopImages::named(std::string_view name) {
   return nullptr;
 }
 
-std::shared_ptr<platform::Image> DesktopImages::symbol(std::string_view name, double pointSize,
+std::shared_ptr<platform::Image> DesktopImages::symbol(platform::Symbol symbol, double pointSize,
                                                        platform::FontWeight) {
   // Icons come in one weight; the size is what makes a symbol match the text beside it.
+  return DesktopImage::fromIconName(std::string(iconNameForSymbol(symbol)), {pointSize, pointSize},
+                                    true);
+}
+
+std::shared_ptr<platform::Image> DesktopImages::symbolNamed(std::string_view name, double pointSize,
+                                                            platform::FontWeight) {
   std::string iconName = iconNameForSymbolName(name);
   if (iconName.empty()) {
     return nullptr;

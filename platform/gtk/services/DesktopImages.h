@@ -24,6 +24,9 @@ class DesktopImages : public platform::Images {
 
   std::shared_ptr<platform::Image> named(std::string_view name) override;
   std::shared_ptr<platform::Image> symbol(
+      platform::Symbol symbol, double pointSize = 13,
+      platform::FontWeight weight = platform::FontWeight::Regular) override;
+  std::shared_ptr<platform::Image> symbolNamed(
       std::string_view name, double pointSize = 13,
       platform::FontWeight weight = platform::FontWeight::Regular) override;
   std::shared_ptr<platform::Image> decode(std::string_view bytes) override;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 
 #include "platform/MenuLabels.h"
 #include "platform/gtk/Symbols.h"
@@ -156,9 +155,6 @@ MenuLayout::MenuLayout(std::shared_ptr<const platform::Menu> menu, std::int32_t 
   }
   nodes_.reserve(1 + count);
   nodes_.emplace_back();
-  // Many entries share a symbol (every pinned bookmark's "Open in System Browser"), and
-  // looking one up may ask the icon theme.
-  std::unordered_map<std::string, std::uint32_t> iconForSymbol;
   // The nodes are visited in the order they are added, so each menu's entries are placed
   // together, after the entries of every menu visited before.
   for (std::size_t i = 0; i < nodes_.size(); ++i) {
@@ -193,15 +189,8 @@ MenuLayout::MenuLayout(std::shared_ptr<const platform::Menu> menu, std::int32_t 
         if (!entry.accessibleDescription.empty() && entry.accessibleDescription != title) {
           node.accessibleDescription = platform::shownTitle(validText(entry.accessibleDescription));
         }
-        if (!entry.symbolName.empty()) {
-          auto [found, added] = iconForSymbol.try_emplace(entry.symbolName, kNoIcon);
-          if (added) {
-            if (std::string icon = iconNameForSymbolName(entry.symbolName); !icon.empty()) {
-              found->second = static_cast<std::uint32_t>(icons_.size());
-              icons_.push_back(std::move(icon));
-            }
-          }
-          node.icon = found->second;
+        if (entry.symbol) {
+          node.icon = iconNameForSymbol(*entry.symbol);
         }
       }
       nodes_.push_back(std::move(node));
@@ -291,8 +280,8 @@ void MenuLayout::writeProperties(VariantWriter& out, const Node& node,
     if (!node.accessibleDescription.empty()) {
       property("accessible-desc", "s", text(node.accessibleDescription));
     }
-    if (node.icon != kNoIcon) {
-      property("icon-name", "s", text(icons_[node.icon]));
+    if (!node.icon.empty()) {
+      property("icon-name", "s", text(node.icon));
     }
     if (!entry->submenu.empty()) {
       property("children-display", "s", text("submenu"));

@@ -69,11 +69,11 @@ class MenuLayout {
     std::uint32_t firstChild = 0;
     std::uint32_t childCount = 0;
     // The label as hosts get it, where it differs from the title (a long one, or one with
-    // underscores), and the icon its symbol stands for (an index into icons_, or kNoIcon):
-    // worked out once, not on every request.
+    // underscores), worked out once, not on every request; and the icon its symbol stands
+    // for, or empty.
     std::string label;
     bool ownLabel = false;
-    std::uint32_t icon = kNoIcon;
+    std::string_view icon;
     // What a screen reader is to read, where the label does not say it plainly: the entry's
     // own description, or the title as shown where the label differs from it; empty for
     // the rest.
@@ -81,7 +81,6 @@ class MenuLayout {
 
     std::string_view shownLabel() const { return ownLabel ? label : entry->title; }
   };
-  static constexpr std::uint32_t kNoIcon = static_cast<std::uint32_t>(-1);
 
   std::size_t index(std::int32_t id) const;
   std::int32_t idOf(std::size_t index) const;
@@ -93,7 +92,6 @@ class MenuLayout {
   std::int32_t firstId_;
   // The root first; then each menu's entries next to each other, a menu before its submenus.
   std::vector<Node> nodes_;
-  std::vector<std::string> icons_;
 };
 
 }  // namespace wrenlight::gtk

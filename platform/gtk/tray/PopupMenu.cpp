@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 
 #include "platform/MenuLabels.h"
 #include "platform/gtk/Symbols.h"
@@ -10,10 +9,6 @@
 
 namespace wrenlight::gtk {
 namespace {
-
-// Many entries share a symbol (every pinned bookmark's "Open in System Browser"), and
-// looking one up may ask the icon theme: each is looked up once per menu.
-using IconNames = std::unordered_map<std::string, std::string>;
 
 struct Activation {
   std::shared_ptr<const platform::Menu> menu;
@@ -29,27 +24,18 @@ void onActivate(GtkMenuItem*, gpointer data) {
   }
 }
 
-const std::string& iconNameFor(IconNames& known, const std::string& symbolName) {
-  auto [found, added] = known.try_emplace(symbolName);
-  if (added) {
-    found->second = iconNameForSymbolName(symbolName);
-  }
-  return found->second;
-}
-
 GtkWidget* buildMenu(const std::shared_ptr<const platform::Menu>& keep,
-                     const platform::Menu& entries, IconNames& icons);
+                     const platform::Menu& entries);
 
 // The icon an entry shows, or empty.
-const std::string& iconOf(IconNames& icons, const platform::MenuItem& entry) {
-  static const std::string none;
-  return entry.isSeparator() || entry.symbolName.empty() ? none
-                                                         : iconNameFor(icons, entry.symbolName);
+std::string_view iconOf(const platform::MenuItem& entry) {
+  return entry.isSeparator() || !entry.symbol ? std::string_view()
+                                              : iconNameForSymbol(*entry.symbol);
 }
 
 // `icon` (empty for a blank of its size, which keeps the labels of a menu with symbols in
 // one column) before `label`.
-GtkWidget* iconRow(const std::string& icon, GtkWidget* label) {
+GtkWidget* iconRow(std::string_view icon, GtkWidget* label) {
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   GtkWidget* image = gtk_image_new();
   if (icon.empty()) {
@@ -58,7 +44,7 @@ GtkWidget* iconRow(const std::string& icon, GtkWidget* label) {
     gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &width, &height);
     gtk_widget_set_size_request(image, width, height);
   } else {
-    gtk_image_set_from_icon_name(GTK_IMAGE(image), icon.c_str(), GTK_ICON_SIZE_MENU);
+    gtk_image_set_from_icon_name(GTK_IMAGE(image), icon.data(), GTK_ICON_SIZE_MENU);
   }
   gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
@@ -66,7 +52,7 @@ GtkWidget* iconRow(const std::string& icon, GtkWidget* label) {
 }
 
 GtkWidget* buildItem(const std::shared_ptr<const platform::Menu>& keep,
-                     const platform::MenuItem& entry, IconNames& icons, bool iconColumn) {
+                     const platform::MenuItem& entry, bool iconColumn) {
   if (entry.isSeparator()) {
     return gtk_separator_menu_item_new();
   }
@@ -93,10 +79,10 @@ GtkWidget* buildItem(const std::shared_ptr<const platform::Menu>& keep,
   // The symbol the exported menu names for hosts to draw, drawn here before the label: an
   // image of the item's own, not GTK's image menu item, which shows its image only where the
   // desktop's settings ask for menu images.
-  gtk_container_add(GTK_CONTAINER(item), iconColumn ? iconRow(iconOf(icons, entry), label) : label);
+  gtk_container_add(GTK_CONTAINER(item), iconColumn ? iconRow(iconOf(entry), label) : label);
   gtk_widget_set_sensitive(item, entry.isEffectivelyEnabled());
   if (!entry.submenu.empty()) {
-    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(keep, entry.submenu, icons));
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(keep, entry.submenu));
   } else if (entry.action) {
     // The handler's data goes with the widget.
     g_signal_connect_data(
@@ -107,17 +93,16 @@ GtkWidget* buildItem(const std::shared_ptr<const platform::Menu>& keep,
 }
 
 GtkWidget* buildMenu(const std::shared_ptr<const platform::Menu>& keep,
-                     const platform::Menu& entries, IconNames& icons) {
+                     const platform::Menu& entries) {
   GtkWidget* menu = gtk_menu_new();
   // Two of GTK's habits made a long menu take time growing with the square of its length:
   // it keeps a menu's items in a list that it walks to the end for every item appended, and
   // for every item added it looks back past the hidden items before it for a shown one. So
   // the items go in from the last to the first, each put in front, and each shown already.
-  const bool iconColumn = std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
-    return !iconOf(icons, entry).empty();
-  });
+  const bool iconColumn = std::any_of(entries.begin(), entries.end(),
+                                      [&](const auto& entry) { return !iconOf(entry).empty(); });
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    GtkWidget* item = buildItem(keep, *entry, icons, iconColumn);
+    GtkWidget* item = buildItem(keep, *entry, iconColumn);
     gtk_widget_show_all(item);
     gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), item);
   }
@@ -128,8 +113,7 @@ GtkWidget* buildMenu(const std::shared_ptr<const platform::Menu>& keep,
 }  // namespace
 
 GObjectPtr<GtkWidget> PopupMenu::buildWidget(const std::shared_ptr<const platform::Menu>& menu) {
-  IconNames icons;
-  return GObjectPtr<GtkWidget>::retain(buildMenu(menu, *menu, icons));
+  return GObjectPtr<GtkWidget>::retain(buildMenu(menu, *menu));
 }
 
 PopupMenu::~PopupMenu() {

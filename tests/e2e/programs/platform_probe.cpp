@@ -290,7 +290,7 @@ class Probe {
     if (kind == "app") {
       image = platform_.images().named("AppStatusBarIcon");
     } else if (kind == "symbol") {
-      image = platform_.images().symbol(words.next(), 18);
+      image = platform_.images().symbolNamed(words.next(), 18);
     } else if (kind == "file" || kind == "template") {
       std::ifstream file(words.rest(), std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(file)),
@@ -380,7 +380,7 @@ class Probe {
   // adds Shift), separators, a disabled entry, a check mark, a submenu, an underscore.
   static platform::Menu sampleMenu(const std::string& id) {
     platform::MenuItem open = entry(id, "Open Page", "o");
-    open.symbolName = "globe";
+    open.symbol = platform::Symbol::Globe;
     platform::MenuItem unavailable = entry(id, "Unavailable");
     unavailable.enabled = false;
     platform::MenuItem toolbar = entry(id, "Show Toolbar");

@@ -88,7 +88,7 @@ Menu menuNamed(const std::string& id, const std::string& name) {
   Menu menu;
   if (name == "demo") {
     MenuItem open = entry(id, "Open Browser", "b");
-    open.symbolName = "safari";
+    open.symbol = wrenlight::platform::Symbol::Browser;
     menu.push_back(open);
     MenuItem header;
     header.title = "Bookmarks";

@@ -111,7 +111,7 @@ TEST(ChoosableParents, TheAddedEntryRunsTheParentsActionAndTheChildrenTheirOwn) 
 TEST(ChoosableParents, TheParentAndItsAddedEntryShowWhatTheParentShows) {
   MenuItem parent = entry("", &ignored, {entry("Child", &ignored)});
   parent.checked = true;
-  parent.symbolName = "pin";
+  parent.symbol = platform::Symbol::Pin;
   parent.accessibleDescription = "https://untitled.example/";
   parent.command = EditCommand::Copy;
   const Menu shown = withChoosableParents({parent});
@@ -120,7 +120,7 @@ TEST(ChoosableParents, TheParentAndItsAddedEntryShowWhatTheParentShows) {
   for (const MenuItem* copy : {&shown[0], &shown[0].submenu[0]}) {
     EXPECT_EQ(copy->title, "");
     EXPECT_TRUE(copy->checked);
-    EXPECT_EQ(copy->symbolName, "pin");
+    EXPECT_EQ(copy->symbol, platform::Symbol::Pin);
     EXPECT_EQ(copy->accessibleDescription, "https://untitled.example/");
     EXPECT_EQ(copy->command, EditCommand::Copy);
   }

@@ -23,7 +23,7 @@ Menu contextMenu() {
   sizes.submenu = {entry("Small"), entry("Medium", true)};
   MenuItem copy = entry("Copy");
   copy.keyEquivalent = "c";
-  copy.symbolName = "doc";
+  copy.symbol = Symbol::SquareAndPencil;
   return {entry("Always on Top", true), MenuItem::separator(), sizes, copy};
 }
 
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         Difference{"a_check_mark_in_a_submenu", [](Menu& m) { m[2].submenu[0].checked = true; }},
         Difference{"a_title", [](Menu& m) { m[3].title = "Copy Link"; }},
         Difference{"a_key_equivalent", [](Menu& m) { m[3].keyEquivalent = "C"; }},
-        Difference{"a_symbol", [](Menu& m) { m[3].symbolName.clear(); }},
+        Difference{"a_symbol", [](Menu& m) { m[3].symbol.reset(); }},
         Difference{"disabled", [](Menu& m) { m[3].enabled = false; }},
         Difference{"no_action", [](Menu& m) { m[3].action = nullptr; }},
         Difference{"an_edit_command", [](Menu& m) { m[3].command = EditCommand::Copy; }},
