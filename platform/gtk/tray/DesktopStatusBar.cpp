@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gtk/ScreenScale.h"
 #include "platform/gtk/services/DesktopImage.h"
 #include "platform/gtk/tray/IconBadge.h"
 #include "platform/gtk/tray/IconPixmap.h"
@@ -21,20 +22,6 @@ constexpr int kIconCanvas = 24;
 
 int pixels(double points) {
   return std::max(1, static_cast<int>(std::lround(points)));
-}
-
-// Device pixels per point on the screen the panel is on (GDK_SCALE, or the desktop's own
-// scaling): a panel there draws its icons with that many times the pixels.
-int screenScale() {
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display) {
-    return 1;
-  }
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor && gdk_display_get_n_monitors(display) > 0) {
-    monitor = gdk_display_get_monitor(display, 0);
-  }
-  return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
 }
 
 GObjectPtr<GdkPixbuf> canvasFromSurface(cairo_surface_t* surface, int width, int height) {

@@ -8,6 +8,7 @@
 #include "platform/MenuLabels.h"
 #include "platform/TrayItemId.h"
 #include "platform/gtk/Pointer.h"
+#include "platform/gtk/ScreenScale.h"
 #include "platform/gtk/services/DesktopLogSink.h"
 #include "platform/gtk/tray/IconPixmap.h"
 #include "platform/gtk/tray/MenuExporter.h"
@@ -418,7 +419,9 @@ platform::Point TrayIcon::hostPoint(int x, int y) const {
   if (x == 0 && y == 0) {
     return pointerPosition();
   }
-  return {static_cast<double>(x), static_cast<double>(y)};
+  // Hosts tell the screen's pixels; the program's windows are placed in points.
+  const double scale = screenScale();
+  return {x / scale, y / scale};
 }
 
 platform::Point TrayIcon::xembedPoint() const {
