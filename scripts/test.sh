@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Wrenlight and runs every test: the unit and behaviour tests
+# Installs what is needed, checks that the run command's packages hold no test package and
+# suffice for its build, builds Wrenlight and runs every test: the unit and behaviour tests
 # with warnings as errors, the end-to-end tests on a virtual desktop, the Debian package and
 # the installed tree with a smoke test of the installed program, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer with a part of the end-to-end tests against
@@ -9,7 +10,10 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --test
+
+echo "== the run command installs no test package and is enough for its build"
+/usr/bin/python3 "$root/scripts/check-run-packages.py"
 
 echo "== build (warnings are errors)"
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

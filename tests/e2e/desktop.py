@@ -36,6 +36,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 STAMP = ".wl-e2e-root"
 SCREEN = "1280x800x24"
 PANEL_SIZE = 32
+# The systray's largest icon, in pixels (its own default).
+TRAY_ICON_SIZE = 22
 DEFAULT_TIMEOUT = 20.0
 WATCHER = "org.kde.StatusNotifierWatcher"
 
@@ -398,7 +400,7 @@ def find_windows(env, *args):
 # ---------------------------------------------------------------- configuration
 
 
-def panel_xml():
+def panel_xml(scale=1):
     # One panel across the top of the screen: an expanding separator pushes
     # the systray plugin to the right end, where users usually have it. The
     # config version stops the panel from migrating the system default or
@@ -412,7 +414,7 @@ def panel_xml():
       <property name="position" type="string" value="p=6;x=0;y=0"/>
       <property name="length" type="uint" value="100"/>
       <property name="position-locked" type="bool" value="true"/>
-      <property name="size" type="uint" value="{PANEL_SIZE}"/>
+      <property name="size" type="uint" value="{PANEL_SIZE * scale}"/>
       <property name="icon-size" type="uint" value="0"/>
       <property name="plugin-ids" type="array">
         <value type="int" value="1"/>
@@ -427,6 +429,7 @@ def panel_xml():
     </property>
     <property name="plugin-2" type="string" value="systray">
       <property name="square-icons" type="bool" value="true"/>
+      <property name="icon-size" type="int" value="{TRAY_ICON_SIZE * scale}"/>
     </property>
   </property>
 </channel>
@@ -517,7 +520,7 @@ def _parent(pid):
 def start_trayer(env, timeout=DEFAULT_TIMEOUT):
     layout = Layout(env["WL_E2E_ROOT"])
     argv = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-            "--height", str(PANEL_SIZE), "--SetDockType", "true", "--SetPartialStrut", "true",
+            "--height", env.get("WL_E2E_PANEL_SIZE", str(PANEL_SIZE)), "--SetDockType", "true", "--SetPartialStrut", "true",
             "--transparent", "false", "--tint", "0xdddddd", "--expand", "true", "--distance", "0"]
     proc = spawn(layout, "trayer", argv, child_environment(env))
 
@@ -532,8 +535,14 @@ def start_trayer(env, timeout=DEFAULT_TIMEOUT):
 # ---------------------------------------------------------------- up / down
 
 
-def up(mode="sni", env_file=None, timeout=DEFAULT_TIMEOUT, fixture=True, screen=SCREEN):
-    """Brings a desktop up; returns its environment (also written to the env file)."""
+def up(mode="sni", env_file=None, timeout=DEFAULT_TIMEOUT, fixture=True, screen=SCREEN, scale=1):
+    """Brings a desktop up; returns its environment (also written to the env file).
+
+    `scale` stands for a screen of that many times the usual density: the panel (and so its
+    icons) that many times as large, in pixels. The panel itself draws at one pixel a point,
+    as a host that takes its items' pictures at its real pixels does; the programs under test
+    are started with GDK_SCALE=$WL_E2E_SCALE by the tests that want it.
+    """
     if mode not in ("sni", "xembed"):
         raise DesktopError(f"unknown mode {mode!r}")
     parent = os.environ.get("WL_E2E_TMPDIR") or tempfile.gettempdir()
@@ -551,7 +560,9 @@ def up(mode="sni", env_file=None, timeout=DEFAULT_TIMEOUT, fixture=True, screen=
         "WL_E2E_MODE": mode,
         "WL_E2E_LOGS": layout.logs,
         "WL_E2E_SCREEN": screen,
-        "WL_E2E_PANEL_SIZE": str(PANEL_SIZE),
+        "WL_E2E_PANEL_SIZE": str(PANEL_SIZE * scale),
+        "WL_E2E_SCALE": str(scale),
+        "WL_E2E_TRAY_ICON_SIZE": str(TRAY_ICON_SIZE * scale),
         "HOME": layout.home,
         "XDG_CONFIG_HOME": layout.config,
         "XDG_DATA_HOME": layout.data,
@@ -570,7 +581,7 @@ def up(mode="sni", env_file=None, timeout=DEFAULT_TIMEOUT, fixture=True, screen=
         xfconf_dir = os.path.join(layout.config, "xfce4", "xfconf", "xfce-perchannel-xml")
         os.makedirs(xfconf_dir, mode=0o700)
         with open(os.path.join(xfconf_dir, "xfce4-panel.xml"), "w") as f:
-            f.write(panel_xml())
+            f.write(panel_xml(scale))
         with open(os.path.join(xfconf_dir, "xfwm4.xml"), "w") as f:
             f.write(xfwm4_xml())
         write_xauthority(layout.xauthority)
@@ -699,6 +710,8 @@ def main(argv=None):
     p_up.add_argument("--no-fixture", action="store_true", help="do not start the fixture HTTP server")
     p_up.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT, help="seconds to wait for each component")
     p_up.add_argument("--screen", default=SCREEN, help="Xvfb screen, WxHxDEPTH")
+    p_up.add_argument("--scale", type=int, default=1,
+                      help="a screen of that many times the density: the panel that many times as large")
     for name, help_text in (("down", "stop a desktop and remove its folder"),
                             ("restart-panel", "stop xfce4-panel and start it again"),
                             ("stop-panel", "stop xfce4-panel"), ("start-panel", "start xfce4-panel")):
@@ -713,7 +726,8 @@ def main(argv=None):
 
     try:
         if args.cmd == "up":
-            env = up("xembed" if args.xembed else "sni", args.env_file, args.timeout, not args.no_fixture, args.screen)
+            env = up("xembed" if args.xembed else "sni", args.env_file, args.timeout, not args.no_fixture, args.screen,
+                     args.scale)
             print(args.env_file or Layout(env["WL_E2E_ROOT"]).env_file)
             return 0
         env_file = args.env_file

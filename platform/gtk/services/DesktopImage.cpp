@@ -26,6 +26,25 @@ GObjectPtr<GdkPixbuf> scaledToFit(GdkPixbuf* source, int width, int height) {
       source, toPixels(sourceWidth * scale), toPixels(sourceHeight * scale), GDK_INTERP_HYPER));
 }
 
+// The drawing `svg` drawn anew at the size `source` has when fitted into the box: sharp at any
+// size, where the pixels decoded at the size the file declares would be scaled up. Null when it
+// cannot be drawn.
+GObjectPtr<GdkPixbuf> svgToFit(const std::string& svg, GdkPixbuf* source, int width, int height) {
+  const double scale = std::min(static_cast<double>(width) / gdk_pixbuf_get_width(source),
+                                static_cast<double>(height) / gdk_pixbuf_get_height(source));
+  auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type("svg", nullptr));
+  if (!loader) {
+    return {};
+  }
+  gdk_pixbuf_loader_set_size(loader.get(), toPixels(gdk_pixbuf_get_width(source) * scale),
+                             toPixels(gdk_pixbuf_get_height(source) * scale));
+  const bool written = gdk_pixbuf_loader_write(
+      loader.get(), reinterpret_cast<const guchar*>(svg.data()), svg.size(), nullptr);
+  const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
+  GdkPixbuf* drawn = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+  return drawn ? GObjectPtr<GdkPixbuf>::retain(drawn) : GObjectPtr<GdkPixbuf>{};
+}
+
 // A template picture keeps only its shape: every pixel takes the colour, keeping its alpha.
 GObjectPtr<GdkPixbuf> tinted(GdkPixbuf* source, const GdkRGBA& color) {
   auto result = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_add_alpha(source, FALSE, 0, 0, 0));
@@ -110,7 +129,13 @@ GObjectPtr<GdkPixbuf> DesktopImage::render(int width, int height, const GdkRGBA*
   width = std::max(width, 1);
   height = std::max(height, 1);
   if (pixbuf_) {
-    GObjectPtr<GdkPixbuf> scaled = scaledToFit(pixbuf_.get(), width, height);
+    GObjectPtr<GdkPixbuf> scaled;
+    if (!svgSource_.empty()) {
+      scaled = svgToFit(svgSource_, pixbuf_.get(), width, height);
+    }
+    if (!scaled) {
+      scaled = scaledToFit(pixbuf_.get(), width, height);
+    }
     if (scaled && template_ && foreground) {
       return tinted(scaled.get(), *foreground);
     }

@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
+#include "platform/gtk/ScreenScale.h"
 #include "platform/gtk/services/DesktopImage.h"
 #include "platform/gtk/tray/IconBadge.h"
+#include "platform/gtk/tray/IconPixmap.h"
 
 namespace wrenlight::gtk {
 namespace {
 
-// The height of the picture handed to the panel, in pixels. Panels scale it to their own
+// The height of the picture handed to the panel, in points. Panels scale it to their own
 // icon size; drawing smaller content inside it keeps the chosen icon sizes apart.
 constexpr int kIconCanvas = 24;
 
@@ -54,8 +57,9 @@ TextColours themeTextColours() {
 }
 
 // `text` in the desktop's interface font at `font`'s size and weight, in the theme's text
-// colour with a rim. Emoji keep their colours.
-GObjectPtr<GdkPixbuf> renderText(const std::string& text, platform::Font font) {
+// colour with a rim, at `scale` pixels per point. Emoji keep their colours. The text is laid out
+// in points and drawn at the scale, so its glyphs are drawn at the pixels they fill.
+GObjectPtr<GdkPixbuf> renderText(const std::string& text, platform::Font font, double scale) {
   PangoFontMap* fontMap = pango_cairo_font_map_get_default();
   auto context = GObjectPtr<PangoContext>::adopt(pango_font_map_create_context(fontMap));
   auto layout = GObjectPtr<PangoLayout>::adopt(pango_layout_new(context.get()));
@@ -74,8 +78,12 @@ GObjectPtr<GdkPixbuf> renderText(const std::string& text, platform::Font font) {
   pango_layout_get_pixel_size(layout.get(), &textWidth, &textHeight);
   const int width = std::max(kIconCanvas, textWidth + 4);
   const int height = std::max(kIconCanvas, textHeight);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  const int pixelWidth = pixels(width * scale);
+  const int pixelHeight = pixels(height * scale);
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
   cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
   const TextColours colours = themeTextColours();
   cairo_move_to(cr, (width - textWidth) / 2.0, (height - textHeight) / 2.0);
   pango_cairo_layout_path(cr, layout.get());
@@ -87,15 +95,16 @@ GObjectPtr<GdkPixbuf> renderText(const std::string& text, platform::Font font) {
   pango_cairo_show_layout(cr, layout.get());
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  GObjectPtr<GdkPixbuf> result = canvasFromSurface(surface, width, height);
+  GObjectPtr<GdkPixbuf> result = canvasFromSurface(surface, pixelWidth, pixelHeight);
   cairo_surface_destroy(surface);
   return result;
 }
 
 // A template picture drawn as the panel would draw a symbolic icon, in the theme's text colour,
 // with the same rim as a text, for a picture that the panel cannot be left to draw (one with a
-// badge, which has colours of its own).
-GObjectPtr<GdkPixbuf> renderTemplate(const DesktopImage& picture, int width, int height) {
+// badge, which has colours of its own). `width` and `height` are pixels; the rim is a point wide.
+GObjectPtr<GdkPixbuf> renderTemplate(const DesktopImage& picture, int width, int height,
+                                     double scale) {
   const TextColours colours = themeTextColours();
   GObjectPtr<GdkPixbuf> shape = picture.render(width, height, &colours.text);
   GObjectPtr<GdkPixbuf> rim = picture.render(width, height, &colours.halo);
@@ -104,32 +113,34 @@ GObjectPtr<GdkPixbuf> renderTemplate(const DesktopImage& picture, int width, int
   }
   const int shapeWidth = gdk_pixbuf_get_width(shape.get());
   const int shapeHeight = gdk_pixbuf_get_height(shape.get());
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, shapeWidth + 2, shapeHeight + 2);
+  const int rimWidth = pixels(scale);
+  cairo_surface_t* surface = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, shapeWidth + 2 * rimWidth, shapeHeight + 2 * rimWidth);
   cairo_t* cr = cairo_create(surface);
   for (int dx = 0; dx <= 2; ++dx) {
     for (int dy = 0; dy <= 2; ++dy) {
       if (dx != 1 || dy != 1) {
-        gdk_cairo_set_source_pixbuf(cr, rim.get(), dx, dy);
+        gdk_cairo_set_source_pixbuf(cr, rim.get(), dx * rimWidth, dy * rimWidth);
         cairo_paint(cr);
       }
     }
   }
-  gdk_cairo_set_source_pixbuf(cr, shape.get(), 1, 1);
+  gdk_cairo_set_source_pixbuf(cr, shape.get(), rimWidth, rimWidth);
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  GObjectPtr<GdkPixbuf> result = canvasFromSurface(surface, shapeWidth + 2, shapeHeight + 2);
+  GObjectPtr<GdkPixbuf> result =
+      canvasFromSurface(surface, shapeWidth + 2 * rimWidth, shapeHeight + 2 * rimWidth);
   cairo_surface_destroy(surface);
   return result;
 }
 
-// `picture` centred in a panel-high canvas.
-GObjectPtr<GdkPixbuf> onCanvas(GdkPixbuf* picture) {
+// `picture` centred in a panel-high canvas at `scale` pixels per point.
+GObjectPtr<GdkPixbuf> onCanvas(GdkPixbuf* picture, double scale) {
   const int width = gdk_pixbuf_get_width(picture);
   const int height = gdk_pixbuf_get_height(picture);
-  const int canvasWidth = std::max(kIconCanvas, width);
-  const int canvasHeight = std::max(kIconCanvas, height);
+  const int canvasWidth = std::max(pixels(kIconCanvas * scale), width);
+  const int canvasHeight = std::max(pixels(kIconCanvas * scale), height);
   auto canvas = GObjectPtr<GdkPixbuf>::adopt(
       gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, canvasWidth, canvasHeight));
   gdk_pixbuf_fill(canvas.get(), 0);
@@ -279,35 +290,73 @@ void DesktopStatusItem::redraw() {
     return;
   }
   tray_->setTitle(shownTitle());
-  const bool showImage =
-      image_ && (position_ == platform::ImagePosition::ImageOnly || title_.empty());
-  GObjectPtr<GdkPixbuf> shown;
-  if (showImage) {
+  if (showsImage()) {
     const DesktopImage* picture = DesktopImage::from(image_.get());
+    // Whatever the tray shows next is not what was drawn last.
     if (!picture) {
-      tray_->setIconPixbuf(nullptr);
+      drawnAtOne_.reset();
+      tray_->setIconPictures({});
       return;
     }
     // A badge is drawn into the picture, so a template with one cannot be left to the panel.
     if (!badge_ && showAsSymbolicIcon(*picture)) {
+      drawnAtOne_.reset();
       return;
+    }
+  }
+  GObjectPtr<GdkPixbuf> atOne = draw(1);
+  const int scale = screenScale();
+  // The picture at one pixel a point says whether anything changed; the other sizes are drawn
+  // only when it did.
+  if (atOne && scale == drawnScale_ && samePixels(atOne.get(), drawnAtOne_.get())) {
+    return;
+  }
+  std::vector<GObjectPtr<GdkPixbuf>> pictures;
+  if (atOne) {
+    const int longestSide =
+        std::max(gdk_pixbuf_get_width(atOne.get()), gdk_pixbuf_get_height(atOne.get()));
+    for (double at : iconPixmapScales(longestSide, scale)) {
+      GObjectPtr<GdkPixbuf> drawn = at == 1 ? GObjectPtr<GdkPixbuf>::retain(atOne.get()) : draw(at);
+      if (drawn) {
+        pictures.push_back(std::move(drawn));
+      }
+    }
+  }
+  drawnAtOne_ = std::move(atOne);
+  drawnScale_ = scale;
+  tray_->setIconPictures(std::move(pictures));
+}
+
+bool DesktopStatusItem::showsImage() const {
+  return image_ && (position_ == platform::ImagePosition::ImageOnly || title_.empty());
+}
+
+GObjectPtr<GdkPixbuf> DesktopStatusItem::draw(double scale) const {
+  GObjectPtr<GdkPixbuf> shown;
+  if (showsImage()) {
+    const DesktopImage* picture = DesktopImage::from(image_.get());
+    if (!picture) {
+      return {};
     }
     const platform::Size size = picture->size();
     // A panel draws a symbolic icon as large as its icons, whatever size it was asked for; with
-    // a badge it stays that large, its rim inside the canvas.
-    GObjectPtr<GdkPixbuf> drawn = badge_ && picture->isTemplate()
-                                      ? renderTemplate(*picture, kIconCanvas - 2, kIconCanvas - 2)
-                                      : picture->render(pixels(size.width), pixels(size.height));
+    // a badge it stays that large, its rim inside the canvas. Pictures are drawn from their
+    // source at the pixels they fill, never scaled up from a smaller copy.
+    const int templateSide = pixels((kIconCanvas - 2) * scale);
+    GObjectPtr<GdkPixbuf> drawn =
+        badge_ && picture->isTemplate()
+            ? renderTemplate(*picture, templateSide, templateSide, scale)
+            : picture->render(pixels(size.width * scale), pixels(size.height * scale));
     if (drawn) {
-      shown = onCanvas(drawn.get());
+      shown = onCanvas(drawn.get(), scale);
     }
   } else if (!title_.empty()) {
-    shown = renderText(title_, font_);
+    shown = renderText(title_, font_, scale);
   }
   if (shown && badge_) {
-    shown = withBadge(shown.get(), *badge_);
+    shown = withBadge(shown.get(), *badge_, scale);
   }
-  tray_->setIconPixbuf(shown.get());
+  return shown;
 }
 
 bool DesktopStatusItem::showAsSymbolicIcon(const DesktopImage& picture) {

@@ -55,6 +55,10 @@ class DesktopStatusItem : public platform::StatusItem {
  private:
   void scheduleRedraw();
   void redraw();
+  // Whether the item shows its image rather than its text.
+  bool showsImage() const;
+  // What the item shows, at `scale` pixels per point.
+  GObjectPtr<GdkPixbuf> draw(double scale) const;
   // The item's title on the desktop, which is also what a screen reader reads for it: its
   // accessible name, else its text, else its tool tip.
   std::string shownTitle() const;
@@ -66,6 +70,9 @@ class DesktopStatusItem : public platform::StatusItem {
   std::unique_ptr<TrayIcon> tray_;
   // The pending redraw, if one is.
   SourceId redrawSource_;
+  // What was last given to the tray: the picture at one pixel a point, and the screen's scale.
+  GObjectPtr<GdkPixbuf> drawnAtOne_;
+  int drawnScale_ = 0;
   std::string iconThemePath_;
   std::shared_ptr<const TemplateIconFolder> templateIcons_;
   std::shared_ptr<platform::Image> image_;

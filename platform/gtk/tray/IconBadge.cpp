@@ -12,7 +12,7 @@ namespace {
 // The text's height within the circle, and the room beside a text wider than the circle.
 constexpr double kTextHeight = 0.75;
 constexpr double kTextPadding = 0.12;
-// The transparent ring between the badge and the picture, in pixels.
+// The transparent ring between the badge and the picture, in points.
 constexpr double kRing = 1.0;
 
 struct Measured {
@@ -45,7 +45,7 @@ void roundedBar(cairo_t* cr, double x, double y, double width, double height) {
 
 }  // namespace
 
-GObjectPtr<GdkPixbuf> withBadge(GdkPixbuf* picture, const platform::Badge& badge) {
+GObjectPtr<GdkPixbuf> withBadge(GdkPixbuf* picture, const platform::Badge& badge, double scale) {
   if (!picture) {
     return {};
   }
@@ -72,7 +72,8 @@ GObjectPtr<GdkPixbuf> withBadge(GdkPixbuf* picture, const platform::Badge& badge
   cairo_paint(cr);
   // The ring: the picture under and just around the badge is cleared.
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  roundedBar(cr, x - kRing, y - kRing, barWidth + 2 * kRing, diameter + 2 * kRing);
+  const double ring = kRing * scale;
+  roundedBar(cr, x - ring, y - ring, barWidth + 2 * ring, diameter + 2 * ring);
   cairo_fill(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_source_rgb(cr, kBadgeRed[0], kBadgeRed[1], kBadgeRed[2]);

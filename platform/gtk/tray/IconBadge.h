@@ -19,7 +19,8 @@ inline constexpr double kBadgeDotDiameter = 0.4;
 // A copy of `picture` with `badge` on its lower right corner: a filled circle (a rounded bar
 // when the text is wider than the circle) with the text in it, or a smaller plain dot without
 // text, cut out of the picture by a thin transparent ring so that it stands apart from the
-// icon under it. Null when `picture` is null.
-GObjectPtr<GdkPixbuf> withBadge(GdkPixbuf* picture, const platform::Badge& badge);
+// icon under it. `scale` is the picture's pixels per point: the ring keeps its width in points.
+// Null when `picture` is null.
+GObjectPtr<GdkPixbuf> withBadge(GdkPixbuf* picture, const platform::Badge& badge, double scale = 1);
 
 }  // namespace wrenlight::gtk

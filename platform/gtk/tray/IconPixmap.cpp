@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/gtk/GObjectPtr.h"
@@ -12,8 +14,46 @@ namespace {
 
 // Panel icon sizes hosts commonly draw at.
 constexpr std::array<int, 4> kPanelSizes{16, 22, 24, 32};
+// The same on screens of up to three times the usual density, for pictures drawn anew at each.
+constexpr std::array<int, 8> kScaledPanelSizes{16, 22, 24, 32, 44, 48, 64, 72};
+
+bool isPixmapImage(GdkPixbuf* image) {
+  return image && gdk_pixbuf_get_colorspace(image) == GDK_COLORSPACE_RGB &&
+         gdk_pixbuf_get_bits_per_sample(image) == 8 && gdk_pixbuf_get_width(image) > 0 &&
+         gdk_pixbuf_get_height(image) > 0;
+}
 
 }  // namespace
+
+bool samePixels(GdkPixbuf* a, GdkPixbuf* b) {
+  if (!a || !b) {
+    return a == b;
+  }
+  if (gdk_pixbuf_get_width(a) != gdk_pixbuf_get_width(b) ||
+      gdk_pixbuf_get_height(a) != gdk_pixbuf_get_height(b) ||
+      gdk_pixbuf_get_n_channels(a) != gdk_pixbuf_get_n_channels(b) ||
+      gdk_pixbuf_get_rowstride(a) != gdk_pixbuf_get_rowstride(b) ||
+      gdk_pixbuf_get_bits_per_sample(a) != gdk_pixbuf_get_bits_per_sample(b)) {
+    return false;
+  }
+  const gsize size = gdk_pixbuf_get_byte_length(a);
+  return size == gdk_pixbuf_get_byte_length(b) &&
+         std::memcmp(gdk_pixbuf_read_pixels(a), gdk_pixbuf_read_pixels(b), size) == 0;
+}
+
+std::vector<double> iconPixmapScales(int longestSide, int screenScale) {
+  longestSide = std::max(longestSide, 1);
+  screenScale = std::max(screenScale, 1);
+  std::vector<double> scales{static_cast<double>(screenScale), 1.0};
+  for (int size : kScaledPanelSizes) {
+    if (size < longestSide * screenScale && size != longestSide) {
+      scales.push_back(static_cast<double>(size) / longestSide);
+    }
+  }
+  std::sort(scales.begin(), scales.end(), std::greater<>());
+  scales.erase(std::unique(scales.begin(), scales.end()), scales.end());
+  return scales;
+}
 
 GVariant* iconPixmapEntry(GdkPixbuf* image) {
   const int width = gdk_pixbuf_get_width(image);
@@ -41,12 +81,21 @@ GVariant* iconPixmapEntry(GdkPixbuf* image) {
   return g_variant_new("(ii@ay)", width, height, data);
 }
 
+GVariant* iconPixmapVariant(const std::vector<GdkPixbuf*>& pictures) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
+  for (GdkPixbuf* picture : pictures) {
+    if (isPixmapImage(picture)) {
+      g_variant_builder_add_value(&builder, iconPixmapEntry(picture));
+    }
+  }
+  return g_variant_builder_end(&builder);
+}
+
 GVariant* iconPixmapVariant(GdkPixbuf* image) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
-  if (image && gdk_pixbuf_get_colorspace(image) == GDK_COLORSPACE_RGB &&
-      gdk_pixbuf_get_bits_per_sample(image) == 8 && gdk_pixbuf_get_width(image) > 0 &&
-      gdk_pixbuf_get_height(image) > 0) {
+  if (isPixmapImage(image)) {
     const int width = gdk_pixbuf_get_width(image);
     const int height = gdk_pixbuf_get_height(image);
     g_variant_builder_add_value(&builder, iconPixmapEntry(image));

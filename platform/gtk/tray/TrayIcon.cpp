@@ -3,12 +3,12 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/ChoosableParents.h"
 #include "platform/MenuLabels.h"
 #include "platform/TrayItemId.h"
 #include "platform/gtk/Pointer.h"
+#include "platform/gtk/ScreenScale.h"
 #include "platform/gtk/services/DesktopLogSink.h"
 #include "platform/gtk/tray/IconPixmap.h"
 #include "platform/gtk/tray/MenuExporter.h"
@@ -20,20 +20,10 @@
 namespace wrenlight::gtk {
 namespace {
 
-bool samePixels(GdkPixbuf* a, GdkPixbuf* b) {
-  if (!a || !b) {
-    return a == b;
-  }
-  if (gdk_pixbuf_get_width(a) != gdk_pixbuf_get_width(b) ||
-      gdk_pixbuf_get_height(a) != gdk_pixbuf_get_height(b) ||
-      gdk_pixbuf_get_n_channels(a) != gdk_pixbuf_get_n_channels(b) ||
-      gdk_pixbuf_get_rowstride(a) != gdk_pixbuf_get_rowstride(b) ||
-      gdk_pixbuf_get_bits_per_sample(a) != gdk_pixbuf_get_bits_per_sample(b)) {
-    return false;
-  }
-  const gsize size = gdk_pixbuf_get_byte_length(a);
-  return size == gdk_pixbuf_get_byte_length(b) &&
-         std::memcmp(gdk_pixbuf_read_pixels(a), gdk_pixbuf_read_pixels(b), size) == 0;
+bool samePictures(const std::vector<GObjectPtr<GdkPixbuf>>& a,
+                  const std::vector<GObjectPtr<GdkPixbuf>>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const auto& x, const auto& y) { return samePixels(x.get(), y.get()); });
 }
 
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
@@ -254,8 +244,8 @@ void TrayIcon::applyIconToXEmbed() {
   if (!xembed_) {
     return;
   }
-  if (iconPixbuf_) {
-    xembed_->setIconPixbuf(iconPixbuf_.get());
+  if (!iconPictures_.empty()) {
+    xembed_->setIconPictures(iconPictures_);
   } else if (!iconName_.empty()) {
     xembed_->setIconName(iconName_, iconThemePath_);
   }
@@ -285,7 +275,7 @@ void TrayIcon::setToolTip(std::string toolTip) {
 
 void TrayIcon::setIconName(std::string iconName) {
   iconName_ = std::move(iconName);
-  iconPixbuf_.reset();
+  iconPictures_.clear();
   if (item_) {
     item_->setIcon(iconName_, nullptr);
   }
@@ -293,15 +283,32 @@ void TrayIcon::setIconName(std::string iconName) {
 }
 
 void TrayIcon::setIconPixbuf(GdkPixbuf* pixbuf) {
+  std::vector<GObjectPtr<GdkPixbuf>> pictures;
+  if (pixbuf) {
+    pictures.push_back(GObjectPtr<GdkPixbuf>::retain(pixbuf));
+  }
+  showPictures(std::move(pictures), false);
+}
+
+void TrayIcon::setIconPictures(std::vector<GObjectPtr<GdkPixbuf>> pictures) {
+  showPictures(std::move(pictures), true);
+}
+
+void TrayIcon::showPictures(std::vector<GObjectPtr<GdkPixbuf>> pictures, bool drawnAtEachSize) {
   // Items draw their picture again on every change of what they show, mostly the same one:
   // scaling it for the panel and packing it for the bus are then work for nothing.
-  if (iconName_.empty() && samePixels(pixbuf, iconPixbuf_.get())) {
+  if (iconName_.empty() && samePictures(pictures, iconPictures_)) {
     return;
   }
-  iconPixbuf_ = GObjectPtr<GdkPixbuf>::retain(pixbuf);
+  iconPictures_ = std::move(pictures);
   iconName_.clear();
   if (item_) {
-    item_->setIcon("", iconPixmapVariant(pixbuf));
+    std::vector<GdkPixbuf*> shown;
+    for (const auto& picture : iconPictures_) {
+      shown.push_back(picture.get());
+    }
+    item_->setIcon("", drawnAtEachSize || shown.empty() ? iconPixmapVariant(shown)
+                                                        : iconPixmapVariant(shown.front()));
   }
   applyIconToXEmbed();
 }
@@ -412,7 +419,9 @@ platform::Point TrayIcon::hostPoint(int x, int y) const {
   if (x == 0 && y == 0) {
     return pointerPosition();
   }
-  return {static_cast<double>(x), static_cast<double>(y)};
+  // Hosts tell the screen's pixels; the program's windows are placed in points.
+  const double scale = screenScale();
+  return {x / scale, y / scale};
 }
 
 platform::Point TrayIcon::xembedPoint() const {

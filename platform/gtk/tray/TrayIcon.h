@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Geometry.h"
 #include "platform/Menu.h"
@@ -47,6 +48,10 @@ class TrayIcon : private WatcherRegistrations::Member {
   void setIconName(std::string iconName);
   // A picture of the program's own; replaces an icon name set before. Null clears it.
   void setIconPixbuf(GdkPixbuf* pixbuf);
+  // The same picture drawn anew at each size a tray may show it at, largest first (see
+  // iconPixmapScales), so that no tray gets a small picture scaled up; replaces an icon name set
+  // before. None clears it.
+  void setIconPictures(std::vector<GObjectPtr<GdkPixbuf>> pictures);
   // A folder hosts search for icons the program ships (laid out like an icon theme).
   void setIconThemePath(std::string path);
   // A menu-only item: hosts open the menu on any click rather than activating the item.
@@ -103,6 +108,9 @@ class TrayIcon : private WatcherRegistrations::Member {
   // Logs, once, that no tray shows the icon when neither kind of tray runs.
   void noteWhetherShown();
   void applyIconToXEmbed();
+  // `drawnAtEachSize`: the pictures are the one picture drawn at each size hosts may want;
+  // otherwise there is one, which hosts are given scaled down to the usual panel sizes too.
+  void showPictures(std::vector<GObjectPtr<GdkPixbuf>> pictures, bool drawnAtEachSize);
 
   // Clicks from either tray, with the point they are anchored to.
   void activated(platform::Point point, bool fromHost);
@@ -116,7 +124,7 @@ class TrayIcon : private WatcherRegistrations::Member {
   std::string title_;
   std::string toolTip_;
   std::string iconName_;
-  GObjectPtr<GdkPixbuf> iconPixbuf_;
+  std::vector<GObjectPtr<GdkPixbuf>> iconPictures_;
   std::string iconThemePath_;
   bool itemIsMenu_ = false;
 

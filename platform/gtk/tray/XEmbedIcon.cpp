@@ -3,6 +3,7 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 // GtkStatusIcon is deprecated, but it is GTK 3's one way into an XEmbed system tray; the
@@ -42,17 +43,25 @@ XEmbedIcon::XEmbedIcon(const std::string& name, Handlers handlers)
       icon, g_signal_connect(icon, "button-press-event", G_CALLBACK(onButtonPress), this));
   connections_.emplace_back(
       icon, g_signal_connect_swapped(icon, "notify::embedded", G_CALLBACK(+[](XEmbedIcon* self) {
+                                       // A new tray window starts with GTK's own drawing.
+                                       self->showPicture();
                                        if (auto tell = self->handlers_.embeddedChanged) {
                                          tell();
                                        }
                                      }),
                                      this));
+  // Answered here when there are pictures, so that GTK does not draw its own copy over ours.
+  connections_.emplace_back(
+      icon, g_signal_connect_swapped(
+                icon, "size-changed",
+                G_CALLBACK(+[](XEmbedIcon* self, gint) -> gboolean { return self->showPicture(); }),
+                this));
 }
 
-void XEmbedIcon::nameTrayWindow() {
+GtkWidget* XEmbedIcon::trayWindow() const {
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !GDK_IS_X11_DISPLAY(display)) {
-    return;
+    return nullptr;
   }
   const Window xid = gtk_status_icon_get_x11_window_id(icon_.get());
   GdkWindow* window = xid ? gdk_x11_window_lookup_for_display(display, xid) : nullptr;
@@ -60,9 +69,16 @@ void XEmbedIcon::nameTrayWindow() {
   if (window) {
     gdk_window_get_user_data(window, &tray);
   }
-  if (!tray || !GTK_IS_WINDOW(tray)) {
+  return tray && GTK_IS_WINDOW(tray) ? GTK_WIDGET(tray) : nullptr;
+}
+
+void XEmbedIcon::nameTrayWindow() {
+  GtkWidget* tray = trayWindow();
+  if (!tray) {
     return;
   }
+  GdkDisplay* display = gtk_widget_get_display(tray);
+  const Window xid = gtk_status_icon_get_x11_window_id(icon_.get());
   std::string className = name_;
   XClassHint hint{className.data(), className.data()};
   XSetClassHint(GDK_DISPLAY_XDISPLAY(display), xid, &hint);
@@ -122,8 +138,54 @@ void XEmbedIcon::setIconName(const std::string& iconName, const std::string& the
   }
 }
 
-void XEmbedIcon::setIconPixbuf(GdkPixbuf* pixbuf) {
-  gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf);
+void XEmbedIcon::setIconPictures(const std::vector<GObjectPtr<GdkPixbuf>>& pictures) {
+  pictures_.clear();
+  for (const auto& picture : pictures) {
+    pictures_.push_back(GObjectPtr<GdkPixbuf>::retain(picture.get()));
+  }
+  // GTK keeps a picture of its own as well (what the icon's properties tell), and draws it
+  // until the tray window is there to draw ours.
+  gtk_status_icon_set_from_pixbuf(icon_.get(),
+                                  pictures_.empty() ? nullptr : pictures_.back().get());
+  showPicture();
+}
+
+bool XEmbedIcon::showPicture() {
+  GtkWidget* tray = pictures_.empty() ? nullptr : trayWindow();
+  // GtkStatusIcon draws a pixbuf at one pixel a point, scaled up on a screen of a higher
+  // density, and it offers no other way in; its tray window holds the one image it draws into,
+  // and that image takes a picture at the screen's scale.
+  GtkWidget* image = tray && GTK_IS_BIN(tray) ? gtk_bin_get_child(GTK_BIN(tray)) : nullptr;
+  if (!image || !GTK_IS_IMAGE(image)) {
+    return false;
+  }
+  const int scale = std::max(1, gtk_widget_get_scale_factor(tray));
+  const int room = std::max(1, gtk_status_icon_get_size(icon_.get())) * scale;
+  // The smallest picture that fills the room, made to fit it; or the largest, where none does.
+  GdkPixbuf* chosen = pictures_.front().get();
+  for (const auto& picture : pictures_) {
+    if (std::max(gdk_pixbuf_get_width(picture.get()), gdk_pixbuf_get_height(picture.get())) >=
+        room) {
+      chosen = picture.get();
+    }
+  }
+  const int width = gdk_pixbuf_get_width(chosen);
+  const int height = gdk_pixbuf_get_height(chosen);
+  GObjectPtr<GdkPixbuf> fitted = GObjectPtr<GdkPixbuf>::retain(chosen);
+  if (std::max(width, height) > room) {
+    const double fit = static_cast<double>(room) / std::max(width, height);
+    fitted = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_scale_simple(
+        chosen, std::max(1, static_cast<int>(std::lround(width * fit))),
+        std::max(1, static_cast<int>(std::lround(height * fit))), GDK_INTERP_HYPER));
+  }
+  if (!fitted) {
+    return false;
+  }
+  cairo_surface_t* surface =
+      gdk_cairo_surface_create_from_pixbuf(fitted.get(), scale, gtk_widget_get_window(tray));
+  gtk_image_set_from_surface(GTK_IMAGE(image), surface);
+  cairo_surface_destroy(surface);
+  return true;
 }
 
 bool XEmbedIcon::isEmbedded() const {

@@ -33,7 +33,9 @@ class XEmbedIcon {
   void setToolTip(const std::string& text);
   // A theme icon; `themePath` is a folder searched when the theme does not have it.
   void setIconName(const std::string& iconName, const std::string& themePath);
-  void setIconPixbuf(GdkPixbuf* pixbuf);
+  // One picture drawn at several sizes, largest first: the icon shows the one that fits the
+  // tray's real pixels, at the screen's scale.
+  void setIconPictures(const std::vector<GObjectPtr<GdkPixbuf>>& pictures);
 
   // Whether a tray has taken the icon in.
   bool isEmbedded() const;
@@ -47,12 +49,18 @@ class XEmbedIcon {
   static gboolean onButtonPress(GtkStatusIcon*, GdkEventButton* event, gpointer self);
   // Gives the tray's window of the icon its class name.
   void nameTrayWindow();
+  // The window GTK puts into the tray for the icon, once it has one.
+  GtkWidget* trayWindow() const;
+  // Shows the picture that fits the icon's size at the tray window's scale; false when there
+  // is none to show.
+  bool showPicture();
 
   std::string name_;
   Handlers handlers_;
   GObjectPtr<GtkStatusIcon> icon_;
   std::vector<SignalConnection> connections_;
   SignalConnection trayUnrealized_;
+  std::vector<GObjectPtr<GdkPixbuf>> pictures_;
 };
 
 }  // namespace wrenlight::gtk
