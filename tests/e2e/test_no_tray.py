@@ -179,3 +179,27 @@ def test_the_program_without_a_tray_logs_it_once_and_shows_up_with_the_panel(des
         assert proc.wait(30) == 0
     finally:
         desktop.stop(proc)
+
+
+# The colour the program's own tray symbol is drawn in where a tray takes it as it is.
+SYMBOL_INK = "2e3436"
+
+
+@pytest.mark.skipif(not os.access(WRENLIGHT, os.X_OK), reason=f"{WRENLIGHT} is not built")
+def test_on_an_xembed_tray_the_program_shows_its_own_symbol(xembed_desktop, tmp_path):
+    # Run from its build folder, the program's icons are in no theme the desktop knows; an
+    # XEmbed tray is given the picture itself, found in the program's own folder.
+    d = xembed_desktop
+    homes = {key: str(tmp_path / key) for key in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME")}
+    for path in homes.values():
+        os.makedirs(path)
+    proc = d.spawn([WRENLIGHT], name=f"wrenlight-xembed-{os.getpid()}", env=homes)
+    try:
+        # The tray grows as icons dock in it: its size is read again each time.
+        def symbol_shown():
+            region = d.wait_for_window(timeout=30, class_="trayer").geometry
+            return d.capture("xembed-symbol", region).find_color(SYMBOL_INK, min_pixels=20)
+
+        wait_until(symbol_shown, 30, "the program's symbol in the XEmbed tray")
+    finally:
+        d.stop(proc)

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 // GtkStatusIcon is deprecated, but it is GTK 3's one way into an XEmbed system tray; the
 // deprecation warnings are silenced here only.
@@ -124,10 +126,23 @@ void XEmbedIcon::setIconName(const std::string& iconName, const std::string& the
     gtk_status_icon_set_from_icon_name(icon_.get(), iconName.c_str());
     return;
   }
-  // An icon the program ships: looked up in its own folder, drawn at the tray's size.
+  // An icon the program ships: looked up in its own folder, drawn at the tray's size. A theme
+  // made here knows no theme's index (the folder holds none), so it finds only icons lying
+  // directly in one of its folders: the folder itself and each context of its scalable icons.
+  std::vector<std::string> folders{themePath};
+  std::error_code error;
+  for (const auto& context :
+       std::filesystem::directory_iterator(themePath + "/hicolor/scalable", error)) {
+    if (context.is_directory(error)) {
+      folders.push_back(context.path().string());
+    }
+  }
+  std::vector<const gchar*> path;
+  for (const std::string& folder : folders) {
+    path.push_back(folder.c_str());
+  }
   auto own = GObjectPtr<GtkIconTheme>::adopt(gtk_icon_theme_new());
-  const gchar* path[] = {themePath.c_str()};
-  gtk_icon_theme_set_search_path(own.get(), path, 1);
+  gtk_icon_theme_set_search_path(own.get(), path.data(), static_cast<gint>(path.size()));
   const int size = std::max(16, gtk_status_icon_get_size(icon_.get()));
   auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gtk_icon_theme_load_icon(
       own.get(), iconName.c_str(), size, GTK_ICON_LOOKUP_FORCE_SIZE, nullptr));
