@@ -3,9 +3,9 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/Translation.h"
 
@@ -15,14 +15,27 @@ namespace {
 struct FormatCase {
   const char* name;
   std::string_view pattern;
-  std::initializer_list<std::string_view> arguments;
+  std::vector<std::string_view> arguments;  // at most two
   std::string expected;
 };
 
 class FormatTextTest : public testing::TestWithParam<FormatCase> {};
 
+// The arguments as a caller writes them, in braces.
+std::string formatted(const FormatCase& given) {
+  const std::vector<std::string_view>& a = given.arguments;
+  switch (a.size()) {
+    case 0:
+      return formatText(given.pattern, {});
+    case 1:
+      return formatText(given.pattern, {a[0]});
+    default:
+      return formatText(given.pattern, {a[0], a[1]});
+  }
+}
+
 TEST_P(FormatTextTest, PutsTheArgumentsInPlace) {
-  EXPECT_EQ(formatText(GetParam().pattern, GetParam().arguments), GetParam().expected);
+  EXPECT_EQ(formatted(GetParam()), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"NumberBeyondTheArguments", "%3$s.", {"one"}, "."},
                     FormatCase{"LonePercentAtTheEnd", "50%", {}, "50%"},
                     FormatCase{"OtherDirectiveKeptAsWritten", "%d %1$x", {"one"}, "%d %1$x"}),
-    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FormatCase>& shown) { return std::string(shown.param.name); });
 
 // Without a bound catalogue (the tests, a locale without one) every text is the English one.
 TEST(TranslationTest, WithoutACatalogueTheEnglishTextsShow) {
