@@ -14,6 +14,8 @@ packages=(
   # installing: the application icon drawn at the usual sizes, the Debian package (its
   # dependencies read by dpkg-shlibdeps), and the checks of the desktop entry and metainfo
   librsvg2-bin dpkg-dev desktop-file-utils appstream
+  # the translations: catalogues compiled and checked, the desktop entry and metainfo translated
+  gettext
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests on a virtual display
