@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "model/Translation.h"
+
 namespace wrenlight {
 
 AppDelegate::AppDelegate(platform::Platform& platform, std::filesystem::path dataFolder,
@@ -95,15 +97,15 @@ platform::Menu AppDelegate::makeMainMenu() {
     return item;
   };
   platform::MenuItem edit;
-  edit.title = "Edit";
+  edit.title = tr("Edit");
   edit.submenu = {
-      command("Undo", "z", EditCommand::Undo),
-      command("Redo", "Z", EditCommand::Redo),
+      command(tr("Undo"), "z", EditCommand::Undo),
+      command(tr("Redo"), "Z", EditCommand::Redo),
       platform::MenuItem::separator(),
-      command("Cut", "x", EditCommand::Cut),
-      command("Copy", "c", EditCommand::Copy),
-      command("Paste", "v", EditCommand::Paste),
-      command("Select All", "a", EditCommand::SelectAll),
+      command(tr("Cut"), "x", EditCommand::Cut),
+      command(tr("Copy"), "c", EditCommand::Copy),
+      command(tr("Paste"), "v", EditCommand::Paste),
+      command(tr("Select All"), "a", EditCommand::SelectAll),
   };
   platform::MenuItem top;
   top.submenu = {std::move(edit)};

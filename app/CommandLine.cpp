@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "model/Translation.h"
 #include "wrenlight/Version.h"
 
 namespace wrenlight {
@@ -23,7 +24,8 @@ constexpr std::array<ActionOption, 4> kActionOptions{{
     {"--open", Kind::OpenBookmark},
 }};
 
-constexpr std::string_view kUsage =
+// Translated where it is printed.
+constexpr std::string_view kUsage = trNoop(
     "Usage: wrenlight [OPTION...]\n"
     "\n"
     "A small web browser in the tray. Started while it runs already, Wrenlight hands the\n"
@@ -37,7 +39,7 @@ constexpr std::string_view kUsage =
     "                          tray icon does\n"
     "\n"
     "  -h, --help              show this help and exit\n"
-    "  --version               show the version and exit\n";
+    "  --version               show the version and exit\n");
 
 const ActionOption* actionOption(std::string_view name) {
   for (const ActionOption& option : kActionOptions) {
@@ -66,7 +68,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
     const std::string_view argument = arguments[index];
     // The program opens no files: whatever is not an option has no place on its command line.
     if (optionsEnded || !argument.starts_with('-') || argument == "-") {
-      return misuse("unexpected argument '" + std::string(argument) + "'");
+      return misuse(formatText(tr("unexpected argument '%s'"), {argument}));
     }
     if (argument == "--") {
       optionsEnded = true;
@@ -78,7 +80,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
     const ActionOption* option = argument.starts_with("--") ? actionOption(name) : nullptr;
     const bool takesValue = option && option->kind == Kind::OpenBookmark;
     if (hasValue && !takesValue && (option || name == "--help" || name == "--version")) {
-      return misuse("option '" + std::string(name) + "' takes no value");
+      return misuse(formatText(tr("option '%s' takes no value"), {name}));
     }
     if (argument == "--help" || argument == "-h") {
       help = true;
@@ -89,7 +91,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
       continue;
     }
     if (!option) {
-      return misuse("unknown option '" + std::string(name) + "'");
+      return misuse(formatText(tr("unknown option '%s'"), {name}));
     }
     CommandLineAction action{option->kind, {}};
     if (hasValue) {
@@ -101,7 +103,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
       action.bookmarkId = arguments[++index];
     }
     if (takesValue && action.bookmarkId.empty()) {
-      return misuse("option '--open' needs the id of a bookmark");
+      return misuse(tr("option '--open' needs the id of a bookmark"));
     }
     parsed.actions.push_back(std::move(action));
   }

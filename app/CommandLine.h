@@ -45,6 +45,7 @@ struct CommandLine {
   // which wins over --version; the actions are kept in the order they were given.
   static CommandLine parse(const std::vector<std::string>& arguments);
   // What --help prints.
+  // In English, as the translations know it: tr() gives it in the user's language.
   static std::string_view usage();
   // What --version prints: the program's name and the version its About window shows.
   static std::string versionLine();

@@ -1,4 +1,5 @@
 #include <gtk/gtk.h>
+#include <libintl.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "model/BookmarkFactory.h"
 #include "model/FileSystem.h"
+#include "model/Translation.h"
 #include "platform/ProgramFiles.h"
 #include "platform/gtk/DesktopPlatform.h"
 #include "platform/gtk/app/RunningCopy.h"
@@ -27,12 +29,27 @@ std::filesystem::path programDataFolder() {
   return files.installed(WRENLIGHT_DATA_FROM_BIN_DIR);
 }
 
+// The folder holding the translations ("<language>/LC_MESSAGES/wrenlight.mo"): the installed
+// one beside an installed program, the build tree's for one run from there.
+std::filesystem::path programLocaleFolder() {
+  const wrenlight::platform::ProgramFiles files =
+      wrenlight::platform::ProgramFiles::forRunningProgram(WRENLIGHT_BUILD_DIR);
+  if (files.runsFromBuildTree()) {
+    return WRENLIGHT_BUILD_LOCALE_DIR;
+  }
+  return files.installed(WRENLIGHT_LOCALE_FROM_BIN_DIR);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using wrenlight::CommandLine;
   g_set_prgname("wrenlight");
   g_set_application_name("Wrenlight");
+  // Before any text is shown, the usage included; GTK sets the locale from the environment as
+  // it takes its options.
+  bindtextdomain(wrenlight::kTextDomain, programLocaleFolder().c_str());
+  bind_textdomain_codeset(wrenlight::kTextDomain, "UTF-8");
   // Placing a window below a tray icon needs X11; on Wayland this runs through XWayland.
   gdk_set_allowed_backends("x11");
   // GTK takes its own options (--display and the like) out first, without opening the display,
@@ -43,14 +60,14 @@ int main(int argc, char** argv) {
       CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
   switch (commandLine.request) {
     case CommandLine::Request::Help:
-      std::fputs(CommandLine::usage().data(), stdout);
+      std::fputs(wrenlight::tr(CommandLine::usage()).c_str(), stdout);
       return 0;
     case CommandLine::Request::Version:
       std::fputs(CommandLine::versionLine().c_str(), stdout);
       return 0;
     case CommandLine::Request::Misuse:
       std::fprintf(stderr, "wrenlight: %s\n\n%s", commandLine.error.c_str(),
-                   CommandLine::usage().data());
+                   wrenlight::tr(CommandLine::usage()).c_str());
       return CommandLine::kMisuseExitStatus;
     case CommandLine::Request::Run:
       break;

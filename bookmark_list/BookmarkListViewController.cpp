@@ -8,6 +8,7 @@
 #include "model/FileSystem.h"
 #include "model/Notifications.h"
 #include "model/Text.h"
+#include "model/Translation.h"
 #include "platform/Callbacks.h"
 #include "platform/MenuLabels.h"
 
@@ -30,9 +31,9 @@ constexpr double kRowButtonSpacing = 4;
 constexpr std::size_t kShownAddressCharacters = 1000;
 
 constexpr Symbol kEditSymbol = Symbol::SquareAndPencil;
-constexpr std::string_view kEditToolTip = "Edit bookmark name or URL";
+constexpr std::string_view kEditToolTip = trNoop("Edit bookmark name or URL");
 constexpr Symbol kDeleteSymbol = Symbol::Trash;
-constexpr std::string_view kDeleteToolTip = "Permanently delete this bookmark";
+constexpr std::string_view kDeleteToolTip = trNoop("Permanently delete this bookmark");
 
 constexpr std::string_view kExportFileName = "bookmarks_backup.json";
 
@@ -41,7 +42,7 @@ platform::Alert resultAlert(std::string message, std::string informativeText,
   platform::Alert alert;
   alert.message = std::move(message);
   alert.informativeText = std::move(informativeText);
-  alert.buttons = {"OK"};
+  alert.buttons = {tr("OK")};
   alert.style = style;
   return alert;
 }
@@ -49,23 +50,24 @@ platform::Alert resultAlert(std::string message, std::string informativeText,
 }  // namespace
 
 const std::array<BookmarkListViewController::Switch, 6> BookmarkListViewController::kSwitches{{
-    {&Bookmark::isPinned, Symbol::PinFilled, Symbol::Pin, "Unpin from main menu",
-     "Pin to main menu quick access", &BookmarkListViewController::togglePin},
+    {&Bookmark::isPinned, Symbol::PinFilled, Symbol::Pin, trNoop("Unpin from main menu"),
+     trNoop("Pin to main menu quick access"), &BookmarkListViewController::togglePin},
     {&Bookmark::isAddedToMenuBar, Symbol::MinusCircle, Symbol::PlusCircle,
-     "Remove from system menubar", "Add as a separate icon to system menubar",
+     trNoop("Remove from system menubar"), trNoop("Add as a separate icon to system menubar"),
      &BookmarkListViewController::toggleMenuBar},
     {&Bookmark::shouldReloadOnOpen, Symbol::ArrowClockwiseCircleFilled,
-     Symbol::ArrowClockwiseCircle, "Disable reload on every open", "Enable reload on every open",
-     &BookmarkListViewController::toggleReload},
+     Symbol::ArrowClockwiseCircle, trNoop("Disable reload on every open"),
+     trNoop("Enable reload on every open"), &BookmarkListViewController::toggleReload},
     {&Bookmark::isAlwaysOnTop, Symbol::LockShieldFilled, Symbol::LockShield,
-     "Disable always on top for detached window", "Enable always on top for detached window",
+     trNoop("Disable always on top for detached window"),
+     trNoop("Enable always on top for detached window"),
      &BookmarkListViewController::toggleAlwaysOnTop},
     // These two tool tips say how the bookmark opens now, not what a click does.
     {&Bookmark::prefersDetached, Symbol::WindowOnRectangleFilled, Symbol::WindowOnRectangle,
-     "Always open in a detached window", "Open in popover by default",
+     trNoop("Always open in a detached window"), trNoop("Open in popover by default"),
      &BookmarkListViewController::toggleDetach},
     {&Bookmark::openInSystemBrowser, Symbol::BrowserFilled, Symbol::Browser,
-     "Always open in system browser", "Open inside app",
+     trNoop("Always open in system browser"), trNoop("Open inside app"),
      &BookmarkListViewController::toggleSystemBrowser},
 }};
 
@@ -108,19 +110,19 @@ void BookmarkListViewController::loadView() {
   platform::Widgets& widgets = platform_.widgets();
 
   searchField_ = widgets.makeSearchField();
-  searchField_->setPlaceholder("Search bookmarks...");
-  searchField_->setAccessibleName("Search bookmarks");
+  searchField_->setPlaceholder(tr("Search bookmarks..."));
+  searchField_->setAccessibleName(tr("Search bookmarks"));
   // Every change filters at once; Return filters too.
   const auto search =
       weakly(weak_from_this(), [](BookmarkListViewController& self) { self.searchFieldChanged(); });
   searchField_->setChangeHandler(search);
   searchField_->setSubmitHandler(search);
 
-  addButton_ =
-      makeButton("+ New Bookmark", "", kAddWidth, &BookmarkListViewController::addButtonClicked);
-  importButton_ = makeButton("Import", "Import bookmarks from a JSON file", kImportWidth,
+  addButton_ = makeButton(tr("+ New Bookmark"), "", kAddWidth,
+                          &BookmarkListViewController::addButtonClicked);
+  importButton_ = makeButton(tr("Import"), tr("Import bookmarks from a JSON file"), kImportWidth,
                              &BookmarkListViewController::importButtonClicked);
-  exportButton_ = makeButton("Export", "Export all bookmarks to a JSON file", kExportWidth,
+  exportButton_ = makeButton(tr("Export"), tr("Export all bookmarks to a JSON file"), kExportWidth,
                              &BookmarkListViewController::exportButtonClicked);
 
   // Search field, "Import", "Export", "+ New Bookmark", 8 apart; the field takes the rest.
@@ -133,7 +135,7 @@ void BookmarkListViewController::loadView() {
   topRow->addArrangedView(addButton_);
 
   tableView_ = widgets.makeTable();
-  tableView_->setAccessibleName("Bookmarks");
+  tableView_->setAccessibleName(tr("Bookmarks"));
 
   root_ = widgets.makeStack(platform::Orientation::Vertical);
   root_->setSpacing(kMargin);
@@ -148,7 +150,7 @@ void BookmarkListViewController::viewDidLoad() {
   tableView_->setDoubleClickHandler(weakly(
       weak_from_this(), [](BookmarkListViewController& self) { self.tableViewDoubleClick(); }));
   for (const Column& column : kColumns) {
-    tableView_->addColumn(std::string(column.id), std::string(column.title), column.width);
+    tableView_->addColumn(std::string(column.id), tr(column.title), column.width);
   }
   tableView_->setRowHeight(kRowHeight);
   reloadBookmarks();
@@ -288,9 +290,10 @@ std::shared_ptr<platform::Button> BookmarkListViewController::makeRowButton(
   button->setImage(platform_.images().symbol(symbol));
   button->setStyle(platform::ButtonStyle::Toolbar);
   button->setFixedSize(kRowButtonWidth, std::nullopt);
-  button->setToolTip(std::string(toolTip));
+  const std::string shownToolTip = tr(toolTip);
+  button->setToolTip(shownToolTip);
   // It shows only a symbol: a screen reader reads the tool tip.
-  button->setAccessibleName(std::string(toolTip));
+  button->setAccessibleName(shownToolTip);
   // The button carries no bookmark: its action asks the table which row it is in.
   button->setClickHandler(
       [self = weak_from_this(), sender = std::weak_ptr<platform::Button>(button), action] {
@@ -437,10 +440,10 @@ void BookmarkListViewController::deleteBookmark(const platform::View& sender) {
   const Bookmark bookmark = store_.bookmarks()[*position];
   const std::size_t seenAt = *position;
   platform::Alert alert;
-  alert.message = "Delete Bookmark";
-  alert.informativeText =
-      "Are you sure you want to delete \"" + platform::shownTitle(bookmark.title) + "\"?";
-  alert.buttons = {"Delete", "Cancel"};
+  alert.message = tr("Delete Bookmark");
+  alert.informativeText = formatText(tr("Are you sure you want to delete \"%s\"?"),
+                                     {platform::shownTitle(bookmark.title)});
+  alert.buttons = {tr("Delete"), tr("Cancel")};
   alert.style = platform::AlertStyle::Warning;
   std::shared_ptr<BookmarkListViewController> keep = shared_from_this();
   if (platform_.dialogs().runModal(alert) != platform::kFirstButtonResponse) {
@@ -468,7 +471,7 @@ void BookmarkListViewController::showResult(platform::Alert alert) {
 
 void BookmarkListViewController::importButtonClicked() {
   platform::FilePanel panel;
-  panel.title = "Import Bookmarks";
+  panel.title = tr("Import Bookmarks");
   panel.jsonOnly = true;
   platform_.application().activate();
   platform_.dialogs().runOpenPanel(
@@ -481,57 +484,57 @@ void BookmarkListViewController::importButtonClicked() {
                       if (!imported.ok() && imported.error().code == BookmarkStore::kNotSaved) {
                         // Merged into the list (the table shows them), but not into the file.
                         self.showResult(resultAlert(
-                            "Import Failed",
-                            "The bookmarks were imported but could not be saved (" +
-                                imported.error().description +
-                                "). They are kept while Wrenlight runs, which tries again to "
-                                "save them.",
+                            tr("Import Failed"),
+                            formatText(tr("The bookmarks were imported but could not be saved "
+                                          "(%s). They are kept while Wrenlight runs, which tries "
+                                          "again to save them."),
+                                       {imported.error().description}),
                             platform::AlertStyle::Critical));
                         return;
                       }
                       if (!imported.ok()) {
-                        self.showResult(resultAlert("Import Failed",
-                                                    "The file could not be read. Please check "
-                                                    "the format.",
+                        self.showResult(resultAlert(tr("Import Failed"),
+                                                    tr("The file could not be read. Please check "
+                                                       "the format."),
                                                     platform::AlertStyle::Critical));
                         return;
                       }
-                      self.showResult(resultAlert("Import Successful",
-                                                  "Bookmarks have been imported successfully.",
+                      self.showResult(resultAlert(tr("Import Successful"),
+                                                  tr("Bookmarks have been imported successfully."),
                                                   platform::AlertStyle::Warning));
                     }));
 }
 
 void BookmarkListViewController::exportButtonClicked() {
   platform::FilePanel panel;
-  panel.title = "Export Bookmarks";
+  panel.title = tr("Export Bookmarks");
   panel.jsonOnly = true;
   panel.proposedName = std::string(kExportFileName);
   platform_.application().activate();
   platform_.dialogs().runSavePanel(
-      panel, weakly(weak_from_this(),
-                    [](BookmarkListViewController& self, std::optional<std::string> path) {
-                      if (!path) {
-                        return;
-                      }
-                      // Every bookmark, whatever the search shows, as the store has them now.
-                      const Result<std::string> bytes =
-                          encodeBookmarks({self.store_.bookmarks()}, JsonLayout::Pretty);
-                      // Written the way the store writes its own file: a failure half-way
-                      // (a full disk) leaves a file already there as it was.
-                      FileSystem& storeFileSystem = self.store_.fileSystem();
-                      const bool written =
-                          bytes.ok() && replaceFileAtomically(storeFileSystem, *path, *bytes).ok();
-                      if (written) {
-                        self.showResult(resultAlert("Export Successful",
-                                                    "Your bookmarks have been saved as a JSON "
-                                                    "file.",
-                                                    platform::AlertStyle::Warning));
-                      } else {
-                        self.showResult(resultAlert("Export Failed", "The file could not be saved.",
-                                                    platform::AlertStyle::Critical));
-                      }
-                    }));
+      panel, weakly(weak_from_this(), [](BookmarkListViewController& self,
+                                         std::optional<std::string> path) {
+        if (!path) {
+          return;
+        }
+        // Every bookmark, whatever the search shows, as the store has them now.
+        const Result<std::string> bytes =
+            encodeBookmarks({self.store_.bookmarks()}, JsonLayout::Pretty);
+        // Written the way the store writes its own file: a failure half-way
+        // (a full disk) leaves a file already there as it was.
+        FileSystem& storeFileSystem = self.store_.fileSystem();
+        const bool written =
+            bytes.ok() && replaceFileAtomically(storeFileSystem, *path, *bytes).ok();
+        if (written) {
+          self.showResult(resultAlert(tr("Export Successful"),
+                                      tr("Your bookmarks have been saved as a JSON "
+                                         "file."),
+                                      platform::AlertStyle::Warning));
+        } else {
+          self.showResult(resultAlert(tr("Export Failed"), tr("The file could not be saved."),
+                                      platform::AlertStyle::Critical));
+        }
+      }));
 }
 
 }  // namespace wrenlight

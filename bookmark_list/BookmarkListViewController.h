@@ -12,6 +12,7 @@
 #include "model/Bookmark.h"
 #include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
+#include "model/Translation.h"
 #include "platform/Platform.h"
 
 namespace wrenlight {
@@ -40,9 +41,9 @@ class BookmarkListViewController : public platform::TableDataSource,
     double width;
   };
   static constexpr std::array<Column, 3> kColumns{{
-      {kTitleColumn, "Title", 180},
-      {kURLColumn, "URL", 280},
-      {kActionsColumn, "Actions", 280},
+      {kTitleColumn, trNoop("Title"), 180},
+      {kURLColumn, trNoop("URL"), 280},
+      {kActionsColumn, trNoop("Actions"), 280},
   }};
 
   // A row button that switches one flag of its bookmark: the symbol and tool tip it shows for

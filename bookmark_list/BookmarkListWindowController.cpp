@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "model/Translation.h"
+
 namespace wrenlight {
 
 BookmarkListWindowController::BookmarkListWindowController(
@@ -13,7 +15,7 @@ BookmarkListWindowController::BookmarkListWindowController(
   style.resizable = true;
   window_ =
       platform.makeWindow(platform::Rect{{0, 0}, BookmarkListViewController::kViewSize}, style);
-  window_->setTitle("Bookmarks Manager");
+  window_->setTitle(tr("Bookmarks Manager"));
   window_->setLevel(platform::WindowLevel::Normal);
   listViewController_->setDelegate(std::move(delegate));
   window_->setContent(listViewController_->view());

@@ -6,6 +6,7 @@
 #include "browser/PopupRules.h"
 #include "model/Notifications.h"
 #include "model/Text.h"
+#include "model/Translation.h"
 #include "model/UnreadCount.h"
 #include "model/Url.h"
 #include "platform/Callbacks.h"
@@ -34,7 +35,7 @@ constexpr double kAddressFieldHeight = 24;
 constexpr double kSpinnerSize = 16;
 constexpr double kSpinnerInset = 4;
 
-constexpr std::string_view kAddressPlaceholder = "Enter URL or select a bookmark";
+constexpr std::string_view kAddressPlaceholder = trNoop("Enter URL or select a bookmark");
 
 }  // namespace
 
@@ -172,9 +173,9 @@ std::shared_ptr<platform::Button> BrowserViewController::makeToolbarButton(
   button->setFixedSize(kButtonWidth, std::nullopt);
   // The button shows only a symbol, so a screen reader needs its name. The name stays when
   // the pin and menu-bar symbols change with the page: the button still does the same.
-  button->setAccessibleName(std::string(name));
+  button->setAccessibleName(tr(name));
   if (!toolTip.empty()) {
-    button->setToolTip(std::string(toolTip));
+    button->setToolTip(tr(toolTip));
   }
   button->setClickHandler(
       weakly(weak_from_this(), [action](BrowserViewController& self) { (self.*action)(); }));
@@ -185,10 +186,10 @@ void BrowserViewController::setupToolbar() {
   platform::Widgets& widgets = platform_.widgets();
 
   urlTextField_ = widgets.makeTextField();
-  urlTextField_->setPlaceholder(std::string(kAddressPlaceholder));
+  urlTextField_->setPlaceholder(tr(kAddressPlaceholder));
   // No label names the field; its placeholder says what it is for, and a screen reader does
   // not read a GTK entry's placeholder by itself.
-  urlTextField_->setAccessibleName(std::string(kAddressPlaceholder));
+  urlTextField_->setAccessibleName(tr(kAddressPlaceholder));
   urlTextField_->setFixedSize(std::nullopt, kAddressFieldHeight);
   // Return submits the address; leaving the field loads nothing.
   urlTextField_->setSubmitHandler(
@@ -198,19 +199,23 @@ void BrowserViewController::setupToolbar() {
   urlTextField_->setEndEditingHandler(
       weakly(weak_from_this(), [](BrowserViewController& self) { self.addressEditingDidEnd(); }));
 
-  backButton_ = makeToolbarButton(Symbol::ChevronLeft, "Back", "", &BrowserViewController::goBack);
-  forwardButton_ =
-      makeToolbarButton(Symbol::ChevronRight, "Forward", "", &BrowserViewController::goForward);
-  homeButton_ = makeToolbarButton(Symbol::House, "Home", "Go to Bookmark Home",
+  backButton_ =
+      makeToolbarButton(Symbol::ChevronLeft, trNoop("Back"), "", &BrowserViewController::goBack);
+  forwardButton_ = makeToolbarButton(Symbol::ChevronRight, trNoop("Forward"), "",
+                                     &BrowserViewController::goForward);
+  homeButton_ = makeToolbarButton(Symbol::House, trNoop("Home"), trNoop("Go to Bookmark Home"),
                                   &BrowserViewController::goHome);
-  reloadButton_ =
-      makeToolbarButton(Symbol::ArrowClockwise, "Reload", "", &BrowserViewController::reload);
-  pinButton_ = makeToolbarButton(Symbol::Pin, "Pin to Quick Access", "Pin to Quick Access",
-                                 &BrowserViewController::toggleCurrentPagePin);
-  menuButton_ = makeToolbarButton(Symbol::PlusCircle, "Add to Menubar", "Add to Menubar",
-                                  &BrowserViewController::toggleCurrentPageMenuBar);
-  addBookmarkButton_ = makeToolbarButton(Symbol::Star, "Add Bookmark", "Bookmark current page",
-                                         &BrowserViewController::addCurrentPageToBookmarks);
+  reloadButton_ = makeToolbarButton(Symbol::ArrowClockwise, trNoop("Reload"), "",
+                                    &BrowserViewController::reload);
+  pinButton_ =
+      makeToolbarButton(Symbol::Pin, trNoop("Pin to Quick Access"), trNoop("Pin to Quick Access"),
+                        &BrowserViewController::toggleCurrentPagePin);
+  menuButton_ =
+      makeToolbarButton(Symbol::PlusCircle, trNoop("Add to Menubar"), trNoop("Add to Menubar"),
+                        &BrowserViewController::toggleCurrentPageMenuBar);
+  addBookmarkButton_ =
+      makeToolbarButton(Symbol::Star, trNoop("Add Bookmark"), trNoop("Bookmark current page"),
+                        &BrowserViewController::addCurrentPageToBookmarks);
 
   progressIndicator_ = widgets.makeSpinner();
   progressIndicator_->setFixedSize(kSpinnerSize, kSpinnerSize);
@@ -543,16 +548,17 @@ void BrowserViewController::addCurrentPageToBookmarks() {
 
   platform::Alert alert;
   if (saved.ok()) {
-    alert.message = "Bookmark Added";
-    alert.informativeText = "Saved: " + title;
+    alert.message = tr("Bookmark Added");
+    alert.informativeText = formatText(tr("Saved: %s"), {title});
   } else {
     // The bookmark is in the list (and the menus) all the same; only the file lacks it.
-    alert.message = "Bookmark Not Saved";
-    alert.informativeText = "\"" + title + "\" could not be saved (" + saved.error().description +
-                            "). It is kept while Wrenlight runs, which tries again to save it.";
+    alert.message = tr("Bookmark Not Saved");
+    alert.informativeText = formatText(tr("\"%s\" could not be saved (%s). It is kept while "
+                                          "Wrenlight runs, which tries again to save it."),
+                                       {title, saved.error().description});
     alert.style = platform::AlertStyle::Critical;
   }
-  alert.buttons = {"OK"};
+  alert.buttons = {tr("OK")};
   platform_.dialogs().runModal(alert);
 }
 

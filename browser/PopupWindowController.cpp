@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "browser/BrowserViewController.h"
+#include "model/Translation.h"
 #include "model/Url.h"
 #include "platform/Callbacks.h"
 #include "platform/MenuLabels.h"
@@ -38,7 +39,7 @@ void PopupWindowController::build(platform::Size pageSize) {
   addressField_ = widgets.makeTextField();
   // Read-only: the popup shows where it is, and goes only where its page takes it.
   addressField_->setEditable(false);
-  addressField_->setAccessibleName("Address");
+  addressField_->setAccessibleName(tr("Address"));
   addressField_->setFixedSize(std::nullopt, kAddressFieldHeight);
 
   auto column = widgets.makeStack(platform::Orientation::Vertical);

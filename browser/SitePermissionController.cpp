@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/Translation.h"
 #include "platform/Callbacks.h"
 
 namespace wrenlight {
@@ -28,20 +29,21 @@ SitePermissionController::SitePermissionController(platform::Platform& platform,
 
 std::string SitePermissionController::question(const Site& site,
                                                const std::vector<PermissionKind>& kinds) {
-  const std::string allow = "Allow " + site.host + " to ";
+  const auto ask = [&site](std::string question) { return formatText(question, {site.host}); };
   if (asks(kinds, PermissionKind::Camera) && asks(kinds, PermissionKind::Microphone)) {
-    return allow + "use your camera and microphone?";
+    // TRANSLATORS: %s is the host name of the site that asks, such as "example.com".
+    return ask(tr("Allow %s to use your camera and microphone?"));
   }
   if (asks(kinds, PermissionKind::Camera)) {
-    return allow + "use your camera?";
+    return ask(tr("Allow %s to use your camera?"));
   }
   if (asks(kinds, PermissionKind::Microphone)) {
-    return allow + "use your microphone?";
+    return ask(tr("Allow %s to use your microphone?"));
   }
   if (asks(kinds, PermissionKind::Location)) {
-    return allow + "know your location?";
+    return ask(tr("Allow %s to know your location?"));
   }
-  return allow + "show notifications?";
+  return ask(tr("Allow %s to show notifications?"));
 }
 
 void SitePermissionController::handle(std::shared_ptr<platform::PermissionRequest> request,
@@ -78,7 +80,7 @@ void SitePermissionController::handle(std::shared_ptr<platform::PermissionReques
   open_.push_back({*site, unanswered, {std::move(request)}});
   platform::Alert alert;
   alert.message = question(*site, unanswered);
-  alert.buttons = {std::string(kAllowButton), std::string(kDenyButton)};
+  alert.buttons = {tr(kAllowButton), tr(kDenyButton)};
   platform_.dialogs().beginSheetOverView(
       alert, view,
       weakly(weak_from_this(),

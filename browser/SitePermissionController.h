@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/SitePermissionStore.h"
+#include "model/Translation.h"
 #include "platform/Platform.h"
 
 namespace wrenlight {
@@ -19,8 +20,8 @@ namespace wrenlight {
 // of requests the program does not know are refused. Made once, through `create`.
 class SitePermissionController : public std::enable_shared_from_this<SitePermissionController> {
  public:
-  static constexpr std::string_view kAllowButton = "Allow";
-  static constexpr std::string_view kDenyButton = "Don't Allow";
+  static constexpr std::string_view kAllowButton = trNoop("Allow");
+  static constexpr std::string_view kDenyButton = trNoop("Don't Allow");
 
   static std::shared_ptr<SitePermissionController> create(platform::Platform& platform,
                                                           SitePermissionStore& store);

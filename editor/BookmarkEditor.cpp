@@ -8,6 +8,7 @@
 #include "editor/StoredTextField.h"
 #include "model/Presets.h"
 #include "model/Text.h"
+#include "model/Translation.h"
 
 namespace wrenlight {
 namespace {
@@ -18,14 +19,14 @@ constexpr double kFieldHeight = 24;
 constexpr double kRowSpacing = 8;
 constexpr double kInset = 10;
 
-constexpr std::string_view kTitleLabel = "Title:";
-constexpr std::string_view kURLLabel = "URL:";
+constexpr std::string_view kTitleLabel = trNoop("Title:");
+constexpr std::string_view kURLLabel = trNoop("URL:");
 constexpr std::string_view kIconTextLabel =
-    "Custom Icon: Emoji(\xF0\x9F\x9A\x80), SF Symbol(safari), or Text (WB):";
-constexpr std::string_view kIconURLLabel = "OR Custom Icon URL (PNG/JPG):";
-constexpr std::string_view kSizeLabel = "Icon Size in Menubar:";
-constexpr std::string_view kAgentLabel = "Browser Agent:";
-constexpr std::string_view kCustomAgentPlaceholder = "Enter custom User Agent string";
+    trNoop("Custom Icon: Emoji(\xF0\x9F\x9A\x80), SF Symbol(safari), or Text (WB):");
+constexpr std::string_view kIconURLLabel = trNoop("OR Custom Icon URL (PNG/JPG):");
+constexpr std::string_view kSizeLabel = trNoop("Icon Size in Menubar:");
+constexpr std::string_view kAgentLabel = trNoop("Browser Agent:");
+constexpr std::string_view kCustomAgentPlaceholder = trNoop("Enter custom User Agent string");
 
 std::optional<std::string> presentUnlessEmpty(std::string text) {
   if (text.empty()) {
@@ -46,9 +47,9 @@ class EditorDialog {
 
   platform::Alert alert(bool editing) const {
     platform::Alert alert;
-    alert.message = editing ? "Edit Bookmark" : "Add New Bookmark";
-    alert.informativeText = "Enter details below:";
-    alert.buttons = {editing ? "Save" : "Add", "Cancel"};
+    alert.message = editing ? tr("Edit Bookmark") : tr("Add New Bookmark");
+    alert.informativeText = tr("Enter details below:");
+    alert.buttons = {editing ? tr("Save") : tr("Add"), tr("Cancel")};
     alert.accessoryView = stack_;
     alert.initialFocus = title_.field();
     return alert;
@@ -96,7 +97,7 @@ class EditorDialog {
   // The label above `control`, which it names for a screen reader too.
   std::shared_ptr<platform::Label> rowLabel(std::string_view text,
                                             const std::shared_ptr<platform::View>& control) {
-    auto label = platform_.widgets().makeLabel(std::string(text));
+    auto label = platform_.widgets().makeLabel(tr(text));
     label->setFont({11, platform::FontWeight::Medium});
     label->setTextColor(platform::TextColor::SecondaryLabel);
     label->setLabelFor(control);
@@ -108,7 +109,7 @@ class EditorDialog {
     textField->setPlaceholder(std::move(placeholder));
     textField->setFixedSize(kFieldWidth, kFieldHeight);
     // The field's own name as well as its label's, for readers that go by the name alone.
-    textField->setAccessibleName(std::string(name));
+    textField->setAccessibleName(tr(name));
     return textField;
   }
 
@@ -117,31 +118,32 @@ class EditorDialog {
     auto button = platform_.widgets().makePopUpButton();
     button->setItems(std::move(items));
     button->setFixedSize(kFieldWidth, kFieldHeight);
-    button->setAccessibleName(std::string(name));
+    button->setAccessibleName(tr(name));
     return button;
   }
 
   void build() {
-    title_ = StoredTextField(field("Title (e.g. Google)", kTitleLabel), "title");
-    url_ = StoredTextField(field("URL (e.g. example.com)", kURLLabel), "address");
+    title_ = StoredTextField(field(tr("Title (e.g. Google)"), kTitleLabel), trNoop("title"));
+    url_ = StoredTextField(field(tr("URL (e.g. example.com)"), kURLLabel), trNoop("address"));
     iconText_ = StoredTextField(
-        field("e.g. \xF0\x9F\x9A\x80, \xF0\x9F\x94\xA5, safari, terminal, YT, FB", kIconTextLabel),
-        "icon text");
-    iconURL_ =
-        StoredTextField(field("e.g. https://example.com/icon.png", kIconURLLabel), "address");
+        field(tr("e.g. \xF0\x9F\x9A\x80, \xF0\x9F\x94\xA5, safari, terminal, YT, FB"),
+              kIconTextLabel),
+        trNoop("icon text"));
+    iconURL_ = StoredTextField(field(tr("e.g. https://example.com/icon.png"), kIconURLLabel),
+                               trNoop("address"));
     std::vector<std::string> sizes;
     for (const IconSizePreset& preset : kEditorIconSizePresets) {
-      sizes.emplace_back(preset.label);
+      sizes.push_back(tr(preset.label));
     }
     size_ = popUp(std::move(sizes), kSizeLabel);
     std::vector<std::string> agents;
     for (const BrowserAgentPreset& preset : kEditorAgentPresets) {
-      agents.emplace_back(preset.label);
+      agents.push_back(tr(preset.label));
     }
     agent_ = popUp(std::move(agents), kAgentLabel);
-    customAgent_ = field(std::string(kCustomAgentPlaceholder), kCustomAgentPlaceholder);
+    customAgent_ = field(tr(kCustomAgentPlaceholder), kCustomAgentPlaceholder);
     customAgent_->setHidden(true);
-    systemBrowser_ = platform_.widgets().makeCheckBox("Open in System Default Browser");
+    systemBrowser_ = platform_.widgets().makeCheckBox(tr("Open in System Default Browser"));
 
     // The custom agent field shows only while "Custom..." is chosen.
     agentChanged_ = std::make_shared<ClosureHandler>(
@@ -151,8 +153,8 @@ class EditorDialog {
           auto field = custom.lock();
           if (popUp && field) {
             const int row = popUp->selectedIndex();
-            const bool isCustom = row >= 0 && popUp->items()[static_cast<std::size_t>(row)] ==
-                                                  kEditorAgentPresets[kCustomAgentRow].label;
+            // By its place: the rows show the presets' names in the user's language.
+            const bool isCustom = row == static_cast<int>(kCustomAgentRow);
             field->setHidden(!isCustom);
           }
         });

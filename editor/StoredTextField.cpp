@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "model/Text.h"
+#include "model/Translation.h"
 
 namespace wrenlight {
 
@@ -22,7 +23,9 @@ void StoredTextField::show(platform::Widgets& widgets, std::optional<std::string
     note_.reset();
     return;
   }
-  note_ = widgets.makeLabel("This " + subject_ + " is too long to edit here; it is kept as it is");
+  note_ = widgets.makeLabel(
+      // TRANSLATORS: %s is what the field holds: "title", "address" or "icon text".
+      formatText(tr("This %s is too long to edit here; it is kept as it is"), {tr(subject_)}));
   note_->setFont({11, platform::FontWeight::Regular});
   note_->setTextColor(platform::TextColor::SecondaryLabel);
 }

@@ -18,7 +18,8 @@ namespace wrenlight {
 // put in, not against the stored value: a cut value is not a change.
 class StoredTextField {
  public:
-  // `subject` names the value in the note: "address", "title", "icon text".
+  // `subject` names the value in the note: "address", "title", "icon text", in English and
+  // marked for translation (trNoop); the note shows it translated.
   StoredTextField(std::shared_ptr<platform::TextField> field, std::string_view subject);
 
   // Puts `stored` into the field (none: empty), as much of it as fits.

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/Translation.h"
+
 namespace wrenlight {
 
 // Agent strings a bookmark's web view can send, chosen from fixed lists rather than typed.
@@ -39,19 +41,19 @@ struct BrowserAgentPreset {
 
 // The editor's rows; the last one, "Custom...", takes the text of the custom agent field.
 inline constexpr std::array<BrowserAgentPreset, 7> kEditorAgentPresets{{
-    {"System Default (Safari 18.0)", std::nullopt},
+    {trNoop("System Default (Safari 18.0)"), std::nullopt},
     {"Safari 17.5", kSafari175Agent},
     {"Chrome (macOS)", kChromeAgent},
     {"Firefox (macOS)", kFirefoxAgent},
     {"iPad (Safari)", kIPadAgent},
     {"iPhone (Safari)", kIPhoneAgent},
-    {"Custom...", std::nullopt},
+    {trNoop("Custom..."), std::nullopt},
 }};
 inline constexpr std::size_t kCustomAgentRow = 6;
 
 // The "Browser Agent" submenu of a menu-bar item.
 inline constexpr std::array<BrowserAgentPreset, 6> kMenuAgentPresets{{
-    {"System Default (18.0)", std::nullopt},
+    {trNoop("System Default (18.0)"), std::nullopt},
     {"Safari 17.5", kSafari175Agent},
     {"Chrome", kChromeAgent},
     {"Firefox", kFirefoxAgent},
@@ -66,19 +68,19 @@ struct IconSizePreset {
 
 // Rows of the editor and of the Change Custom Icon dialog.
 inline constexpr std::array<IconSizePreset, 4> kEditorIconSizePresets{{
-    {"Small (13)", 13},
-    {"Medium (15)", 15},
-    {"Large (18)", 18},
-    {"Extra Large (22)", 22},
+    {trNoop("Small (13)"), 13},
+    {trNoop("Medium (15)"), 15},
+    {trNoop("Large (18)"), 18},
+    {trNoop("Extra Large (22)"), 22},
 }};
 inline constexpr std::size_t kMediumSizeRow = 1;
 
 // The "Icon Size" submenu of a menu-bar item.
 inline constexpr std::array<IconSizePreset, 4> kMenuIconSizePresets{{
-    {"Small", 13},
-    {"Medium", 15},
-    {"Large", 18},
-    {"Extra Large", 22},
+    {trNoop("Small"), 13},
+    {trNoop("Medium"), 15},
+    {trNoop("Large"), 18},
+    {trNoop("Extra Large"), 22},
 }};
 
 // The size an absent `menubarIconSize` stands for when a size row is chosen.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "model/Text.h"
+#include "model/Translation.h"
 #include "model/Url.h"
 
 namespace wrenlight {
@@ -118,13 +119,13 @@ std::string_view permissionKindKey(PermissionKind kind) {
 std::string_view permissionKindTitle(PermissionKind kind) {
   switch (kind) {
     case PermissionKind::Notifications:
-      return "Notifications";
+      return trNoop("Notifications");
     case PermissionKind::Camera:
-      return "Camera";
+      return trNoop("Camera");
     case PermissionKind::Microphone:
-      return "Microphone";
+      return trNoop("Microphone");
     case PermissionKind::Location:
-      return "Location";
+      return trNoop("Location");
   }
   return {};
 }

@@ -1,8 +1,10 @@
 #include "model/UnreadCount.h"
 
+#include <algorithm>
 #include <array>
 
 #include "model/Text.h"
+#include "model/Translation.h"
 
 namespace wrenlight {
 namespace {
@@ -109,7 +111,9 @@ std::string unreadBadgeLabel(int count) {
 }
 
 std::string unreadToolTip(int count) {
-  return unreadBadgeLabel(count) + " unread";
+  // TRANSLATORS: %s is the count, or "99+" for more.
+  return formatText(trn("%s unread", "%s unread", static_cast<unsigned long>(std::max(count, 0))),
+                    {unreadBadgeLabel(count)});
 }
 
 std::string unreadMenuSuffix(int count) {

@@ -1,6 +1,7 @@
 #include "persistence/BookmarksFileKeeper.h"
 
 #include "model/Notifications.h"
+#include "model/Translation.h"
 #include "platform/Callbacks.h"
 
 namespace wrenlight {
@@ -68,8 +69,9 @@ void BookmarksFileKeeper::saveDidSucceed() {
   retryTimer_.reset();
   if (failing_) {
     failing_ = false;
-    platform_.notifications().show(std::string(kSavedAgainSummary),
-                                   "Your bookmarks are in " + store_.fileURL().string() + ".");
+    platform_.notifications().show(
+        tr(kSavedAgainSummary),
+        formatText(tr("Your bookmarks are in %s."), {store_.fileURL().string()}));
   }
 }
 
@@ -78,9 +80,12 @@ void BookmarksFileKeeper::saveDidFail(const std::string& reason) {
     // Once for a run of failures, not once for every try.
     failing_ = true;
     platform_.notifications().show(
-        std::string(kSaveFailedSummary),
-        reason + ". Your changes are kept, and saving is tried again every " +
-            std::to_string(static_cast<int>(kRetryInterval)) + " seconds.");
+        tr(kSaveFailedSummary),
+        // TRANSLATORS: the first %s is why saving failed, the second how many seconds pass.
+        formatText(trn("%s. Your changes are kept, and saving is tried again every %s second.",
+                       "%s. Your changes are kept, and saving is tried again every %s seconds.",
+                       static_cast<unsigned long>(kRetryInterval)),
+                   {reason, std::to_string(static_cast<int>(kRetryInterval))}));
   }
   // The next try is 30 seconds from the latest failure, whichever save it was.
   retryTimer_ = platform_.application().scheduleTimer(

@@ -5,6 +5,7 @@
 #include "model/BookmarkChange.h"
 #include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
+#include "model/Translation.h"
 #include "platform/Platform.h"
 
 namespace wrenlight {
@@ -26,8 +27,8 @@ class BookmarksFileKeeper : public std::enable_shared_from_this<BookmarksFileKee
   // How often a failing save is tried again while nothing else changes.
   static constexpr double kRetryInterval = 30;
 
-  static constexpr std::string_view kSaveFailedSummary = "Bookmarks could not be saved";
-  static constexpr std::string_view kSavedAgainSummary = "Bookmarks saved again";
+  static constexpr std::string_view kSaveFailedSummary = trNoop("Bookmarks could not be saved");
+  static constexpr std::string_view kSavedAgainSummary = trNoop("Bookmarks saved again");
 
   static std::shared_ptr<BookmarksFileKeeper> create(platform::Platform& platform,
                                                      BookmarkStore& store,

@@ -40,6 +40,10 @@ done
 for icon in "$root"/data/icons/hicolor/scalable/*/*.svg; do
   expected+=("share/icons/hicolor/scalable/${icon#"$root"/data/icons/hicolor/scalable/}")
 done
+# The translations, one catalogue for each language of po/LINGUAS.
+for language in $(grep -v '^#' "$root/po/LINGUAS"); do
+  expected+=("share/locale/$language/LC_MESSAGES/wrenlight.mo")
+done
 for file in "${expected[@]}"; do
   grep -qxF "$file" <<<"$packaged" || fail "the package holds no /usr/$file"
 done
@@ -59,6 +63,13 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml"
 appstreamcli validate-tree --no-net "$prefix"
 grep -qF "<release version=\"$version\"" "$prefix/share/metainfo/$app_id.metainfo.xml" ||
   fail "the metainfo does not list release $version"
+# The desktop entry and the metainfo carry every language's texts.
+for language in $(grep -v '^#' "$root/po/LINGUAS"); do
+  grep -q "^Comment\[$language\]=" "$prefix/share/applications/$app_id.desktop" ||
+    fail "the desktop entry has no $language comment"
+  grep -q "<summary xml:lang=\"$language\">" "$prefix/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the metainfo has no $language summary"
+done
 
 WL_E2E_BUILD_DIR="$build" WL_E2E_INSTALLED_PREFIX="$prefix" \
   WL_E2E_ARTIFACTS="${WL_E2E_ARTIFACTS:-$build/e2e-artifacts}" \

@@ -21,6 +21,8 @@ run_packages=(
   adwaita-icon-theme fonts-noto-color-emoji fonts-dejavu-core
   # audio and video in pages
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # the translations: catalogues compiled, the desktop entry and metainfo translated
+  gettext
 )
 
 # What the tests, the benchmarks and fuzzing add.

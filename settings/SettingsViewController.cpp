@@ -5,6 +5,7 @@
 
 #include "model/Notifications.h"
 #include "model/Text.h"
+#include "model/Translation.h"
 #include "platform/Callbacks.h"
 #include "settings/SitePermissionList.h"
 
@@ -34,7 +35,7 @@ constexpr platform::GridPlacement kSeparatorCell{platform::Alignment::Fill,
 platform::Alert confirmation(std::string message, std::string confirm, platform::AlertStyle style) {
   platform::Alert alert;
   alert.message = std::move(message);
-  alert.buttons = {std::move(confirm), "Cancel"};
+  alert.buttons = {std::move(confirm), tr("Cancel")};
   alert.style = style;
   return alert;
 }
@@ -68,7 +69,7 @@ std::shared_ptr<platform::View> SettingsViewController::view() {
 
 std::shared_ptr<platform::Label> SettingsViewController::rowLabel(
     std::string_view text, const std::shared_ptr<platform::View>& control) {
-  auto label = platform_.widgets().makeLabel(std::string(text));
+  auto label = platform_.widgets().makeLabel(tr(text));
   label->setFont(kRowLabelFont);
   label->setTrailingAligned(true);
   // As wide as the label column, so that every label ends at its right edge, and as tall as
@@ -80,7 +81,7 @@ std::shared_ptr<platform::Label> SettingsViewController::rowLabel(
 
 std::shared_ptr<platform::Button> SettingsViewController::pushButton(
     std::string_view title, void (SettingsViewController::*action)()) {
-  auto button = platform_.widgets().makeButton(std::string(title));
+  auto button = platform_.widgets().makeButton(tr(title));
   button->setStyle(platform::ButtonStyle::Rounded);
   button->setClickHandler(
       weakly(weak_from_this(), [action](SettingsViewController& self) { (self.*action)(); }));
@@ -89,7 +90,7 @@ std::shared_ptr<platform::Button> SettingsViewController::pushButton(
 
 std::shared_ptr<platform::Stack> SettingsViewController::withCaption(
     std::shared_ptr<platform::View> control, std::string_view caption) {
-  auto text = platform_.widgets().makeLabel(std::string(caption));
+  auto text = platform_.widgets().makeLabel(tr(caption));
   text->setFont(kCaptionFont);
   text->setTextColor(platform::TextColor::SecondaryLabel);
   auto stack = platform_.widgets().makeStack(platform::Orientation::Vertical);
@@ -103,23 +104,24 @@ std::shared_ptr<platform::Stack> SettingsViewController::withCaption(
 void SettingsViewController::loadView() {
   platform::Widgets& widgets = platform_.widgets();
 
-  launchAtLoginCheckBox_ = widgets.makeCheckBox("Launch at login");
+  launchAtLoginCheckBox_ = widgets.makeCheckBox(tr("Launch at login"));
   launchAtLoginCheckBox_->setToggleHandler(
       weakly(weak_from_this(), [](SettingsViewController& self) { self.toggleLaunchAtLogin(); }));
 
   homePageTextField_ = widgets.makeTextField();
   homePageTextField_->setEditable(true);
-  homePageTextField_->setPlaceholder(std::string(kHomePagePlaceholder));
+  homePageTextField_->setPlaceholder(tr(kHomePagePlaceholder));
   homePageTextField_->setFixedSize(kHomePageFieldWidth, std::nullopt);
-  homePageTextField_->setAccessibleName(std::string(kHomePageLabel));
+  homePageTextField_->setAccessibleName(tr(kHomePageLabel));
   homePageTextField_->setText(platform_.defaults().string(kHomePageURLKey).value_or(""));
   auto homePageRow = widgets.makeStack(platform::Orientation::Horizontal);
   homePageRow->setSpacing(kHomePageRowSpacing);
   homePageRow->addArrangedView(homePageTextField_);
-  homePageRow->addArrangedView(pushButton("Save URL", &SettingsViewController::saveHomePage));
+  homePageRow->addArrangedView(
+      pushButton(trNoop("Save URL"), &SettingsViewController::saveHomePage));
 
-  auto clear = pushButton("Clear Cache", &SettingsViewController::clearCache);
-  auto reset = pushButton("Reset All Data", &SettingsViewController::resetAllData);
+  auto clear = pushButton(trNoop("Clear Cache"), &SettingsViewController::clearCache);
+  auto reset = pushButton(trNoop("Reset All Data"), &SettingsViewController::resetAllData);
   reset->setTextColor(platform::TextColor::SystemRed);
 
   auto grid = widgets.makeGrid();
@@ -135,15 +137,17 @@ void SettingsViewController::loadView() {
     sitePermissionList_ = SitePermissionList::create(platform_, *sitePermissions_, notifications_);
     grid->attach(rowLabel(kSitePermissionsLabel, sitePermissionList_->table()), 0, row, 1,
                  kLabelCell);
-    grid->attach(
-        withCaption(sitePermissionList_->table(), "What sites asked to do, and your answers."), 1,
-        row++, 1, kControlCell);
+    grid->attach(withCaption(sitePermissionList_->table(),
+                             trNoop("What sites asked to do, and your answers.")),
+                 1, row++, 1, kControlCell);
   }
   grid->attach(rowLabel(kWebCacheLabel, clear), 0, row, 1, kLabelCell);
-  grid->attach(withCaption(clear, "Deletes cookies and local storage."), 1, row++, 1, kControlCell);
+  grid->attach(withCaption(clear, trNoop("Deletes cookies and local storage.")), 1, row++, 1,
+               kControlCell);
   grid->attach(rowLabel(kFactoryResetLabel, reset), 0, row, 1, kLabelCell);
-  grid->attach(withCaption(reset, "Restores bookmarks, settings and site permissions to defaults."),
-               1, row, 1, kControlCell);
+  grid->attach(
+      withCaption(reset, trNoop("Restores bookmarks, settings and site permissions to defaults.")),
+      1, row, 1, kControlCell);
 
   // The grid hangs from the top; what room is left stays empty below it.
   root_ = widgets.makeStack(platform::Orientation::Vertical);
@@ -199,14 +203,14 @@ void SettingsViewController::saveHomePage() {
   platform_.defaults().setString(kHomePageURLKey, text);
   notifications_.post(kSettingsDidChange);
   platform::Alert saved;
-  saved.message = "Saved";
-  saved.buttons = {"OK"};
+  saved.message = tr("Saved");
+  saved.buttons = {tr("OK")};
   platform_.dialogs().runModal(saved);
 }
 
 void SettingsViewController::clearCache() {
   if (platform_.dialogs().runModal(
-          confirmation("Clear Cache?", "Clear", platform::AlertStyle::Warning)) !=
+          confirmation(tr("Clear Cache?"), tr("Clear"), platform::AlertStyle::Warning)) !=
       platform::kFirstButtonResponse) {
     return;
   }
@@ -219,7 +223,7 @@ void SettingsViewController::clearCache() {
 void SettingsViewController::resetAllData() {
   view();
   if (platform_.dialogs().runModal(
-          confirmation("Reset Everything?", "Reset", platform::AlertStyle::Critical)) !=
+          confirmation(tr("Reset Everything?"), tr("Reset"), platform::AlertStyle::Critical)) !=
       platform::kFirstButtonResponse) {
     return;
   }

@@ -8,6 +8,7 @@
 #include "model/BookmarkStore.h"
 #include "model/NotificationCenter.h"
 #include "model/SitePermissionStore.h"
+#include "model/Translation.h"
 #include "platform/Platform.h"
 
 namespace wrenlight {
@@ -27,14 +28,15 @@ class SettingsViewController : public std::enable_shared_from_this<SettingsViewC
   static constexpr double kLabelColumnWidth = 120;
   static constexpr double kHomePageFieldWidth = 260;
 
-  static constexpr std::string_view kGeneralLabel = "General:";
-  static constexpr std::string_view kHomePageLabel = "Home Page:";
-  static constexpr std::string_view kSitePermissionsLabel = "Site Permissions:";
-  static constexpr std::string_view kWebCacheLabel = "Web Cache:";
-  static constexpr std::string_view kFactoryResetLabel = "Factory Reset:";
+  static constexpr std::string_view kGeneralLabel = trNoop("General:");
+  static constexpr std::string_view kHomePageLabel = trNoop("Home Page:");
+  static constexpr std::string_view kSitePermissionsLabel = trNoop("Site Permissions:");
+  static constexpr std::string_view kWebCacheLabel = trNoop("Web Cache:");
+  static constexpr std::string_view kFactoryResetLabel = trNoop("Factory Reset:");
   // A bare host name or a full address; ".org" rather than ".com" keeps it within the field
   // in the desktop's usual fonts.
-  static constexpr std::string_view kHomePagePlaceholder = "example.org or https://example.org";
+  static constexpr std::string_view kHomePagePlaceholder =
+      trNoop("example.org or https://example.org");
 
   // Without `sitePermissions` the row of the sites' permissions is left out.
   static std::shared_ptr<SettingsViewController> create(

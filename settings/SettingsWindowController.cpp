@@ -1,5 +1,7 @@
 #include "settings/SettingsWindowController.h"
 
+#include "model/Translation.h"
+
 namespace wrenlight {
 
 SettingsWindowController::SettingsWindowController(platform::Platform& platform,
@@ -10,7 +12,7 @@ SettingsWindowController::SettingsWindowController(platform::Platform& platform,
           SettingsViewController::create(platform, bookmarks, notifications, sitePermissions)) {
   platform::WindowStyle style;  // titled and closable
   window_ = platform.makeWindow(platform::Rect{{0, 0}, SettingsViewController::kViewSize}, style);
-  window_->setTitle("Settings");
+  window_->setTitle(tr("Settings"));
   window_->setLevel(platform::WindowLevel::Floating);
   window_->setContent(settingsViewController_->view());
   window_->center();

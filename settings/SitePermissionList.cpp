@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "model/Translation.h"
 #include "platform/Callbacks.h"
 
 namespace wrenlight {
@@ -22,12 +23,12 @@ std::shared_ptr<SitePermissionList> SitePermissionList::create(platform::Platfor
                                                                NotificationCenter& notifications) {
   std::shared_ptr<SitePermissionList> list(new SitePermissionList(platform, store));
   list->table_ = platform.widgets().makeTable();
-  list->table_->addColumn(std::string(kSiteColumn), "Site", kSiteColumnWidth);
-  list->table_->addColumn(std::string(kAnswersColumn), "Answers", kAnswersColumnWidth);
+  list->table_->addColumn(std::string(kSiteColumn), tr("Site"), kSiteColumnWidth);
+  list->table_->addColumn(std::string(kAnswersColumn), tr("Answers"), kAnswersColumnWidth);
   list->table_->addColumn(std::string(kForgetColumn), "", kForgetColumnWidth);
   list->table_->setRowHeight(kRowHeight);
   list->table_->setFixedSize(kTableSize.width, kTableSize.height);
-  list->table_->setAccessibleName("Site Permissions");
+  list->table_->setAccessibleName(tr("Site Permissions"));
   list->table_->setDataSource(list);
   list->registration_ = notifications.addObserver(
       kSitePermissionsDidChange,
@@ -42,8 +43,9 @@ std::string SitePermissionList::answersText(const SitePermissions& site) {
     if (!text.empty()) {
       text += ", ";
     }
-    text += std::string(permissionKindTitle(answer.kind)) +
-            (answer.allowed ? ": Allowed" : ": Not Allowed");
+    // TRANSLATORS: %s is what a site asked for: "Notifications", "Camera"...
+    text += formatText(answer.allowed ? tr("%s: Allowed") : tr("%s: Not Allowed"),
+                       {tr(permissionKindTitle(answer.kind))});
   }
   return text;
 }
@@ -87,11 +89,11 @@ std::shared_ptr<platform::View> SitePermissionList::forgetCell(
     const Site& site, std::shared_ptr<platform::View> reusable) {
   std::shared_ptr<platform::Button> button = std::dynamic_pointer_cast<platform::Button>(reusable);
   if (!button) {
-    button = platform_.widgets().makeButton(std::string(kForgetButton));
+    button = platform_.widgets().makeButton(tr(kForgetButton));
     button->setStyle(platform::ButtonStyle::Rounded);
   }
   // The button of a reused row forgets the site the row shows now.
-  button->setAccessibleName("Forget " + site.shownName());
+  button->setAccessibleName(formatText(tr("Forget %s"), {site.shownName()}));
   button->setClickHandler(
       weakly(weak_from_this(), [site](SitePermissionList& self) { self.store_.forget(site); }));
   return button;

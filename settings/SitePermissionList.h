@@ -6,6 +6,7 @@
 
 #include "model/NotificationCenter.h"
 #include "model/SitePermissionStore.h"
+#include "model/Translation.h"
 #include "platform/Platform.h"
 
 namespace wrenlight {
@@ -20,7 +21,7 @@ class SitePermissionList : public platform::TableDataSource,
   static constexpr std::string_view kSiteColumn = "site";
   static constexpr std::string_view kAnswersColumn = "answers";
   static constexpr std::string_view kForgetColumn = "forget";
-  static constexpr std::string_view kForgetButton = "Forget";
+  static constexpr std::string_view kForgetButton = trNoop("Forget");
   static constexpr platform::Size kTableSize{290, 96};
 
   static std::shared_ptr<SitePermissionList> create(platform::Platform& platform,

@@ -5,15 +5,16 @@
 #include <string_view>
 #include <utility>
 
+#include "model/Translation.h"
 #include "wrenlight/Version.h"
 
 namespace wrenlight {
 
 namespace {
 
-constexpr std::string_view kAuthorLine = "Made by the Wrenlight developers";
+constexpr std::string_view kAuthorLine = trNoop("Made by the Wrenlight developers");
 constexpr std::string_view kRightsNotice =
-    "Copyright \xC2\xA9 2026 The Wrenlight developers.\nAll rights reserved.";
+    trNoop("Copyright \xC2\xA9 2026 The Wrenlight developers.\nAll rights reserved.");
 
 }  // namespace
 
@@ -21,7 +22,7 @@ AboutWindowController::AboutWindowController(platform::Platform& platform,
                                              std::function<void()> visitWebsite) {
   platform::WindowStyle style;  // titled and closable
   window_ = platform.makeWindow(platform::Rect{{0, 0}, kContentSize}, style);
-  window_->setTitle("About");
+  window_->setTitle(trc("window title", "About"));
   window_->setLevel(platform::WindowLevel::Floating);
   window_->setContent(makeContent(platform, std::move(visitWebsite)));
 }
@@ -40,21 +41,21 @@ std::shared_ptr<platform::View> AboutWindowController::makeContent(
   icon->setFixedSize(80, 80);
   auto name = widgets.makeLabel("Wrenlight");
   name->setFont({18, platform::FontWeight::Bold});
-  auto version = widgets.makeLabel("Version " + std::string(kVersionText));
+  auto version = widgets.makeLabel(formatText(tr("Version %s"), {kVersionText}));
   version->setFont({12});
   version->setTextColor(platform::TextColor::SecondaryLabel);
-  auto author = widgets.makeLabel(std::string(kAuthorLine));
+  auto author = widgets.makeLabel(tr(kAuthorLine));
   author->setFont({12});
-  auto website = widgets.makeButton("Visit Website");
+  auto website = widgets.makeButton(tr("Visit Website"));
   website->setStyle(platform::ButtonStyle::Link);
   website->setTextColor(platform::TextColor::Link);
   website->setFont({12, platform::FontWeight::Medium});
   website->setClickHandler(std::move(visitWebsite));
-  auto rights = widgets.makeLabel(std::string(kRightsNotice));
+  auto rights = widgets.makeLabel(tr(kRightsNotice));
   rights->setFont({11});
   rights->setCentered(true);
   rights->setTextColor(platform::TextColor::SecondaryLabel);
-  auto ok = widgets.makeButton("OK");
+  auto ok = widgets.makeButton(tr("OK"));
   ok->setStyle(platform::ButtonStyle::Rounded);
   ok->setFixedSize(100, std::nullopt);
   // The button belongs to the window, so it holds the window only weakly.

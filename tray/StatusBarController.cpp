@@ -6,6 +6,7 @@
 #include "model/DefaultBookmarks.h"
 #include "model/Notifications.h"
 #include "model/Text.h"
+#include "model/Translation.h"
 #include "model/UnreadCount.h"
 #include "model/Url.h"
 #include "platform/Callbacks.h"
@@ -74,7 +75,7 @@ void StatusBarController::setupStatusItem() {
   }
   // Whichever picture it shows (the program's own, the globe, the emoji), the item stands for
   // the browser, and a screen reader has nothing else to read for it.
-  statusItem_->setAccessibleName("Browser");
+  statusItem_->setAccessibleName(tr("Browser"));
   statusItem_->setClickHandler(weakly(
       weak_from_this(),
       [](StatusBarController& self, platform::MouseButton) { self.statusBarButtonClicked(); }));
@@ -90,15 +91,16 @@ Menu StatusBarController::buildMenu() {
     return item;
   };
   Menu menu;
-  menu.push_back(entry("Open Browser", "b", weakly(weak_from_this(), [](StatusBarController& self) {
-                         self.showBrowserWindow();
-                       })));
   menu.push_back(
-      entry("Bookmarks Manager", "m",
+      entry(tr("Open Browser"), "b",
+            weakly(weak_from_this(), [](StatusBarController& self) { self.showBrowserWindow(); })));
+  menu.push_back(
+      entry(tr("Bookmarks Manager"), "m",
             weakly(weak_from_this(), [](StatusBarController& self) { self.showBookmarkList(); })));
   menu.push_back(MenuItem::separator());
 
   bool anyPinned = false;
+  const std::string openInSystemBrowser = tr("Open in System Browser");
   const std::vector<Bookmark>& stored = bookmarks_.bookmarks();
   for (std::size_t position = 0; position < stored.size(); ++position) {
     const Bookmark& bookmark = stored[position];
@@ -107,7 +109,7 @@ Menu StatusBarController::buildMenu() {
     }
     if (!anyPinned) {
       MenuItem header;
-      header.title = "Pinned Quick Access:";
+      header.title = tr("Pinned Quick Access:");
       menu.push_back(std::move(header));
       anyPinned = true;
     }
@@ -123,32 +125,34 @@ Menu StatusBarController::buildMenu() {
       pinned.accessibleDescription = bookmark.url;
     }
     MenuItem system = entry(
-        "Open in System Browser", "",
+        openInSystemBrowser, "",
         weakly(weak_from_this(), [id = bookmark.id, position](StatusBarController& self) {
           self.withStoredBookmark(id, position, &StatusBarController::openInSystemBrowserClicked);
         }));
     system.symbol = platform::Symbol::Browser;
     // What the symbol stands for, though the title says it too.
-    system.accessibleDescription = "Open in System Browser";
+    system.accessibleDescription = openInSystemBrowser;
     pinned.submenu.push_back(std::move(system));
     menu.push_back(std::move(pinned));
   }
   if (!anyPinned) {
     MenuItem none;
-    none.title = "No Pinned Bookmarks";
+    none.title = tr("No Pinned Bookmarks");
     none.enabled = false;
     menu.push_back(std::move(none));
   }
 
   menu.push_back(MenuItem::separator());
-  menu.push_back(entry("Settings...", ",", weakly(weak_from_this(), [](StatusBarController& self) {
-                         self.showSettings();
-                       })));
-  menu.push_back(entry(
-      "About", "", weakly(weak_from_this(), [](StatusBarController& self) { self.showAbout(); })));
+  menu.push_back(
+      entry(tr("Settings..."), ",",
+            weakly(weak_from_this(), [](StatusBarController& self) { self.showSettings(); })));
+  menu.push_back(
+      entry(trc("menu", "About"), "",
+            weakly(weak_from_this(), [](StatusBarController& self) { self.showAbout(); })));
   menu.push_back(MenuItem::separator());
-  menu.push_back(entry(
-      "Quit", "q", weakly(weak_from_this(), [](StatusBarController& self) { self.quitApp(); })));
+  menu.push_back(entry(tr("Quit"), "q", weakly(weak_from_this(), [](StatusBarController& self) {
+                         self.quitApp();
+                       })));
   return menu;
 }
 
@@ -269,12 +273,12 @@ void StatusBarController::quitApp() {
   // user decides.
   if (bookmarks_.hasUnsavedChanges()) {
     platform::Alert alert;
-    alert.message = "Bookmarks Not Saved";
-    alert.informativeText = "Your latest changes to your bookmarks could not be saved (" +
-                            bookmarks_.saveError() +
-                            "). If you quit now, they are lost. Wrenlight keeps trying to save "
-                            "them while it runs.";
-    alert.buttons = {"Quit Anyway", "Cancel"};
+    alert.message = tr("Bookmarks Not Saved");
+    alert.informativeText = formatText(
+        tr("Your latest changes to your bookmarks could not be saved (%s). If you quit now, they "
+           "are lost. Wrenlight keeps trying to save them while it runs."),
+        {bookmarks_.saveError()});
+    alert.buttons = {tr("Quit Anyway"), tr("Cancel")};
     alert.style = platform::AlertStyle::Critical;
     platform_.application().activate();
     if (platform_.dialogs().runModal(alert) != platform::kFirstButtonResponse) {

@@ -1,6 +1,7 @@
 #include "tray_items/BookmarkTrayItemMenu.h"
 
 #include "model/Presets.h"
+#include "model/Translation.h"
 #include "platform/Callbacks.h"
 #include "tray_items/CustomIconDialog.h"
 #include "tray_items/TrayItemRecord.h"
@@ -46,39 +47,37 @@ Menu BookmarkTrayItemMenu::menuFor(const Bookmark& bookmark) {
     if (preset.agent) {
       agent = std::string(*preset.agent);
     }
-    agents.push_back(entry(std::string(preset.label),
-                           menuAgentRowIsChecked(preset, bookmark.userAgent),
+    agents.push_back(entry(tr(preset.label), menuAgentRowIsChecked(preset, bookmark.userAgent),
                            [id = bookmark.id, agent](BookmarkTrayItemMenu& self) {
                              self.changeUserAgent(id, agent);
                            }));
   }
   Menu sizes;
   for (const IconSizePreset& preset : kMenuIconSizePresets) {
-    sizes.push_back(entry(std::string(preset.label),
-                          iconSizeRowMatches(preset, bookmark.menubarIconSize),
+    sizes.push_back(entry(tr(preset.label), iconSizeRowMatches(preset, bookmark.menubarIconSize),
                           [id = bookmark.id, size = preset.size](BookmarkTrayItemMenu& self) {
                             self.changeIconSize(id, size);
                           }));
   }
 
   Menu menu;
-  menu.push_back(command("Detach Window", &BookmarkTrayItemMenu::detachWindow));
+  menu.push_back(command(tr("Detach Window"), &BookmarkTrayItemMenu::detachWindow));
   menu.push_back(MenuItem::separator());
-  menu.push_back(toggle("Reload on Every Open", &Bookmark::shouldReloadOnOpen,
+  menu.push_back(toggle(tr("Reload on Every Open"), &Bookmark::shouldReloadOnOpen,
                         &BookmarkTrayItemMenu::toggleReloadOnOpen));
-  menu.push_back(
-      toggle("Always on Top", &Bookmark::isAlwaysOnTop, &BookmarkTrayItemMenu::toggleAlwaysOnTop));
-  menu.push_back(toggle("Always Open in Window", &Bookmark::prefersDetached,
+  menu.push_back(toggle(tr("Always on Top"), &Bookmark::isAlwaysOnTop,
+                        &BookmarkTrayItemMenu::toggleAlwaysOnTop));
+  menu.push_back(toggle(tr("Always Open in Window"), &Bookmark::prefersDetached,
                         &BookmarkTrayItemMenu::togglePrefersDetached));
-  menu.push_back(toggle("Open in System Browser", &Bookmark::openInSystemBrowser,
+  menu.push_back(toggle(tr("Open in System Browser"), &Bookmark::openInSystemBrowser,
                         &BookmarkTrayItemMenu::toggleOpenInSystemBrowser));
-  menu.push_back(submenu("Browser Agent", std::move(agents)));
-  menu.push_back(submenu("Icon Size", std::move(sizes)));
-  menu.push_back(command("Change Custom Icon...", &BookmarkTrayItemMenu::editCustomIcon));
+  menu.push_back(submenu(tr("Browser Agent"), std::move(agents)));
+  menu.push_back(submenu(tr("Icon Size"), std::move(sizes)));
+  menu.push_back(command(tr("Change Custom Icon..."), &BookmarkTrayItemMenu::editCustomIcon));
   menu.push_back(MenuItem::separator());
-  menu.push_back(toggle("Pin to Quick Access", &Bookmark::isPinned,
+  menu.push_back(toggle(tr("Pin to Quick Access"), &Bookmark::isPinned,
                         &BookmarkTrayItemMenu::togglePinnedStatus));
-  menu.push_back(command("Remove from Menubar", &BookmarkTrayItemMenu::removeFromMenubar));
+  menu.push_back(command(tr("Remove from Menubar"), &BookmarkTrayItemMenu::removeFromMenubar));
   return menu;
 }
 

@@ -6,6 +6,7 @@
 
 #include "model/Presets.h"
 #include "model/Text.h"
+#include "model/Translation.h"
 
 namespace wrenlight {
 
@@ -24,14 +25,14 @@ std::optional<std::string> trimmedOrAbsent(std::string_view text) {
 }  // namespace
 
 CustomIconDialog::CustomIconDialog(platform::Widgets& widgets, const Bookmark& bookmark)
-    : iconText_(widgets.makeTextField(), "icon text"),
-      iconAddress_(widgets.makeTextField(), "address"),
+    : iconText_(widgets.makeTextField(), trNoop("icon text")),
+      iconAddress_(widgets.makeTextField(), trNoop("address")),
       // The field shows what the icon is made of: the icon text when there is one, else the
       // custom emoji, which could otherwise be neither seen nor removed here.
       iconTextIsEmoji_(!bookmark.sfSymbolName && bookmark.customEmoji) {
-  alert_.message = "Change Custom Icon";
-  alert_.informativeText = "Enter an Emoji, SF Symbol name, or an Icon URL:";
-  alert_.buttons = {"Save", "Cancel"};
+  alert_.message = tr("Change Custom Icon");
+  alert_.informativeText = tr("Enter an Emoji, SF Symbol name, or an Icon URL:");
+  alert_.buttons = {tr("Save"), tr("Cancel")};
   alert_.accessoryView = makeAccessoryView(widgets, bookmark);
 }
 
@@ -60,26 +61,26 @@ std::shared_ptr<platform::View> CustomIconDialog::makeAccessoryView(platform::Wi
     }
   };
 
-  iconText_.field()->setPlaceholder("Leave empty to use URL or Favicon");
+  iconText_.field()->setPlaceholder(tr("Leave empty to use URL or Favicon"));
   iconText_.show(widgets, iconTextIsEmoji_ ? bookmark.customEmoji : bookmark.sfSymbolName);
-  addRow("Emoji or SF Symbol (e.g. \xF0\x9F\x9A\x80, safari):", iconText_.field(),  // 🚀
+  addRow(tr("Emoji or SF Symbol (e.g. \xF0\x9F\x9A\x80, safari):"), iconText_.field(),  // 🚀
          iconText_.note());
 
   iconAddress_.field()->setPlaceholder("https://example.com/icon.svg");
   iconAddress_.show(widgets, bookmark.iconURL);
-  addRow("OR Icon URL (PNG/SVG):", iconAddress_.field(), iconAddress_.note());
+  addRow(tr("OR Icon URL (PNG/SVG):"), iconAddress_.field(), iconAddress_.note());
 
   sizeButton_ = widgets.makePopUpButton();
   std::vector<std::string> sizes;
   for (const IconSizePreset& preset : kEditorIconSizePresets) {
-    sizes.emplace_back(preset.label);
+    sizes.push_back(tr(preset.label));
   }
   sizeButton_->setItems(std::move(sizes));
   // A size that is none of the rows leaves the list on its first row, "Small (13)".
   sizeButton_->selectItem(
       static_cast<int>(iconDialogSizeRow(bookmark.menubarIconSize).value_or(0)));
   shownSizeRow_ = sizeButton_->selectedIndex();
-  addRow("Icon Size:", sizeButton_);
+  addRow(tr("Icon Size:"), sizeButton_);
   return stack;
 }
 

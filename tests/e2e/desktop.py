@@ -87,6 +87,9 @@ def child_environment(desktop_env):
         if key in os.environ:
             env[key] = os.environ[key]
     env.setdefault("LANG", "C.UTF-8")
+    # The tests read the program's English texts, whatever language the caller's locale
+    # speaks; a test of another language sets LANGUAGE for its program.
+    env["LANGUAGE"] = "en"
     env.update(desktop_env)
     return env
 

@@ -293,7 +293,9 @@ class Wrenlight:
 
     def quit_through_menu(self):
         try:
-            self.menu().click("Quit")
+            # "Quit" ends the menu, in whatever language it is shown.
+            menu = self.menu()
+            menu.event(menu.root().children[-1].id, "clicked")
         except GLib.Error as e:
             # The process may be gone before the answer to the click is passed on.
             if "NoReply" not in str(e):

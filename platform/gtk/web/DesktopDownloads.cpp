@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "model/Translation.h"
 #include "platform/Downloads.h"
 
 namespace wrenlight::gtk {
@@ -195,7 +196,7 @@ gboolean DesktopDownloads::onDecideDestination(WebKitDownload*, gchar* suggested
 void DesktopDownloads::ask(Session& session, const char* suggested) {
   // GTK's own button titles, in the desktop's language; a portal's dialog where one runs.
   session.chooser = GObjectPtr<GtkFileChooserNative>::adopt(
-      gtk_file_chooser_native_new("Save Download", windowOf(session.download.get()),
+      gtk_file_chooser_native_new(tr("Save Download").c_str(), windowOf(session.download.get()),
                                   GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(session.chooser.get());
   // The dialog asks before an existing file is chosen; nothing else may replace one.
@@ -287,7 +288,7 @@ void DesktopDownloads::finish(Session& session) {
     failed(session, finished.error().description);
   } else {
     log_.log(LogLevel::Debug, "Download finished: " + session.destination.string());
-    notifier_.show("Download finished", session.destination.string());
+    notifier_.show(tr("Download finished"), session.destination.string());
   }
   end(session);
 }
@@ -295,7 +296,7 @@ void DesktopDownloads::finish(Session& session) {
 void DesktopDownloads::failed(const Session& session, const std::string& reason) {
   const std::string what = session.destination.empty() ? session.uri : session.destination.string();
   log_.log(LogLevel::Debug, "Download failed: " + what + ": " + reason);
-  notifier_.show("Download failed", what + ": " + reason);
+  notifier_.show(tr("Download failed"), what + ": " + reason);
 }
 
 void DesktopDownloads::removeTemporaryFiles(const Session& session) {

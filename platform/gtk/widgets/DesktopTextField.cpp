@@ -1,6 +1,9 @@
 #include "platform/gtk/widgets/DesktopTextField.h"
 
+#include <algorithm>
+
 #include "platform/Callbacks.h"
+#include "platform/gtk/widgets/Layout.h"
 #include "platform/gtk/widgets/TextStyle.h"
 
 namespace wrenlight::gtk {
@@ -24,6 +27,8 @@ DesktopTextField::DesktopTextField(Kind kind)
 
 void DesktopTextField::setFixedSize(std::optional<double> width, std::optional<double> height) {
   DesktopView::setFixedSize(width, height);
+  givenWidth_ = width;
+  fitPlaceholder();
   GtkStyleContext* context = gtk_widget_get_style_context(widget());
   if (height) {
     gtk_style_context_add_class(context, kFixedHeightStyleClass);
@@ -51,6 +56,33 @@ std::string DesktopTextField::text() const {
 
 void DesktopTextField::setPlaceholder(std::string placeholder) {
   gtk_entry_set_placeholder_text(entry(), placeholder.empty() ? nullptr : placeholder.c_str());
+  fitPlaceholder();
+}
+
+void DesktopTextField::fitPlaceholder() {
+  // A width chosen for the English placeholder may be too narrow for a translation of it: the
+  // field grows to show its whole placeholder, measured in its own font.
+  if (!givenWidth_) {
+    return;
+  }
+  int needed = 0;
+  const char* placeholder = gtk_entry_get_placeholder_text(entry());
+  if (placeholder && *placeholder) {
+    g_autoptr(PangoLayout) layout = gtk_widget_create_pango_layout(widget(), placeholder);
+    pango_layout_get_pixel_size(layout, &needed, nullptr);
+    GtkStyleContext* context = gtk_widget_get_style_context(widget());
+    const GtkStateFlags state = gtk_style_context_get_state(context);
+    GtkBorder padding{};
+    GtkBorder border{};
+    gtk_style_context_get_padding(context, state, &padding);
+    gtk_style_context_get_border(context, state, &border);
+    // The cursor's width besides, so that the last letter is not cut by a pixel.
+    constexpr int kCursorRoom = 2;
+    needed += padding.left + padding.right + border.left + border.right + kCursorRoom;
+  }
+  int height = -1;
+  gtk_widget_get_size_request(widget(), nullptr, &height);
+  gtk_widget_set_size_request(widget(), std::max(toPixels(*givenWidth_), needed), height);
 }
 
 std::string DesktopTextField::placeholder() const {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Views.h"
@@ -47,8 +48,11 @@ class DesktopTextField : public platform::TextField, public DesktopView {
   static void onChanged(GtkEditable* editable, gpointer self);
   static void onFocusMoved(GObject* entry, GParamSpec* property, gpointer self);
   void userChanged();
+  void fitPlaceholder();
 
   std::unique_ptr<EntryUndoStack> undo_;
+  // The width the field was given, which it keeps unless its placeholder needs more.
+  std::optional<double> givenWidth_;
   SignalConnection activate_;
   SignalConnection changed_;
   SignalConnection focusMoved_;

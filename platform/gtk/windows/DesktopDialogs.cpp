@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "model/Translation.h"
 #include "platform/gtk/widgets/DesktopView.h"
 #include "platform/gtk/windows/DesktopWindow.h"
 #include "platform/gtk/windows/Presenting.h"
@@ -42,7 +43,7 @@ std::string escapeMnemonic(const std::string& title) {
 
 std::vector<std::string> buttonTitles(const platform::Alert& alert) {
   // An alert always has a way out.
-  return alert.buttons.empty() ? std::vector<std::string>{"OK"} : alert.buttons;
+  return alert.buttons.empty() ? std::vector<std::string>{tr("OK")} : alert.buttons;
 }
 
 // Return in a field of a dialog presses its default button, as in every desktop dialog.
@@ -152,15 +153,19 @@ bool confirmReplacing(const std::string& path) {
   gchar* folder = g_path_get_dirname(path.c_str());
   gchar* folderName = g_path_get_basename(folder);
   GtkWidget* dialog = gtk_message_dialog_new(
-      nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-      "A file named “%s” already exists. Do you want to replace it?", fileName(path).c_str());
+      nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
+      formatText(tr("A file named “%s” already exists. Do you want to replace it?"),
+                 {fileName(path)})
+          .c_str());
   gtk_message_dialog_format_secondary_text(
-      GTK_MESSAGE_DIALOG(dialog),
-      "The file already exists in “%s”. Replacing it will overwrite its contents.", folderName);
+      GTK_MESSAGE_DIALOG(dialog), "%s",
+      formatText(tr("The file already exists in “%s”. Replacing it will overwrite its contents."),
+                 {folderName})
+          .c_str());
   g_free(folderName);
   g_free(folder);
-  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
-  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Replace", GTK_RESPONSE_ACCEPT);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), tr("_Cancel").c_str(), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), tr("_Replace").c_str(), GTK_RESPONSE_ACCEPT);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
@@ -290,7 +295,7 @@ void DesktopDialogs::runPanel(const platform::FilePanel& panel, bool save,
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(session->chooser.get());
   if (panel.jsonOnly) {
     GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, "JSON documents");
+    gtk_file_filter_set_name(filter, tr("JSON documents").c_str());
     gtk_file_filter_add_mime_type(filter, "application/json");
     gtk_file_filter_add_pattern(filter, "*.json");
     gtk_file_chooser_add_filter(chooser, filter);
