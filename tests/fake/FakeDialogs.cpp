@@ -47,6 +47,11 @@ void FakeDialogs::cancelRunningModals() {
   runningModalsCancelled_.assign(runningModalsCancelled_.size(), true);
 }
 
+void FakeDialogs::beginAlert(const platform::Alert& alert,
+                             std::function<void(int response)> completion) {
+  show({alert, Kind::Modal, nullptr, std::nullopt}, std::move(completion));
+}
+
 void FakeDialogs::beginSheet(const platform::Alert& alert, platform::Window& parent,
                              std::function<void(int response)> completion) {
   show({alert, Kind::Sheet, &parent, std::nullopt}, std::move(completion));
@@ -59,12 +64,14 @@ void FakeDialogs::beginSheetOverView(const platform::Alert& alert, platform::Vie
 
 void FakeDialogs::show(ShownAlert shown, std::function<void(int response)> completion) {
   const size_t index = alerts_.size();
+  // Answering may show more alerts, which move the ones kept: the answer reads its own copy.
+  const platform::Alert alert = shown.alert;
   alerts_.push_back(std::move(shown));
   if (takeHold()) {
     heldSheets_.push_back({index, std::move(completion)});
     return;
   }
-  const int response = answerAlert(alerts_[index].alert);
+  const int response = answerAlert(alert);
   alerts_[index].response = response;
   if (completion) {
     completion(response);
