@@ -439,17 +439,18 @@ void BookmarkListViewController::deleteBookmark(const platform::View& sender) {
       "Are you sure you want to delete \"" + platform::shownTitle(bookmark.title) + "\"?";
   alert.buttons = {"Delete", "Cancel"};
   alert.style = platform::AlertStyle::Warning;
-  std::shared_ptr<BookmarkListViewController> keep = shared_from_this();
-  if (platform_.dialogs().runModal(alert) != platform::kFirstButtonResponse) {
-    return;
-  }
-  if (delegate_.expired()) {
-    return;
-  }
-  // Only the row's own record goes, even where another one shares its id.
-  if (const std::optional<std::size_t> stillAt = store_.positionOf(bookmark.id, seenAt)) {
-    static_cast<void>(store_.removeBookmark(*stillAt));
-  }
+  platform_.dialogs().beginAlert(
+      alert, weakly(weak_from_this(), [id = bookmark.id, seenAt](BookmarkListViewController& self,
+                                                                 int response) {
+        if (response != platform::kFirstButtonResponse || self.delegate_.expired()) {
+          return;
+        }
+        // Only the row's own record goes, even where another one shares its id; one removed
+        // while the question was up stays removed.
+        if (const std::optional<std::size_t> stillAt = self.store_.positionOf(id, seenAt)) {
+          static_cast<void>(self.store_.removeBookmark(*stillAt));
+        }
+      }));
 }
 
 // ---- import and export ----
@@ -459,7 +460,7 @@ void BookmarkListViewController::showResult(platform::Alert alert) {
   if (window) {
     platform_.dialogs().beginSheet(alert, *window, {});
   } else {
-    platform_.dialogs().runModal(alert);
+    platform_.dialogs().beginAlert(alert, {});
   }
 }
 

@@ -552,7 +552,7 @@ void BrowserViewController::addCurrentPageToBookmarks() {
     alert.style = platform::AlertStyle::Critical;
   }
   alert.buttons = {"OK"};
-  platform_.dialogs().runModal(alert);
+  platform_.dialogs().beginAlert(alert, {});
 }
 
 void BrowserViewController::updatePageActionButtons() {
