@@ -25,28 +25,6 @@ const char* nameOf(FakeDialogs::Kind kind) {
 
 }  // namespace
 
-int FakeDialogs::runModal(const platform::Alert& alert) {
-  const size_t index = alerts_.size();
-  alerts_.push_back({alert, Kind::Modal, nullptr, std::nullopt});
-  if (!script_.empty() && script_.front().type == Answer::Type::Hold) {
-    ADD_FAILURE() << "a modal alert cannot be held: \"" << alert.message << "\"";
-    script_.pop_front();
-  }
-  runningModalsCancelled_.push_back(false);
-  int response = answerAlert(alert);
-  if (runningModalsCancelled_.back()) {
-    response =
-        buttonResponse(alert.buttons.empty() ? 0 : static_cast<int>(alert.buttons.size()) - 1);
-  }
-  runningModalsCancelled_.pop_back();
-  alerts_[index].response = response;
-  return response;
-}
-
-void FakeDialogs::cancelRunningModals() {
-  runningModalsCancelled_.assign(runningModalsCancelled_.size(), true);
-}
-
 void FakeDialogs::beginAlert(const platform::Alert& alert,
                              std::function<void(int response)> completion) {
   show({alert, Kind::Modal, nullptr, std::nullopt}, std::move(completion));

@@ -20,16 +20,14 @@ constexpr int buttonResponse(int index) {
 // answered with its first button, a panel is cancelled). Alerts, sheets and panels complete
 // before the call returns, unless the answer says to hold them: then their completion waits
 // for completeHeldSheet / completeHeldPanel, and one never completed is never answered, as
-// on the desktop when the program quits with it open. runModal's alerts cannot be held; one
-// closed by cancelRunningModals while its answer is being given (the application quits from
-// `beforeAnswer`) answers as Escape does, with its last button, whatever the script said.
+// on the desktop when the program quits with it open.
 class FakeDialogs : public platform::Dialogs {
  public:
   enum class Kind { Modal, Sheet, SheetOverView, OpenPanel, SavePanel };
 
   struct ShownAlert {
     platform::Alert alert;
-    // Modal: an alert on its own (runModal, beginAlert).
+    // Modal: an alert on its own (beginAlert).
     Kind kind = Kind::Modal;
     // The window a sheet was attached to; null for alerts on their own.
     platform::Window* parent = nullptr;
@@ -45,7 +43,6 @@ class FakeDialogs : public platform::Dialogs {
     std::optional<std::string> path;
   };
 
-  int runModal(const platform::Alert& alert) override;
   void beginAlert(const platform::Alert& alert,
                   std::function<void(int response)> completion) override;
   void beginSheet(const platform::Alert& alert, platform::Window& parent,
@@ -57,9 +54,6 @@ class FakeDialogs : public platform::Dialogs {
                     std::function<void(std::optional<std::string> path)> completion) override;
   void runSavePanel(const platform::FilePanel& panel,
                     std::function<void(std::optional<std::string> path)> completion) override;
-
-  // Closes every modal alert running now, as quitting does.
-  void cancelRunningModals();
 
   // ---- the script ----
   // The next alert (on its own or a sheet) gets `response`; `beforeAnswer` runs first, with the
@@ -114,8 +108,6 @@ class FakeDialogs : public platform::Dialogs {
   std::vector<ShownPanel> panels_;
   std::deque<HeldSheet> heldSheets_;
   std::deque<HeldPanel> heldPanels_;
-  // The alerts of the runModal calls under way, innermost last: whether each was closed.
-  std::vector<bool> runningModalsCancelled_;
 };
 
 }  // namespace wrenlight::fake

@@ -228,7 +228,8 @@ TEST(FakeDialogsTest, AnswersFromTheScriptAndFailsWithoutOne) {
   EXPECT_EQ(path, "/tmp/b.json");
 
   int modal = 0;
-  EXPECT_NONFATAL_FAILURE(modal = fake.dialogs().runModal(alert), "no scripted answer");
+  EXPECT_NONFATAL_FAILURE(fake.dialogs().beginAlert(alert, [&](int answer) { modal = answer; }),
+                          "no scripted answer");
   EXPECT_EQ(modal, platform::kFirstButtonResponse);
 }
 

@@ -187,31 +187,6 @@ DesktopDialogs::~DesktopDialogs() {
   }
 }
 
-int DesktopDialogs::runModal(const platform::Alert& alert) {
-  const std::size_t buttonCount = buttonTitles(alert).size();
-  if (cancelling_) {
-    return alertResponse(GTK_RESPONSE_DELETE_EVENT, buttonCount);
-  }
-  auto dialog = GObjectPtr<GtkWidget>::retain(newAlertDialog(alert, nullptr));
-  // Over everything, as nothing else may be used until it is answered.
-  gtk_window_set_keep_above(GTK_WINDOW(dialog.get()), TRUE);
-  presentWindow(GTK_WINDOW(dialog.get()));
-  runningModals_.push_back(GTK_DIALOG(dialog.get()));
-  const gint response = gtk_dialog_run(GTK_DIALOG(dialog.get()));
-  std::erase(runningModals_, GTK_DIALOG(dialog.get()));
-  destroyAlertDialog(dialog.get(), alert.accessoryView);
-  return alertResponse(response, buttonCount);
-}
-
-void DesktopDialogs::cancelRunningModals() {
-  cancelling_ = true;
-  // Innermost first; each run returns once control is back in its loop.
-  const std::vector<GtkDialog*> running(runningModals_.rbegin(), runningModals_.rend());
-  for (GtkDialog* dialog : running) {
-    gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
-  }
-}
-
 void DesktopDialogs::beginAlert(const platform::Alert& alert,
                                 std::function<void(int response)> completion) {
   // Over everything, as nothing else of the program may be used until it is answered.

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/Windows.h"
 #include "platform/gtk/GObjectPtr.h"
@@ -21,8 +20,8 @@ namespace wrenlight::gtk {
 // window manager's close) answers like the last button when there are several, the
 // Cancel-like place, and like the only button otherwise. Alerts skip the taskbar; one on its
 // own is modal to every window of the program and stays above them all, a sheet is modal to
-// and kept over its window. Only runModal waits, in a loop of its own; the others answer
-// through their completion on the main loop.
+// and kept over its window. None of them waits: each answers through its completion on the
+// main loop, so that no loop of its own runs inside the caller.
 //
 // File panels only offer JSON documents when asked to; a saved name without an extension
 // gets ".json", asking first when that file exists. Panels are modeless and report on the
@@ -34,7 +33,6 @@ class DesktopDialogs : public platform::Dialogs {
   DesktopDialogs(const DesktopDialogs&) = delete;
   DesktopDialogs& operator=(const DesktopDialogs&) = delete;
 
-  int runModal(const platform::Alert& alert) override;
   void beginAlert(const platform::Alert& alert,
                   std::function<void(int response)> completion) override;
   void beginSheet(const platform::Alert& alert, platform::Window& parent,
@@ -45,11 +43,6 @@ class DesktopDialogs : public platform::Dialogs {
                     std::function<void(std::optional<std::string> path)> completion) override;
   void runSavePanel(const platform::FilePanel& panel,
                     std::function<void(std::optional<std::string> path)> completion) override;
-
-  // Closes every modal alert running now as Escape closes it, so that each runModal returns
-  // its Cancel-like answer; alerts asked for afterwards, while the program quits, are
-  // answered so at once without being shown.
-  void cancelRunningModals();
 
  private:
   struct Session;
@@ -77,10 +70,6 @@ class DesktopDialogs : public platform::Dialogs {
   void endSession(Session* session);
 
   std::list<std::unique_ptr<Session>> sessions_;
-  // The dialogs of the runModal calls under way, innermost last; each call keeps its own
-  // reference while it runs.
-  std::vector<GtkDialog*> runningModals_;
-  bool cancelling_ = false;
 };
 
 }  // namespace wrenlight::gtk
