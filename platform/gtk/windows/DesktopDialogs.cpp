@@ -223,12 +223,17 @@ void DesktopDialogs::beginSheetFor(const platform::Alert& alert, GtkWindow* pare
   session->buttonCount = buttonTitles(alert).size();
   session->answersDismissal = presentation.answersDismissal;
   session->alertCompletion = std::move(completion);
-  GtkWidget* dialog = session->dialog.get();
   if (presentation.keptAbove) {
-    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_keep_above(GTK_WINDOW(session->dialog.get()), TRUE);
   }
+  presentDialog(std::move(session), onSheetResponse);
+}
+
+void DesktopDialogs::presentDialog(std::unique_ptr<Session> session,
+                                   void (*onResponse)(GtkDialog*, gint, gpointer)) {
+  GtkWidget* dialog = session->dialog.get();
   session->response = SignalConnection(
-      dialog, g_signal_connect(dialog, "response", G_CALLBACK(onSheetResponse), session.get()));
+      dialog, g_signal_connect(dialog, "response", G_CALLBACK(onResponse), session.get()));
   sessions_.push_back(std::move(session));
   presentWindow(GTK_WINDOW(dialog));
 }
@@ -333,11 +338,7 @@ void DesktopDialogs::confirmReplacing(
   session->panel = panel;
   session->panelCompletion = std::move(completion);
   session->replacing = std::move(path);
-  GtkWidget* dialog = session->dialog.get();
-  session->response = SignalConnection(
-      dialog, g_signal_connect(dialog, "response", G_CALLBACK(onReplaceResponse), session.get()));
-  sessions_.push_back(std::move(session));
-  presentWindow(GTK_WINDOW(dialog));
+  presentDialog(std::move(session), onReplaceResponse);
 }
 
 void DesktopDialogs::onReplaceResponse(GtkDialog*, gint response, gpointer data) {

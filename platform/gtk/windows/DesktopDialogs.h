@@ -58,6 +58,9 @@ class DesktopDialogs : public platform::Dialogs {
   static void onSheetResponse(GtkDialog* dialog, gint response, gpointer session);
   void beginSheetFor(const platform::Alert& alert, GtkWindow* parent, Presentation presentation,
                      std::function<void(int response)> completion);
+  // Keeps `session` and shows its dialog, whose answer goes to `onResponse`.
+  void presentDialog(std::unique_ptr<Session> session,
+                     void (*onResponse)(GtkDialog* dialog, gint response, gpointer session));
   static void onPanelResponse(GtkNativeDialog* dialog, gint response, gpointer session);
   void runPanel(const platform::FilePanel& panel, bool save,
                 std::function<void(std::optional<std::string> path)> completion);
