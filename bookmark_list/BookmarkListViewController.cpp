@@ -412,20 +412,53 @@ void BookmarkListViewController::editBookmark(const platform::View& sender) {
   if (!position) {
     return;
   }
-  // The list may reload while the dialog runs; the dialog keeps its own copy.
-  const EditedBookmark edited{store_.bookmarks()[*position], *position};
-  // The store's announcement reloads this list while the dialog returns; the list must outlive
-  // it.
-  std::shared_ptr<BookmarkListViewController> keep = shared_from_this();
-  showBookmarkDialog(platform_, store_, edited);
+  const Bookmark& shown = store_.bookmarks()[*position];
+  showBookmarkDialog(platform_, &shown,
+                     weakly(weak_from_this(),
+                            [id = shown.id, seenAt = *position](BookmarkListViewController& self,
+                                                                std::optional<BookmarkEdit> edit) {
+                              if (edit) {
+                                self.storeEdit(id, seenAt, *edit);
+                              }
+                            }));
+}
+
+void BookmarkListViewController::storeEdit(const std::string& id, std::size_t seenAt,
+                                           const BookmarkEdit& edit) {
+  // The bookmarks file may have changed while the dialog was open (a sync, another program,
+  // the popover saving its size): the edit goes into the record as stored now, found again
+  // by its id and where it was, and everything else of the record stays as saved meanwhile.
+  const std::optional<std::size_t> position = store_.positionOf(id, seenAt);
+  if (!position) {
+    platform_.log().log(LogLevel::Debug,
+                        "BookmarkList - The edited bookmark was removed while its editor was "
+                        "open; the edit is not stored");
+    return;
+  }
+  Bookmark edited = store_.bookmarks()[*position];
+  edit.applyTo(edited);
+  // A failed save is kept in memory and told by the bookmarks file's keeper.
+  static_cast<void>(store_.replaceBookmark(*position, std::move(edited)));
 }
 
 void BookmarkListViewController::addButtonClicked() {
   if (delegate_.expired()) {
     return;
   }
-  std::shared_ptr<BookmarkListViewController> keep = shared_from_this();
-  showBookmarkDialog(platform_, store_, std::nullopt);
+  showBookmarkDialog(platform_, nullptr,
+                     weakly(weak_from_this(),
+                            [](BookmarkListViewController& self, std::optional<BookmarkEdit> edit) {
+                              if (edit) {
+                                self.storeNewBookmark(*edit);
+                              }
+                            }));
+}
+
+void BookmarkListViewController::storeNewBookmark(const BookmarkEdit& edit) {
+  Bookmark created = store_.factory().make(edit.title, edit.url);
+  edit.applyTo(created);
+  // A failed save is kept in memory and told by the bookmarks file's keeper.
+  static_cast<void>(store_.addBookmark(std::move(created)));
 }
 
 void BookmarkListViewController::deleteBookmark(const platform::View& sender) {
@@ -445,17 +478,18 @@ void BookmarkListViewController::deleteBookmark(const platform::View& sender) {
                                      {platform::shownTitle(bookmark.title)});
   alert.buttons = {tr("Delete"), tr("Cancel")};
   alert.style = platform::AlertStyle::Warning;
-  std::shared_ptr<BookmarkListViewController> keep = shared_from_this();
-  if (platform_.dialogs().runModal(alert) != platform::kFirstButtonResponse) {
-    return;
-  }
-  if (delegate_.expired()) {
-    return;
-  }
-  // Only the row's own record goes, even where another one shares its id.
-  if (const std::optional<std::size_t> stillAt = store_.positionOf(bookmark.id, seenAt)) {
-    static_cast<void>(store_.removeBookmark(*stillAt));
-  }
+  platform_.dialogs().beginAlert(
+      alert, weakly(weak_from_this(), [id = bookmark.id, seenAt](BookmarkListViewController& self,
+                                                                 int response) {
+        if (response != platform::kFirstButtonResponse || self.delegate_.expired()) {
+          return;
+        }
+        // Only the row's own record goes, even where another one shares its id; one removed
+        // while the question was up stays removed.
+        if (const std::optional<std::size_t> stillAt = self.store_.positionOf(id, seenAt)) {
+          static_cast<void>(self.store_.removeBookmark(*stillAt));
+        }
+      }));
 }
 
 // ---- import and export ----
@@ -465,7 +499,7 @@ void BookmarkListViewController::showResult(platform::Alert alert) {
   if (window) {
     platform_.dialogs().beginSheet(alert, *window, {});
   } else {
-    platform_.dialogs().runModal(alert);
+    platform_.dialogs().beginAlert(alert, {});
   }
 }
 

@@ -17,6 +17,8 @@
 
 namespace wrenlight {
 
+struct BookmarkEdit;
+
 // The content of the bookmarks manager window: a search field and the "Import", "Export" and
 // "+ New Bookmark" buttons above a table of every bookmark (title, address, and a strip of
 // eight buttons that switch the bookmark's flags, edit it and delete it). Its rows hold where
@@ -141,6 +143,11 @@ class BookmarkListViewController : public platform::TableDataSource,
   // The bookmark of `row` as stored now, if it is still there.
   const Bookmark* storedBookmark(std::size_t row) const;
   void toggle(const Switch& which, const platform::View& sender);
+  // Stores what the editor answered for the record that was at `seenAt` with `id`, into
+  // that record as stored now; nothing when it has gone.
+  void storeEdit(const std::string& id, std::size_t seenAt, const BookmarkEdit& edit);
+  // Appends a new bookmark made of what the editor answered.
+  void storeNewBookmark(const BookmarkEdit& edit);
   // Shows an import or export result over the window, or on its own without one.
   void showResult(platform::Alert alert);
 

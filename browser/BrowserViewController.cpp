@@ -559,7 +559,7 @@ void BrowserViewController::addCurrentPageToBookmarks() {
     alert.style = platform::AlertStyle::Critical;
   }
   alert.buttons = {tr("OK")};
-  platform_.dialogs().runModal(alert);
+  platform_.dialogs().beginAlert(alert, {});
 }
 
 void BrowserViewController::updatePageActionButtons() {

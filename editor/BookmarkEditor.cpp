@@ -1,5 +1,6 @@
 #include "editor/BookmarkEditor.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,8 +39,7 @@ std::optional<std::string> presentUnlessEmpty(std::string text) {
 // The dialog's controls while it is open.
 class EditorDialog {
  public:
-  EditorDialog(platform::Platform& platform, const std::optional<Bookmark>& bookmark)
-      : platform_(platform) {
+  EditorDialog(platform::Platform& platform, const Bookmark* bookmark) : platform_(platform) {
     build();
     fill(bookmark);
     arrange();
@@ -55,19 +55,9 @@ class EditorDialog {
     return alert;
   }
 
-  // What the user entered, by the saving rules.
-  struct Entered {
-    std::string title;
-    std::string url;
-    std::optional<std::string> iconURL;
-    std::optional<std::string> sfSymbolName;
-    std::optional<std::string> userAgent;
-    double menubarIconSize = kAssumedIconSize;
-    bool openInSystemBrowser = false;
-  };
-
-  Entered entered() const {
-    Entered result;
+  // What the user entered, by the saving rules; none without an address.
+  std::optional<BookmarkEdit> entered() const {
+    BookmarkEdit result;
     // A field the user left alone gives the stored value back exactly, even one too long for
     // the field to have held it all.
     result.title = title_.isChanged() ? trimWhitespaceAndNewlines(title_.field()->text())
@@ -90,6 +80,12 @@ class EditorDialog {
         kEditorIconSizePresets[sizeRow >= 0 ? static_cast<std::size_t>(sizeRow) : kMediumSizeRow]
             .size;
     result.openInSystemBrowser = systemBrowser_->isChecked();
+    if (result.url.empty()) {
+      return std::nullopt;
+    }
+    if (result.title.empty()) {
+      result.title = result.url;
+    }
     return result;
   }
 
@@ -190,7 +186,7 @@ class EditorDialog {
     stack_->setFrameSize(kAccessorySize);
   }
 
-  void fill(const std::optional<Bookmark>& bookmark) {
+  void fill(const Bookmark* bookmark) {
     const std::optional<double> storedSize = bookmark ? bookmark->menubarIconSize : std::nullopt;
     size_->selectItem(static_cast<int>(editorIconSizeRow(storedSize)));
     const EditorAgentSelection agent =
@@ -227,46 +223,31 @@ class EditorDialog {
 
 }  // namespace
 
-void showBookmarkDialog(platform::Platform& platform, BookmarkStore& store,
-                        const std::optional<EditedBookmark>& bookmark) {
-  platform.application().activate();
-  const std::optional<Bookmark> shown =
-      bookmark ? std::optional<Bookmark>(bookmark->bookmark) : std::nullopt;
-  EditorDialog dialog(platform, shown);
-  if (platform.dialogs().runModal(dialog.alert(bookmark.has_value())) !=
-      platform::kFirstButtonResponse) {
-    return;
-  }
+void BookmarkEdit::applyTo(Bookmark& bookmark) const {
+  bookmark.title = title;
+  bookmark.url = url;
+  bookmark.iconURL = iconURL;
+  bookmark.sfSymbolName = sfSymbolName;
+  bookmark.userAgent = userAgent;
+  bookmark.menubarIconSize = menubarIconSize;
+  bookmark.openInSystemBrowser = openInSystemBrowser;
+}
 
-  EditorDialog::Entered entered = dialog.entered();
-  if (entered.url.empty()) {
-    return;
-  }
-  if (entered.title.empty()) {
-    entered.title = entered.url;
-  }
-  // The address is stored as typed: no scheme is added and nothing is checked.
-  if (!bookmark) {
-    Bookmark created = store.factory().make(std::move(entered.title), std::move(entered.url));
-    created.iconURL = std::move(entered.iconURL);
-    created.openInSystemBrowser = entered.openInSystemBrowser;
-    created.userAgent = std::move(entered.userAgent);
-    created.sfSymbolName = std::move(entered.sfSymbolName);
-    created.menubarIconSize = entered.menubarIconSize;
-    // A failed save is kept in memory and told by the bookmarks file's keeper.
-    static_cast<void>(store.addBookmark(std::move(created)));
-  } else if (const std::optional<std::size_t> position =
-                 store.positionOf(bookmark->bookmark.id, bookmark->storedPosition)) {
-    Bookmark edited = store.bookmarks()[*position];
-    edited.title = std::move(entered.title);
-    edited.url = std::move(entered.url);
-    edited.iconURL = std::move(entered.iconURL);
-    edited.userAgent = std::move(entered.userAgent);
-    edited.openInSystemBrowser = entered.openInSystemBrowser;
-    edited.sfSymbolName = std::move(entered.sfSymbolName);
-    edited.menubarIconSize = entered.menubarIconSize;
-    static_cast<void>(store.replaceBookmark(*position, std::move(edited)));
-  }
+void showBookmarkDialog(platform::Platform& platform, const Bookmark* bookmark,
+                        std::function<void(std::optional<BookmarkEdit> edit)> completion) {
+  platform.application().activate();
+  // The controls live as long as the dialog is open; the answer reads them.
+  auto dialog = std::make_shared<EditorDialog>(platform, bookmark);
+  platform.dialogs().beginAlert(dialog->alert(bookmark != nullptr),
+                                [dialog, completion = std::move(completion)](int response) {
+                                  std::optional<BookmarkEdit> edit;
+                                  if (response == platform::kFirstButtonResponse) {
+                                    edit = dialog->entered();
+                                  }
+                                  if (completion) {
+                                    completion(std::move(edit));
+                                  }
+                                });
 }
 
 }  // namespace wrenlight

@@ -28,9 +28,8 @@ class Application {
   // Runs the main loop; `didFinishLaunching` runs once the loop is up. Returns when the
   // application terminates, with the process's exit status.
   virtual int run(std::function<void()> didFinishLaunching) = 0;
-  // Ends the main loop. A modal alert still running is closed first as the user's Escape
-  // closes it (runModal answers as its last, Cancel-like button), so that quitting never waits
-  // for the user to answer it and whatever it was about is left as it was.
+  // Ends the main loop. An alert still open is never answered: it goes with the program, and
+  // whatever it was about is left as it was.
   virtual void terminate() = 0;
 
   // No taskbar entry and no window of its own; windows can still take the keyboard.

@@ -116,8 +116,10 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  // Shows the alert over everything and waits for the answer.
-  virtual int runModal(const Alert& alert) = 0;
+  // Shows the alert on its own, over every window and modal to all of the program's windows,
+  // without waiting; `completion` gets the button's answer (Escape and the window's close
+  // button answer as the last, Cancel-like button).
+  virtual void beginAlert(const Alert& alert, std::function<void(int response)> completion) = 0;
   // Shows the alert attached to `parent`; `completion` gets the answer.
   virtual void beginSheet(const Alert& alert, Window& parent,
                           std::function<void(int response)> completion) = 0;

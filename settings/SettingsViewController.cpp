@@ -205,38 +205,42 @@ void SettingsViewController::saveHomePage() {
   platform::Alert saved;
   saved.message = tr("Saved");
   saved.buttons = {tr("OK")};
-  platform_.dialogs().runModal(saved);
+  platform_.dialogs().beginAlert(saved, {});
 }
 
 void SettingsViewController::clearCache() {
-  if (platform_.dialogs().runModal(
-          confirmation(tr("Clear Cache?"), tr("Clear"), platform::AlertStyle::Warning)) !=
-      platform::kFirstButtonResponse) {
-    return;
-  }
-  // Every web view shares the one store, so this forgets every site's cookies, storage and
-  // caches; the icons' HTTP cache goes with them. Nothing reports when it is done.
-  platform_.webEngine().removeAllWebsiteData([] {});
-  platform_.http().clearCache();
+  platform_.dialogs().beginAlert(
+      confirmation(tr("Clear Cache?"), tr("Clear"), platform::AlertStyle::Warning),
+      weakly(weak_from_this(), [](SettingsViewController& self, int response) {
+        if (response != platform::kFirstButtonResponse) {
+          return;
+        }
+        // Every web view shares the one store, so this forgets every site's cookies, storage
+        // and caches; the icons' HTTP cache goes with them. Nothing reports when it is done.
+        self.platform_.webEngine().removeAllWebsiteData([] {});
+        self.platform_.http().clearCache();
+      }));
 }
 
 void SettingsViewController::resetAllData() {
   view();
-  if (platform_.dialogs().runModal(
-          confirmation(tr("Reset Everything?"), tr("Reset"), platform::AlertStyle::Critical)) !=
-      platform::kFirstButtonResponse) {
-    return;
-  }
-  // The home page goes first, so the general view is blank before the menus are rebuilt.
-  platform_.defaults().remove(kHomePageURLKey);
-  homePageTextField_->setText("");
-  notifications_.post(kSettingsDidChange);
-  // A failed save is kept in memory and told by the bookmarks file's keeper.
-  static_cast<void>(bookmarks_.createDefaultBookmarks());
-  // Every site asks again; cookies stay, as they do here (Clear Cache removes those).
-  if (sitePermissions_) {
-    sitePermissions_->forgetAll();
-  }
+  platform_.dialogs().beginAlert(
+      confirmation(tr("Reset Everything?"), tr("Reset"), platform::AlertStyle::Critical),
+      weakly(weak_from_this(), [](SettingsViewController& self, int response) {
+        if (response != platform::kFirstButtonResponse) {
+          return;
+        }
+        // The home page goes first, so the general view is blank before the menus are rebuilt.
+        self.platform_.defaults().remove(kHomePageURLKey);
+        self.homePageTextField_->setText("");
+        self.notifications_.post(kSettingsDidChange);
+        // A failed save is kept in memory and told by the bookmarks file's keeper.
+        static_cast<void>(self.bookmarks_.createDefaultBookmarks());
+        // Every site asks again; cookies stay, as they do here (Clear Cache removes those).
+        if (self.sitePermissions_) {
+          self.sitePermissions_->forgetAll();
+        }
+      }));
 }
 
 }  // namespace wrenlight

@@ -281,9 +281,13 @@ void StatusBarController::quitApp() {
     alert.buttons = {tr("Quit Anyway"), tr("Cancel")};
     alert.style = platform::AlertStyle::Critical;
     platform_.application().activate();
-    if (platform_.dialogs().runModal(alert) != platform::kFirstButtonResponse) {
-      return;
-    }
+    platform_.dialogs().beginAlert(
+        alert, weakly(weak_from_this(), [](StatusBarController& self, int response) {
+          if (response == platform::kFirstButtonResponse) {
+            self.platform_.application().terminate();
+          }
+        }));
+    return;
   }
   platform_.application().terminate();
 }

@@ -133,21 +133,27 @@ void BookmarkTrayItemMenu::editCustomIcon(const std::string& id) {
     return;
   }
   platform_.application().activate();
-  // The menu stays choosable while the dialog runs (a desktop may keep it open): a second
-  // choice for the same bookmark opens no second dialog. The platform has no call to raise a
-  // running modal dialog, so the activation above, which brings a modal dialog waiting for
-  // its answer forward when no new window is on its way, is all the second choice does.
+  // The menu stays choosable while the dialog is up (a desktop may keep it open): a second
+  // choice for the same bookmark opens no second dialog. The platform has no call to raise an
+  // open modal dialog, so the activation above, which brings a modal dialog waiting for its
+  // answer forward when no new window is on its way, is all the second choice does.
   if (!iconDialogsOpen_.insert(id).second) {
     return;
   }
-  CustomIconDialog dialog(platform_.widgets(), *record);
-  const int response = platform_.dialogs().runModal(dialog.alert());
-  iconDialogsOpen_.erase(id);
-  // Saving an unchanged dialog writes nothing, not even the size shown for a record without.
-  if (response != platform::kFirstButtonResponse || !dialog.isChanged()) {
-    return;
-  }
-  saveTrayItemChange(bookmarks_, id, [&](Bookmark& b) { dialog.applyTo(b); });
+  auto dialog = std::make_shared<CustomIconDialog>(platform_.widgets(), *record);
+  platform_.dialogs().beginAlert(
+      dialog->alert(),
+      weakly(weak_from_this(), [id, dialog](BookmarkTrayItemMenu& self, int response) {
+        self.iconDialogsOpen_.erase(id);
+        // Saving an unchanged dialog writes nothing, not even the size shown for a record
+        // without.
+        if (response != platform::kFirstButtonResponse || !dialog->isChanged()) {
+          return;
+        }
+        // Into the record as stored now: the bookmarks file may have changed under the open
+        // dialog (a sync, another program). A record no longer on the menu bar takes nothing.
+        saveTrayItemChange(self.bookmarks_, id, [&](Bookmark& b) { dialog->applyTo(b); });
+      }));
 }
 
 }  // namespace wrenlight

@@ -40,7 +40,7 @@ class BookmarkTrayItemMenu : public std::enable_shared_from_this<BookmarkTrayIte
   void toggleOpenInSystemBrowser(const std::string& id, bool wasOn);
   void changeUserAgent(const std::string& id, const std::optional<std::string>& agent);
   void changeIconSize(const std::string& id, double size);
-  // Runs the Change Custom Icon dialog and saves what it answers.
+  // Shows the Change Custom Icon dialog, and saves what it answers once it closes.
   void editCustomIcon(const std::string& id);
   void togglePinnedStatus(const std::string& id, bool wasOn);
   void removeFromMenubar(const std::string& id);

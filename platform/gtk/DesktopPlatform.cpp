@@ -25,16 +25,9 @@ DesktopPlatform::DesktopPlatform(const DesktopPlatformFolders& folders)
       statusBar_(images_.iconThemePath(), TemplateIconFolder::defaultPath()),
       webEngine_(LazyWebEngine::defaultModulePaths(),
                  {folders.userData / "WebKit", folders.userCache / "WebKit", &log_}),
-      http_(folders.userCache / "HTTP") {
-  // gtk_main_quit ends only gtk_main's loop, not the one a running modal alert turns inside
-  // it; the alerts are closed first, or the program would go on until the user answers them.
-  application_.setTerminateHandler([this] { dialogs_.cancelRunningModals(); });
-}
+      http_(folders.userCache / "HTTP") {}
 
-DesktopPlatform::~DesktopPlatform() {
-  // The dialogs go before the application.
-  application_.setTerminateHandler({});
-}
+DesktopPlatform::~DesktopPlatform() = default;
 
 std::shared_ptr<platform::Popover> DesktopPlatform::makePopover() {
   return std::make_shared<DesktopPopover>();

@@ -319,6 +319,27 @@ TEST_F(BookmarkEditorTest, AnEditOfABookmarkDeletedMeanwhileStoresNothing) {
   EXPECT_THAT(store().bookmarks(), IsEmpty());
   // Only the deletion was announced.
   EXPECT_THAT(events(), ElementsAre("post", "reload"));
+  EXPECT_TRUE(fake.log().contains("The edited bookmark was removed while its editor was open"));
+}
+
+TEST_F(BookmarkEditorTest, AnEditAnsweredAfterTheRecordMovedGoesIntoItWhereItIsNow) {
+  start({bookmark("A", "Alpha", "https://alpha.example/"),
+         bookmark("B", "Beta", "https://beta.example/")});
+  fake.dialogs().holdNextSheetOrPanel();
+  ASSERT_TRUE(rowButton(1, 6).click());
+  ASSERT_EQ(fake.dialogs().heldCount(), 1);
+  Editor editor(shownAlert());
+  EXPECT_EQ(editor.title->text(), "Beta");
+  // While the dialog is up the bookmarks file changes under it, as a sync would change it: the
+  // record before the edited one goes, and the list shows its rows again.
+  EXPECT_TRUE(store().deleteBookmark("A").ok());
+  ASSERT_EQ(list().rows().size(), 1u);
+  editor.title->typeText("Beta renamed");
+  fake.dialogs().completeHeldSheet(fake::buttonResponse(0));  // "Save"
+  ASSERT_EQ(store().bookmarks().size(), 1u);
+  EXPECT_EQ(store().bookmarks()[0].title, "Beta renamed");
+  EXPECT_EQ(store().bookmarks()[0].url, "https://beta.example/");
+  EXPECT_EQ(fileContents(), store().bookmarks());
 }
 
 // ---- values longer than a text field holds ----

@@ -1279,37 +1279,42 @@ TEST_F(BookmarkTrayItemsTest, TheDialogKeepsIconValuesTooLongForTheirFieldsUnles
 TEST_F(BookmarkTrayItemsTest, ChoosingChangeCustomIconAgainWhileItsDialogIsUpOpensNoSecond) {
   start({flagged("A", "Alpha", "https://a.example/"), flagged("B", "Beta", "https://b.example/")});
   const platform::Menu menu = exportedMenu("A");
-  fake.dialogs().answerNextAlertWith("Save", [&](const platform::Alert& alert) {
-    // The menu is still there while the dialog runs.
-    ASSERT_TRUE(fake::choose(menu, {"Change Custom Icon..."}));
-    fake::findViews<fake::FakeTextField>(alert.accessoryView.get())[0]->typeText("star");
-  });
+  fake.dialogs().holdNextSheetOrPanel();
   ASSERT_TRUE(fake::choose(menu, {"Change Custom Icon..."}));
+  ASSERT_EQ(fake.dialogs().heldCount(), 1);
+  // The menu is still there while the dialog is up.
+  ASSERT_TRUE(fake::choose(menu, {"Change Custom Icon..."}));
+  EXPECT_EQ(fake.dialogs().alerts().size(), 1u);
+  const platform::Alert& shown = fake.dialogs().alerts().at(0).alert;
+  fake::findViews<fake::FakeTextField>(shown.accessoryView.get())[0]->typeText("star");
+  fake.dialogs().completeHeldSheet(fake::buttonResponse(0));  // "Save"
   EXPECT_EQ(fake.dialogs().alerts().size(), 1u);
   EXPECT_EQ(stored("A").sfSymbolName, "star");
 
   // Once it has closed, the next choice opens one again; another bookmark's opens meanwhile.
-  fake.dialogs().answerNextAlertWith("Cancel", [&](const platform::Alert&) {
-    fake.dialogs().answerNextAlertWith("Cancel");
-    ASSERT_TRUE(fake::choose(exportedMenu("B"), {"Change Custom Icon..."}));
-  });
+  fake.dialogs().holdNextSheetOrPanel();
   ASSERT_TRUE(fake::choose(menu, {"Change Custom Icon..."}));
+  fake.dialogs().answerNextAlertWith("Cancel");
+  ASSERT_TRUE(fake::choose(exportedMenu("B"), {"Change Custom Icon..."}));
+  fake.dialogs().completeHeldSheet(fake::buttonResponse(1));  // "Cancel"
   EXPECT_EQ(fake.dialogs().alerts().size(), 3u);
   EXPECT_EQ(fake.dialogs().unusedAnswerCount(), 0);
+  EXPECT_EQ(fake.dialogs().heldCount(), 0);
 }
 
-TEST_F(BookmarkTrayItemsTest, QuittingWhileTheDialogIsUpClosesItAsCancelled) {
+TEST_F(BookmarkTrayItemsTest, QuittingWhileTheDialogIsUpLeavesItUnansweredAndStoresNothing) {
   start({flagged("A", "Alpha", "https://a.example/")});
   const std::vector<Bookmark> before = savedFile();
   events.clear();
   // The user types, then quits from the tray menu, and "Save" is never reached.
-  fake.dialogs().answerNextAlertWith("Save", [&](const platform::Alert& alert) {
-    fake::findViews<fake::FakeTextField>(alert.accessoryView.get())[0]->typeText("star");
-    fake.application().terminate();
-  });
+  fake.dialogs().holdNextSheetOrPanel();
   ASSERT_TRUE(fake::choose(exportedMenu("A"), {"Change Custom Icon..."}));
+  ASSERT_EQ(fake.dialogs().heldCount(), 1);
+  const platform::Alert& shown = fake.dialogs().alerts().at(0).alert;
+  fake::findViews<fake::FakeTextField>(shown.accessoryView.get())[0]->typeText("star");
+  fake.application().terminate();
   EXPECT_TRUE(fake.application().terminated());
-  EXPECT_EQ(fake.dialogs().alerts().at(0).response, fake::buttonResponse(1));  // "Cancel"
+  EXPECT_EQ(fake.dialogs().alerts().at(0).response, std::nullopt);  // never answered
   EXPECT_EQ(stored("A").sfSymbolName, std::nullopt);
   EXPECT_EQ(savedFile(), before);
   EXPECT_TRUE(events.empty());

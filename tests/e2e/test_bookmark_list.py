@@ -267,6 +267,41 @@ def test_export_writes_every_bookmark_pretty_printed_where_the_chooser_says(desk
     assert sorted(os.listdir(target.parent)) == ["backup.json"]
 
 
+def test_export_to_a_name_whose_json_file_exists_asks_first_and_cancel_shows_the_chooser_again(
+        desktop, wrenlight, tmp_path):
+    """A name typed without ".json" is saved with it, so the chooser never asked about that
+    file: the program asks itself, and the chooser comes back when the user declines."""
+    app = wrenlight(bookmarks=[bookmark("a", "Alpha", "https://alpha.example/")])
+    target = tmp_path / "exported" / "backup.json"
+    target.parent.mkdir()
+    target.write_text("kept", encoding="utf-8")
+    manager = Manager(desktop, app)
+    heading = "A file named “backup.json” already exists. Do you want to replace it?"
+    for answer in ("Escape", "Replace"):
+        manager.click(manager.node(role="push button", name="Export"))
+        chooser(manager, "Export Bookmarks")
+        desktop.key("ctrl+a")
+        desktop.type_text(str(target.with_suffix("")))
+        accept(manager, "Export Bookmarks")
+        texts = manager.message(heading)
+        assert "The file already exists in “exported”. Replacing it will overwrite its contents." in texts, texts
+        if answer == "Escape":
+            desktop.key("Escape")  # "Cancel", the default
+            chooser(manager, "Export Bookmarks")
+            name = manager.node(window="Export Bookmarks", role="text", focused=True)
+            assert name["text"] == "backup.json", name
+            desktop.key("Escape")
+            wait_until(lambda: not manager.windows("Export Bookmarks"), 20, "the chooser to close")
+            assert read_file(target) == "kept"
+        else:
+            manager.click(wait_until(lambda: [n for n in manager.tree() if n["role"] == "push button"
+                                              and n["name"] == "Replace" and n["showing"]], 20,
+                                     "the Replace button")[0])
+            manager.message("Export Successful")
+            dismiss(manager, "Export Successful")
+            assert json.loads(read_file(target))["bookmarks"] == app.read_bookmarks()
+
+
 def import_file(manager, path):
     manager.click(manager.node(role="push button", name="Import"))
     chooser(manager, "Import Bookmarks")

@@ -44,11 +44,6 @@ class FakeTimer : public platform::Timer {
 FakeApplication::FakeApplication() = default;
 FakeApplication::~FakeApplication() = default;
 
-void FakeApplication::terminate() {
-  ++terminateCount_;
-  platform::callHandler(onTerminate_);
-}
-
 int FakeApplication::run(std::function<void()> didFinishLaunching) {
   ++runCount_;
   didFinishLaunching_ = std::move(didFinishLaunching);

@@ -26,8 +26,7 @@ class FakeApplication : public platform::Application {
   ~FakeApplication() override;
 
   int run(std::function<void()> didFinishLaunching) override;
-  // Counts, then runs the handler given (the platform's, which closes the running alerts).
-  void terminate() override;
+  void terminate() override { ++terminateCount_; }
   void setAccessoryMode() override { accessory_ = true; }
   void activate() override { ++activationCount_; }
   void setMainMenu(const platform::Menu& menu) override { mainMenu_ = menu; }
@@ -68,7 +67,6 @@ class FakeApplication : public platform::Application {
   void setWorkArea(platform::Rect area) { workArea_ = area; }
   void setExecutablePath(std::filesystem::path path) { executablePath_ = std::move(path); }
   void setUserConfigFolder(std::filesystem::path folder) { userConfigFolder_ = std::move(folder); }
-  void setTerminateHandler(std::function<void()> handler) { onTerminate_ = std::move(handler); }
 
   // One scheduled timer, shared with the Timer handed out for it.
   struct TimerEntry;
@@ -79,7 +77,6 @@ class FakeApplication : public platform::Application {
   std::function<void()> didFinishLaunching_;
   int runCount_ = 0;
   int terminateCount_ = 0;
-  std::function<void()> onTerminate_;
   bool accessory_ = false;
   int activationCount_ = 0;
   std::optional<platform::Menu> mainMenu_;

@@ -25,26 +25,9 @@ const char* nameOf(FakeDialogs::Kind kind) {
 
 }  // namespace
 
-int FakeDialogs::runModal(const platform::Alert& alert) {
-  const size_t index = alerts_.size();
-  alerts_.push_back({alert, Kind::Modal, nullptr, std::nullopt});
-  if (!script_.empty() && script_.front().type == Answer::Type::Hold) {
-    ADD_FAILURE() << "a modal alert cannot be held: \"" << alert.message << "\"";
-    script_.pop_front();
-  }
-  runningModalsCancelled_.push_back(false);
-  int response = answerAlert(alert);
-  if (runningModalsCancelled_.back()) {
-    response =
-        buttonResponse(alert.buttons.empty() ? 0 : static_cast<int>(alert.buttons.size()) - 1);
-  }
-  runningModalsCancelled_.pop_back();
-  alerts_[index].response = response;
-  return response;
-}
-
-void FakeDialogs::cancelRunningModals() {
-  runningModalsCancelled_.assign(runningModalsCancelled_.size(), true);
+void FakeDialogs::beginAlert(const platform::Alert& alert,
+                             std::function<void(int response)> completion) {
+  show({alert, Kind::Modal, nullptr, std::nullopt}, std::move(completion));
 }
 
 void FakeDialogs::beginSheet(const platform::Alert& alert, platform::Window& parent,
@@ -59,12 +42,14 @@ void FakeDialogs::beginSheetOverView(const platform::Alert& alert, platform::Vie
 
 void FakeDialogs::show(ShownAlert shown, std::function<void(int response)> completion) {
   const size_t index = alerts_.size();
+  // Answering may show more alerts, which move the ones kept: the answer reads its own copy.
+  const platform::Alert alert = shown.alert;
   alerts_.push_back(std::move(shown));
   if (takeHold()) {
     heldSheets_.push_back({index, std::move(completion)});
     return;
   }
-  const int response = answerAlert(alerts_[index].alert);
+  const int response = answerAlert(alert);
   alerts_[index].response = response;
   if (completion) {
     completion(response);

@@ -17,19 +17,19 @@ constexpr int buttonResponse(int index) {
 
 // Alerts and file panels answered from a script. Each alert or panel shown takes the next
 // scripted answer; one of the wrong kind, or none at all, fails the test (an alert is then
-// answered with its first button, a panel is cancelled). Sheets and panels complete before
-// the call returns, unless the answer says to hold them: then their completion waits for
-// completeHeldSheet / completeHeldPanel. A modal alert closed by cancelRunningModals while
-// its answer is being given (the application quits from `beforeAnswer`) answers as Escape
-// does, with its last button, whatever the script said.
+// answered with its first button, a panel is cancelled). Alerts, sheets and panels complete
+// before the call returns, unless the answer says to hold them: then their completion waits
+// for completeHeldSheet / completeHeldPanel, and one never completed is never answered, as
+// on the desktop when the program quits with it open.
 class FakeDialogs : public platform::Dialogs {
  public:
   enum class Kind { Modal, Sheet, SheetOverView, OpenPanel, SavePanel };
 
   struct ShownAlert {
     platform::Alert alert;
+    // Modal: an alert on its own (beginAlert).
     Kind kind = Kind::Modal;
-    // The window a sheet was attached to; null for modal alerts.
+    // The window a sheet was attached to; null for alerts on their own.
     platform::Window* parent = nullptr;
     // The answer it got; none while held.
     std::optional<int> response;
@@ -43,7 +43,8 @@ class FakeDialogs : public platform::Dialogs {
     std::optional<std::string> path;
   };
 
-  int runModal(const platform::Alert& alert) override;
+  void beginAlert(const platform::Alert& alert,
+                  std::function<void(int response)> completion) override;
   void beginSheet(const platform::Alert& alert, platform::Window& parent,
                   std::function<void(int response)> completion) override;
   // Scripted like a sheet; kDismissedResponse stands for Escape.
@@ -54,11 +55,8 @@ class FakeDialogs : public platform::Dialogs {
   void runSavePanel(const platform::FilePanel& panel,
                     std::function<void(std::optional<std::string> path)> completion) override;
 
-  // Closes every modal alert running now, as quitting does.
-  void cancelRunningModals();
-
   // ---- the script ----
-  // The next alert (modal or sheet) gets `response`; `beforeAnswer` runs first, with the
+  // The next alert (on its own or a sheet) gets `response`; `beforeAnswer` runs first, with the
   // alert as shown, and may fill in its accessory view as the user would.
   void answerNextAlert(int response, std::function<void(const platform::Alert&)> beforeAnswer = {});
   // The same, by the title of the button the user clicks.
@@ -67,9 +65,9 @@ class FakeDialogs : public platform::Dialogs {
   // None: the user cancels.
   void answerNextOpenPanel(std::optional<std::string> path);
   void answerNextSavePanel(std::optional<std::string> path);
-  // The next sheet or panel stays up until the test completes it.
+  // The next alert, sheet or panel stays up until the test completes it.
   void holdNextSheetOrPanel();
-  // Completes the oldest held sheet or panel.
+  // Completes the oldest held alert or sheet, or the oldest held panel.
   void completeHeldSheet(int response);
   void completeHeldPanel(std::optional<std::string> path);
   int heldCount() const { return static_cast<int>(heldSheets_.size() + heldPanels_.size()); }
@@ -110,8 +108,6 @@ class FakeDialogs : public platform::Dialogs {
   std::vector<ShownPanel> panels_;
   std::deque<HeldSheet> heldSheets_;
   std::deque<HeldPanel> heldPanels_;
-  // The alerts of the runModal calls under way, innermost last: whether each was closed.
-  std::vector<bool> runningModalsCancelled_;
 };
 
 }  // namespace wrenlight::fake

@@ -4,10 +4,7 @@
 
 namespace wrenlight::fake {
 
-FakePlatform::FakePlatform() {
-  // Quitting closes the running alerts, as on the desktop.
-  application_.setTerminateHandler([this] { dialogs_.cancelRunningModals(); });
-}
+FakePlatform::FakePlatform() = default;
 FakePlatform::~FakePlatform() = default;
 
 std::shared_ptr<platform::Popover> FakePlatform::makePopover() {

@@ -228,8 +228,33 @@ TEST(FakeDialogsTest, AnswersFromTheScriptAndFailsWithoutOne) {
   EXPECT_EQ(path, "/tmp/b.json");
 
   int modal = 0;
-  EXPECT_NONFATAL_FAILURE(modal = fake.dialogs().runModal(alert), "no scripted answer");
+  EXPECT_NONFATAL_FAILURE(fake.dialogs().beginAlert(alert, [&](int answer) { modal = answer; }),
+                          "no scripted answer");
   EXPECT_EQ(modal, platform::kFirstButtonResponse);
+}
+
+TEST(FakeDialogsTest, AnAlertShownWhileAnotherIsBeingAnsweredGetsItsOwnAnswer) {
+  FakePlatform fake;
+  std::vector<std::string> answers;
+  const auto alert = [](std::string message, std::vector<std::string> buttons) {
+    platform::Alert made;
+    made.message = std::move(message);
+    made.buttons = std::move(buttons);
+    return made;
+  };
+  const auto record = [&](std::string name) {
+    return [&answers, name](int response) {
+      answers.push_back(name + " " + std::to_string(response));
+    };
+  };
+  fake.dialogs().answerNextAlertWith("No", [&](const platform::Alert&) {
+    fake.dialogs().answerNextAlertWith("Fine");
+    fake.dialogs().beginAlert(alert("Inner", {"Fine"}), record("Inner"));
+  });
+  fake.dialogs().beginAlert(alert("Outer", {"Yes", "No"}), record("Outer"));
+  EXPECT_THAT(answers, ElementsAre("Inner 1000", "Outer 1001"));
+  EXPECT_EQ(fake.dialogs().alerts().at(0).response, buttonResponse(1));
+  EXPECT_EQ(fake.dialogs().alerts().at(1).response, buttonResponse(0));
 }
 
 TEST(FakeHttpClientTest, CompletesWhatTheTestSaysButRefusesBodiesBeyondTheRequestsCap) {

@@ -61,11 +61,6 @@ int DesktopApplication::run(std::function<void()> didFinishLaunching) {
 
 void DesktopApplication::terminate() {
   terminated_ = true;
-  // A modal alert's own loop runs inside gtk_main until the alert is answered; closing it lets
-  // the quit below take effect as soon as this handler returns.
-  if (onTerminate_) {
-    onTerminate_();
-  }
   if (gtk_main_level() > 0) {
     gtk_main_quit();
   }

@@ -28,10 +28,7 @@ class DesktopApplication : public platform::Application {
   DesktopApplication& operator=(const DesktopApplication&) = delete;
 
   int run(std::function<void()> didFinishLaunching) override;
-  // Runs the terminate handler, then quits the main loop.
   void terminate() override;
-  // What must happen before the main loop can end: closing the running modal alerts.
-  void setTerminateHandler(std::function<void()> handler) { onTerminate_ = std::move(handler); }
   // The windows follow the program's rules by themselves (the popover and dialogs skip the
   // taskbar, nothing opens at start), so this only records the mode.
   void setAccessoryMode() override { accessory_ = true; }
@@ -69,7 +66,6 @@ class DesktopApplication : public platform::Application {
   std::function<void()> didFinishLaunching_;
   bool accessory_ = false;
   bool terminated_ = false;
-  std::function<void()> onTerminate_;
 };
 
 }  // namespace wrenlight::gtk

@@ -12,18 +12,21 @@ namespace wrenlight::gtk {
 
 struct DesktopDialogs::Session {
   DesktopDialogs* owner = nullptr;
-  // An alert shown as a sheet, with its accessory view, which outlives the dialog.
+  // An alert, with its accessory view, which outlives the dialog; or the question whether a
+  // file may be replaced.
   GObjectPtr<GtkWidget> dialog;
   std::shared_ptr<platform::View> accessory;
   std::size_t buttonCount = 0;
   // Escape and the window's close button answer kDismissedResponse, not the last button.
   bool answersDismissal = false;
   std::function<void(int)> alertCompletion;
-  // A file panel.
+  // A file panel, or the question after one.
   GObjectPtr<GtkFileChooserNative> chooser;
   platform::FilePanel panel;
   bool save = false;
   std::function<void(std::optional<std::string>)> panelCompletion;
+  // The file the question is about.
+  std::string replacing;
   SignalConnection response;
 };
 
@@ -148,8 +151,8 @@ bool hasExtension(const std::string& name) {
   return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
 }
 
-// Asks before a file the user did not choose by its full name gets replaced.
-bool confirmReplacing(const std::string& path) {
+// The question whether the file at `path` may be replaced; the caller owns it.
+GtkWidget* newReplaceDialog(const std::string& path) {
   gchar* folder = g_path_get_dirname(path.c_str());
   gchar* folderName = g_path_get_basename(folder);
   GtkWidget* dialog = gtk_message_dialog_new(
@@ -170,10 +173,7 @@ bool confirmReplacing(const std::string& path) {
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-  presentWindow(GTK_WINDOW(dialog));
-  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-  return response == GTK_RESPONSE_ACCEPT;
+  return dialog;
 }
 
 }  // namespace
@@ -192,34 +192,15 @@ DesktopDialogs::~DesktopDialogs() {
   }
 }
 
-int DesktopDialogs::runModal(const platform::Alert& alert) {
-  const std::size_t buttonCount = buttonTitles(alert).size();
-  if (cancelling_) {
-    return alertResponse(GTK_RESPONSE_DELETE_EVENT, buttonCount);
-  }
-  auto dialog = GObjectPtr<GtkWidget>::retain(newAlertDialog(alert, nullptr));
-  // Over everything, as nothing else may be used until it is answered.
-  gtk_window_set_keep_above(GTK_WINDOW(dialog.get()), TRUE);
-  presentWindow(GTK_WINDOW(dialog.get()));
-  runningModals_.push_back(GTK_DIALOG(dialog.get()));
-  const gint response = gtk_dialog_run(GTK_DIALOG(dialog.get()));
-  std::erase(runningModals_, GTK_DIALOG(dialog.get()));
-  destroyAlertDialog(dialog.get(), alert.accessoryView);
-  return alertResponse(response, buttonCount);
-}
-
-void DesktopDialogs::cancelRunningModals() {
-  cancelling_ = true;
-  // Innermost first; each run returns once control is back in its loop.
-  const std::vector<GtkDialog*> running(runningModals_.rbegin(), runningModals_.rend());
-  for (GtkDialog* dialog : running) {
-    gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
-  }
+void DesktopDialogs::beginAlert(const platform::Alert& alert,
+                                std::function<void(int response)> completion) {
+  // Over everything, as nothing else of the program may be used until it is answered.
+  beginSheetFor(alert, nullptr, {.keptAbove = true}, std::move(completion));
 }
 
 void DesktopDialogs::beginSheet(const platform::Alert& alert, platform::Window& parent,
                                 std::function<void(int response)> completion) {
-  beginSheetFor(alert, DesktopWindow::gtkWindowOf(parent), false, std::move(completion));
+  beginSheetFor(alert, DesktopWindow::gtkWindowOf(parent), {}, std::move(completion));
 }
 
 void DesktopDialogs::beginSheetOverView(const platform::Alert& alert, platform::View& view,
@@ -231,27 +212,33 @@ void DesktopDialogs::beginSheetOverView(const platform::Alert& alert, platform::
       parent = GTK_WINDOW(top);
     }
   }
-  beginSheetFor(alert, parent, true, std::move(completion));
-  if (parent) {
-    // The popover and a detached window may be kept above other windows: the question stays
-    // above them.
-    gtk_window_set_keep_above(GTK_WINDOW(sessions_.back()->dialog.get()), TRUE);
-  }
+  // The popover and a detached window may be kept above other windows: the question stays
+  // above them.
+  beginSheetFor(alert, parent, {.answersDismissal = true, .keptAbove = parent != nullptr},
+                std::move(completion));
 }
 
 void DesktopDialogs::beginSheetFor(const platform::Alert& alert, GtkWindow* parentWindow,
-                                   bool answersDismissal,
+                                   Presentation presentation,
                                    std::function<void(int response)> completion) {
   auto session = std::make_unique<Session>();
   session->owner = this;
   session->dialog = GObjectPtr<GtkWidget>::retain(newAlertDialog(alert, parentWindow));
   session->accessory = alert.accessoryView;
   session->buttonCount = buttonTitles(alert).size();
-  session->answersDismissal = answersDismissal;
+  session->answersDismissal = presentation.answersDismissal;
   session->alertCompletion = std::move(completion);
+  if (presentation.keptAbove) {
+    gtk_window_set_keep_above(GTK_WINDOW(session->dialog.get()), TRUE);
+  }
+  presentDialog(std::move(session), onSheetResponse);
+}
+
+void DesktopDialogs::presentDialog(std::unique_ptr<Session> session,
+                                   void (*onResponse)(GtkDialog*, gint, gpointer)) {
   GtkWidget* dialog = session->dialog.get();
   session->response = SignalConnection(
-      dialog, g_signal_connect(dialog, "response", G_CALLBACK(onSheetResponse), session.get()));
+      dialog, g_signal_connect(dialog, "response", G_CALLBACK(onResponse), session.get()));
   sessions_.push_back(std::move(session));
   presentWindow(GTK_WINDOW(dialog));
 }
@@ -337,12 +324,40 @@ void DesktopDialogs::onPanelResponse(GtkNativeDialog* dialog, gint response, gpo
   if (path && save && panel.jsonOnly && !hasExtension(fileName(*path))) {
     // The chooser asked about the name as typed; the file written is another one.
     *path += ".json";
-    if (g_file_test(path->c_str(), G_FILE_TEST_EXISTS) && !confirmReplacing(*path)) {
-      platform::FilePanel again = panel;
-      again.proposedName = fileName(*path);
-      owner->runPanel(again, true, std::move(completion));
+    if (g_file_test(path->c_str(), G_FILE_TEST_EXISTS)) {
+      owner->confirmReplacing(std::move(*path), panel, std::move(completion));
       return;
     }
+  }
+  if (completion) {
+    completion(std::move(path));
+  }
+}
+
+void DesktopDialogs::confirmReplacing(
+    std::string path, const platform::FilePanel& panel,
+    std::function<void(std::optional<std::string> path)> completion) {
+  auto session = std::make_unique<Session>();
+  session->owner = this;
+  session->dialog = GObjectPtr<GtkWidget>::retain(newReplaceDialog(path));
+  session->panel = panel;
+  session->panelCompletion = std::move(completion);
+  session->replacing = std::move(path);
+  presentDialog(std::move(session), onReplaceResponse);
+}
+
+void DesktopDialogs::onReplaceResponse(GtkDialog*, gint response, gpointer data) {
+  auto* session = static_cast<Session*>(data);
+  DesktopDialogs* owner = session->owner;
+  platform::FilePanel again = session->panel;
+  std::string path = std::move(session->replacing);
+  auto completion = std::move(session->panelCompletion);
+  owner->endSession(session);
+  if (response != GTK_RESPONSE_ACCEPT) {
+    // Not replaced: the panel again, with the name the file would have had.
+    again.proposedName = fileName(path);
+    owner->runPanel(again, true, std::move(completion));
+    return;
   }
   if (completion) {
     completion(std::move(path));
