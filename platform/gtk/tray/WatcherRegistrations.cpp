@@ -74,23 +74,29 @@ void WatcherRegistrations::leave(Member& member) {
 
 void WatcherRegistrations::startNext() {
   const TrayHost::Pacing pacing = host_.pacing();
-  if (pacing == TrayHost::Pacing::Unknown) {
-    // Told again once the host is known.
-    return;
+  if (turn_ && host_.followsFiling() && host_.hasFiled(turn_->id())) {
+    // Filed while the host was still being asked who it is.
+    turn_ = nullptr;
+    turnReadByHost_ = false;
+    turnTimer_.reset();
   }
-  // Those that may go at once go, in their order.
-  std::deque<Member*> candidates;
-  candidates.swap(queue_);
-  for (Member* member : candidates) {
-    if (pacing == TrayHost::Pacing::AllAtOnce || host_.hasFiled(member->id())) {
-      member->takeRegistrationTurn();
-    } else {
-      queue_.push_back(member);
+  if (pacing != TrayHost::Pacing::Unknown) {
+    // Those that may go at once go, in their order.
+    std::deque<Member*> candidates;
+    candidates.swap(queue_);
+    for (Member* member : candidates) {
+      if (pacing == TrayHost::Pacing::AllAtOnce || host_.hasFiled(member->id())) {
+        member->takeRegistrationTurn();
+      } else {
+        queue_.push_back(member);
+      }
     }
   }
   if (turn_ || queue_.empty()) {
     return;
   }
+  // One item may go before the host is known: nothing else is on its way to it. So the first
+  // item, the program's own, does not wait for the questions about the host.
   turn_ = queue_.front();
   queue_.pop_front();
   turnReadByHost_ = false;

@@ -15,7 +15,8 @@ namespace wrenlight::gtk {
 // still register at once, and new ones one at a time: an item asks for its turn, registers
 // when it gets it, and its turn ends once the panel has filed it, or, where that cannot be
 // seen, once the panel has read it and had a moment to file it; the next new item in line
-// then gets its turn. A host that never takes an item in ends its turn after a while. The
+// then gets its turn. Until the host is known, items go one at a time too; the first one goes
+// at once. A host that never takes an item in ends its turn after a while. The
 // status bar that makes the items owns the queue; each item keeps it as long as it lives.
 class WatcherRegistrations {
  public:
