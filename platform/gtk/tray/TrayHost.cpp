@@ -47,15 +47,16 @@ std::set<std::string> stringsOf(GVariant* value) {
   return strings;
 }
 
-// The result of a call, or null when it was cancelled (its request is then dropped unread)
-// or failed (logged).
-GVariant* finishCall(GObject* source, GAsyncResult* result, GCancellable* cancellable,
-                     const char* what) {
+}  // namespace
+
+TrayHost* TrayHost::answered(GObject* source, GAsyncResult* result, gpointer data, const char* what,
+                             GVariant** reply) {
+  std::unique_ptr<Request> request(static_cast<Request*>(data));
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (g_cancellable_is_cancelled(cancellable)) {
-    if (reply) {
-      g_variant_unref(reply);
+  *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (g_cancellable_is_cancelled(request->cancellable.get())) {
+    if (*reply) {
+      g_variant_unref(std::exchange(*reply, nullptr));
     }
     if (error) {
       g_error_free(error);
@@ -66,10 +67,8 @@ GVariant* finishCall(GObject* source, GAsyncResult* result, GCancellable* cancel
     logDebug(std::string("The tray host did not tell ") + what + ": " + error->message);
     g_error_free(error);
   }
-  return reply;
+  return request->host;
 }
-
-}  // namespace
 
 TrayHost::TrayHost(std::function<void()> changed, std::function<void(const std::string&)> filed)
     : changed_(std::move(changed)), filed_(std::move(filed)) {
@@ -159,12 +158,11 @@ void TrayHost::onWatcherVanished(GDBusConnection*, const gchar*, gpointer self) 
 }
 
 void TrayHost::onProcessId(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Request> request(static_cast<Request*>(data));
-  GVariant* reply = finishCall(source, result, request->cancellable.get(), "its process");
-  if (g_cancellable_is_cancelled(request->cancellable.get())) {
+  GVariant* reply = nullptr;
+  TrayHost* host = answered(source, result, data, "its process", &reply);
+  if (!host) {
     return;
   }
-  TrayHost* host = request->host;
   std::string commandLine;
   if (reply) {
     guint32 pid = 0;
@@ -190,12 +188,11 @@ void TrayHost::onProcessId(GObject* source, GAsyncResult* result, gpointer data)
 }
 
 void TrayHost::onFiledLists(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Request> request(static_cast<Request*>(data));
-  GVariant* reply = finishCall(source, result, request->cancellable.get(), "the items it knows");
-  if (g_cancellable_is_cancelled(request->cancellable.get())) {
+  GVariant* reply = nullptr;
+  TrayHost* host = answered(source, result, data, "the items it knows", &reply);
+  if (!host) {
     return;
   }
-  TrayHost* host = request->host;
   if (!reply) {
     host->settle(Pacing::NewItemsOneAtATime, false);
     return;

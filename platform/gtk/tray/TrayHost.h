@@ -64,6 +64,10 @@ class TrayHost {
   static void onWatcherAppeared(GDBusConnection*, const gchar* name, const gchar* owner,
                                 gpointer self);
   static void onWatcherVanished(GDBusConnection*, const gchar* name, gpointer self);
+  // The host that asked, with the `reply` (null when the call failed, which is logged); null
+  // when the request was cancelled, its reply dropped unread.
+  static TrayHost* answered(GObject* source, GAsyncResult* result, gpointer data, const char* what,
+                            GVariant** reply);
   static void onProcessId(GObject* source, GAsyncResult* result, gpointer data);
   static void onFiledLists(GObject* source, GAsyncResult* result, gpointer data);
   static void onSettingChanged(GDBusConnection*, const gchar* sender, const gchar* path,
