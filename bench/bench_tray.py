@@ -68,7 +68,7 @@ def icon_count(data, empty, width):
 # ---------------------------------------------------------------- all tray icons
 
 
-def all_icons_once(bench, h, probe, panel, empty, argv, env, name):
+def all_icons_once(bench, h, probe, panel, empty, argv, env, name, timeout=TIMEOUT):
     """Seconds from exec until eleven items are announced by the watcher and eleven icons are
     drawn in the panel; None when that did not happen."""
     desktop = bench.desktop
@@ -88,7 +88,7 @@ def all_icons_once(bench, h, probe, panel, empty, argv, env, name):
     try:
         start = time.monotonic()
         proc = desktop.spawn(argv, name=name, env=env)
-        ok = watch.wait(done, proc, TIMEOUT)
+        ok = watch.wait(done, proc, timeout)
     finally:
         watch.close()
     pids = h.tree_pids(proc.pid) if proc.poll() is None else [proc.pid]
@@ -97,7 +97,7 @@ def all_icons_once(bench, h, probe, panel, empty, argv, env, name):
         h.log(f"tray {name}: registered after {h.ms(watch.seen[0][0] - start)} (first) to "
               f"{h.ms(watch.seen[-1][0] - start)} (last); drawn after {h.ms(drawn['at'] - start) if ok else '-'}")
     if not ok:
-        bench.note(f"tray {name}: not all drawn in {TIMEOUT:g} s; {len(addresses)} registered, "
+        bench.note(f"tray {name}: not all drawn in {timeout:g} s; {len(addresses)} registered, "
                    f"{icon_count(probe.grab(panel), empty, panel.width)} icons drawn")
     if argv[0] == bench.wrenlight:
         bench.quit_wrenlight(proc, pids)
@@ -139,7 +139,9 @@ def part_tray(bench, h):
             for fresh in (False, True):
                 for name, make in runs.items():
                     argv, env = make(fresh)
-                    took = all_icons_once(bench, h, probe, panel, empty, argv, env, f"bench-tray-{name}")
+                    # xfce4-panel loses some of the floor's new items for good: 15 s tells.
+                    took = all_icons_once(bench, h, probe, panel, empty, argv, env, f"bench-tray-{name}",
+                                          15.0 if fresh and name == "floor_tray" else TIMEOUT)
                     if round_ > 0:
                         times[(name, fresh)].append(took)
             h.log(f"tray round {round_}/{bench.args.repeat}: " + ", ".join(
