@@ -31,13 +31,17 @@ written for each part) against the floors in bench/floors/, built by the same bu
             its own menu's "clicked"
   soak      bench/soak_popover.py: --soak-cycles popover open/close cycles on one kept page
             and what they add to the program's RSS
+  tray      bench/bench_tray.py: exec -> the main item and ten menu-bar bookmarks' items all
+            drawn by the panel, against floor_tray --items 11
+  xembed    bench/bench_tray.py: the XEmbed icon's menu with 1,000 and 10,000 pinned
+            bookmarks, shown and closed (on a second desktop with trayer)
 
 Every figure is printed in one table, "figure | wrenlight | floor | ratio | goal | met?",
 with the details (each process, each thread that woke) below it.
 
     bench/desktop_bench.py [--quick] [--build-dir DIR] [--env-file FILE] [--only PARTS]
                            [--repeat N] [--idle-after S] [--wake-seconds S] [--trials N]
-                           [--soak-cycles N | --no-soak] [--json FILE]
+                           [--soak-cycles N | --no-soak] [--xembed-repeat N] [--json FILE]
 
 This is a measurement, not a test: it exits 0 whatever the figures are, and non-zero only
 when a program cannot be driven.
@@ -55,6 +59,7 @@ import sys
 import tempfile
 import threading
 import time
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_ROOT = os.path.dirname(HERE)
@@ -64,13 +69,14 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, E2E)
 sys.path.insert(0, HERE)
 import desktop as e2e_desktop  # noqa: E402
+import bench_tray  # noqa: E402
 import soak_popover  # noqa: E402
 import wl_e2e  # noqa: E402
 from watcher_registrations import Registrations  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
 from wl_e2e import wait_until  # noqa: E402
 
-PARTS = ("start", "idle", "pages", "site", "popover", "soak")
+PARTS = ("start", "idle", "pages", "site", "popover", "soak", "tray", "xembed")
 # Not run unless asked for (--only settings): floor_webkit with one of Wrenlight's web engine
 # choices at a time, to find which of them costs memory in the web processes.
 EXTRA_PARTS = ("settings",)
@@ -401,6 +407,18 @@ class Bench:
             self.note(f"start {name}: main item after " + ", ".join(ms(r["main"]) for r in times[name]) +
                       (("; all items after " + ", ".join(ms(r["all"]) for r in times[name]))
                        if runs[name][2]["count"] > 1 else ""))
+
+    # --- the tray's own parts (bench/bench_tray.py)
+
+    def tray_helpers(self):
+        return types.SimpleNamespace(ScreenProbe=ScreenProbe, tree_pids=tree_pids, bookmark_record=bookmark_record,
+                                     program_env=program_env, log=log, ms=ms, E2E=E2E)
+
+    def part_tray(self):
+        bench_tray.part_tray(self, self.tray_helpers())
+
+    def part_xembed(self):
+        bench_tray.part_xembed(self, self.tray_helpers())
 
     # --- idle
 
@@ -874,6 +892,7 @@ def table(figures, args):
         r = ratio(wl, fl)
         row("  of it anon+shmem", mb(wl), mb(fl), fmt_ratio(r), f"≤ {GOAL_SAME_SITE}×",
             None if r is None else r <= GOAL_SAME_SITE)
+    bench_tray.rows(figures, row, ms, fmt_ratio, ratio)
     for s in figures.get("soak", {}).get("runs", []):
         cycles = s["cycles"]
         rss = (s["idle"]["program_rss_kb"] - s["before"]["program_rss_kb"])
@@ -937,6 +956,7 @@ def main():
     ap.add_argument("--floor-option", action="append", default=[],
                     help="an option for floor_webkit (e.g. --user-script), to try one of Wrenlight's settings")
     ap.add_argument("--settings-repeat", type=int, help="runs of each variant in the settings part (3; quick 1)")
+    ap.add_argument("--xembed-repeat", type=int, help="program starts per menu size in the xembed part (3; quick 1)")
     ap.add_argument("--json", help="also write every figure to this file")
     args = ap.parse_args()
     quick = args.quick
@@ -946,6 +966,7 @@ def main():
     args.trials = args.trials or (5 if quick else 20)
     args.soak_cycles = args.soak_cycles or (100 if quick else GOAL_SOAK_CYCLES)
     args.settings_repeat = args.settings_repeat or (1 if quick else 3)
+    args.xembed_repeat = args.xembed_repeat or (1 if quick else 3)
     args.build_dir = os.path.abspath(args.build_dir)
     parts = [p for p in args.only.split(",") if p]
     unknown = [p for p in parts if p not in PARTS + EXTRA_PARTS]

@@ -4,12 +4,18 @@
  * wake-ups against it. The same source, linked against WebKitGTK without using it, is
  * floor_tray_webkit_linked: what loading the web engine's libraries alone costs.
  *
- *   floor_tray [--id ID] [--window WIDTHxHEIGHT+X+Y]
+ *   floor_tray [--id ID] [--window WIDTHxHEIGHT+X+Y] [--items N] [--colour RRGGBB]...
  *
  * With --window the menu's entry "Show Window" maps a bare undecorated GTK window of that
  * size and place (kept above, a utility window, like Wrenlight's popover); Escape hides it
  * again. That is the yardstick of the popover's latency. Prints "REGISTERED" once the
  * watcher has taken the item, and "SHOWN" for every mapping.
+ *
+ * With --items N it has N items (ID, ID-1, ... ID-(N-1)), each at an object path of its own,
+ * all registered with the watcher at once: the yardstick of Wrenlight's main item and its
+ * bookmarks' items. The k-th --colour gives the k-th item a solid picture (IconPixmap) of
+ * that colour, which a benchmark can find on the screen; "REGISTERED" comes once the watcher
+ * has taken them all.
  */
 
 #include <gdk/gdkx.h>
@@ -21,6 +27,8 @@
 #include <unistd.h>
 
 #define ITEM_PATH "/StatusNotifierItem"
+#define MAX_ITEMS 64
+#define PIXMAP_SIZE 22
 #define MENU_PATH "/MenuBar"
 #define ENTRY_SHOW 1
 #define ENTRY_QUIT 2
@@ -33,6 +41,7 @@ static const char introspection[] =
     "  <property name='Title' type='s' access='read'/>"
     "  <property name='Status' type='s' access='read'/>"
     "  <property name='IconName' type='s' access='read'/>"
+    "  <property name='IconPixmap' type='a(iiay)' access='read'/>"
     "  <property name='Menu' type='o' access='read'/>"
     "  <property name='ItemIsMenu' type='b' access='read'/>"
     "  <method name='ContextMenu'><arg type='i' direction='in'/><arg type='i' direction='in'/></method>"
@@ -75,17 +84,30 @@ static const char introspection[] =
     " </interface>"
     "</node>";
 
+typedef struct Floor Floor;
+
 typedef struct {
+  Floor *floor;
+  char *id;
+  char *path;
+  guint registration;
+  gboolean hasColour;
+  guchar rgb[3];
+} Item;
+
+struct Floor {
   GDBusConnection *bus;
   GDBusNodeInfo *node;
-  guint itemRegistration;
+  Item items[MAX_ITEMS];
+  int itemCount;
+  int registeredCount;
   guint menuRegistration;
   guint ownership;
   char *busName;
   const char *id;
   GtkWidget *window; /* only with --window */
   int x, y;
-} Floor;
+};
 
 static GVariant *entryProperties(Floor *floor, int entry) {
   GVariantBuilder props;
@@ -202,16 +224,35 @@ static void itemCall(GDBusConnection *bus, const char *sender, const char *path,
   g_dbus_method_invocation_return_value(invocation, NULL);
 }
 
+static GVariant *pixmap(const Item *item) {
+  GVariantBuilder pixmaps;
+  g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
+  if (item->hasColour) {
+    /* ARGB32 in network byte order, opaque. */
+    guchar pixels[PIXMAP_SIZE * PIXMAP_SIZE * 4];
+    for (int i = 0; i < PIXMAP_SIZE * PIXMAP_SIZE; ++i) {
+      pixels[4 * i] = 0xFF;
+      memcpy(pixels + 4 * i + 1, item->rgb, 3);
+    }
+    g_variant_builder_add(&pixmaps, "(ii@ay)", PIXMAP_SIZE, PIXMAP_SIZE,
+                          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixels, sizeof pixels, 1));
+  }
+  return g_variant_builder_end(&pixmaps);
+}
+
 static GVariant *itemProperty(GDBusConnection *bus, const char *sender, const char *path,
                               const char *interface, const char *property, GError **error,
                               gpointer data) {
-  Floor *floor = data;
+  Item *item = data;
   (void)bus, (void)sender, (void)path, (void)interface, (void)error;
   if (strcmp(property, "Category") == 0) {
     return g_variant_new_string("ApplicationStatus");
   }
   if (strcmp(property, "Id") == 0) {
-    return g_variant_new_string(floor->id);
+    return g_variant_new_string(item->id);
+  }
+  if (strcmp(property, "IconPixmap") == 0) {
+    return pixmap(item);
   }
   if (strcmp(property, "Title") == 0) {
     return g_variant_new_string("Floor");
@@ -220,7 +261,7 @@ static GVariant *itemProperty(GDBusConnection *bus, const char *sender, const ch
     return g_variant_new_string("Active");
   }
   if (strcmp(property, "IconName") == 0) {
-    return g_variant_new_string("applications-internet");
+    return g_variant_new_string(item->hasColour ? "" : "applications-internet");
   }
   if (strcmp(property, "Menu") == 0) {
     return g_variant_new_object_path(MENU_PATH);
@@ -238,16 +279,23 @@ static void registered(GObject *source, GAsyncResult *result, gpointer data) {
     return;
   }
   g_variant_unref(reply);
-  printf("REGISTERED\n");
-  fflush(stdout);
+  Floor *floor = data;
+  if (++floor->registeredCount == floor->itemCount) {
+    printf("REGISTERED\n");
+    fflush(stdout);
+  }
 }
 
 static void nameAcquired(GDBusConnection *bus, const char *name, gpointer data) {
-  (void)data;
-  g_dbus_connection_call(bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                         "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", name), NULL, G_DBUS_CALL_FLAGS_NONE, -1, NULL,
-                         registered, NULL);
+  Floor *floor = data;
+  /* One item registers by its bus name, as most programs do; several by their paths, all at
+   * once. */
+  for (int k = 0; k < floor->itemCount; ++k) {
+    g_dbus_connection_call(bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                           "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierItem",
+                           g_variant_new("(s)", floor->itemCount == 1 ? name : floor->items[k].path),
+                           NULL, G_DBUS_CALL_FLAGS_NONE, -1, NULL, registered, floor);
+  }
 }
 
 static void nameLost(GDBusConnection *bus, const char *name, gpointer data) {
@@ -280,17 +328,36 @@ int main(int argc, char **argv) {
   Floor floor = {0};
   floor.id = "floor_tray";
   const char *geometry = NULL;
+  int colours = 0;
+  floor.itemCount = 1;
   gdk_set_allowed_backends("x11");
   gtk_init(&argc, &argv);
   for (int i = 1; i < argc; ++i) {
+    unsigned rgb = 0;
     if (strcmp(argv[i], "--id") == 0 && i + 1 < argc) {
       floor.id = argv[++i];
     } else if (strcmp(argv[i], "--window") == 0 && i + 1 < argc) {
       geometry = argv[++i];
+    } else if (strcmp(argv[i], "--items") == 0 && i + 1 < argc) {
+      floor.itemCount = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "--colour") == 0 && i + 1 < argc && colours < MAX_ITEMS &&
+               sscanf(argv[i + 1], "%6x", &rgb) == 1) {
+      ++i;
+      floor.items[colours].hasColour = TRUE;
+      floor.items[colours].rgb[0] = (guchar)(rgb >> 16);
+      floor.items[colours].rgb[1] = (guchar)(rgb >> 8);
+      floor.items[colours].rgb[2] = (guchar)rgb;
+      ++colours;
     } else {
-      fprintf(stderr, "usage: %s [--id ID] [--window WIDTHxHEIGHT+X+Y]\n", argv[0]);
+      fprintf(stderr,
+              "usage: %s [--id ID] [--window WIDTHxHEIGHT+X+Y] [--items N] [--colour RRGGBB]...\n",
+              argv[0]);
       return 2;
     }
+  }
+  if (floor.itemCount < 1 || floor.itemCount > MAX_ITEMS) {
+    fprintf(stderr, "floor_tray: --items wants 1 to %d\n", MAX_ITEMS);
+    return 2;
   }
 
   if (geometry) {
@@ -324,10 +391,16 @@ int main(int argc, char **argv) {
   g_assert_no_error(error);
   static const GDBusInterfaceVTable itemVTable = {itemCall, itemProperty, NULL, {0}};
   static const GDBusInterfaceVTable menuVTable = {menuCall, menuProperty, NULL, {0}};
-  floor.itemRegistration =
-      g_dbus_connection_register_object(floor.bus, ITEM_PATH, floor.node->interfaces[0],
-                                        &itemVTable, &floor, NULL, &error);
-  g_assert_no_error(error);
+  for (int k = 0; k < floor.itemCount; ++k) {
+    Item *item = &floor.items[k];
+    item->floor = &floor;
+    item->id = k == 0 ? g_strdup(floor.id) : g_strdup_printf("%s-%d", floor.id, k);
+    item->path = floor.itemCount == 1 ? g_strdup(ITEM_PATH) : g_strdup_printf(ITEM_PATH "/%d", k);
+    item->registration =
+        g_dbus_connection_register_object(floor.bus, item->path, floor.node->interfaces[0],
+                                          &itemVTable, item, NULL, &error);
+    g_assert_no_error(error);
+  }
   floor.menuRegistration =
       g_dbus_connection_register_object(floor.bus, MENU_PATH, floor.node->interfaces[1],
                                         &menuVTable, &floor, NULL, &error);
@@ -341,7 +414,11 @@ int main(int argc, char **argv) {
 
   g_bus_unown_name(floor.ownership);
   g_dbus_connection_unregister_object(floor.bus, floor.menuRegistration);
-  g_dbus_connection_unregister_object(floor.bus, floor.itemRegistration);
+  for (int k = 0; k < floor.itemCount; ++k) {
+    g_dbus_connection_unregister_object(floor.bus, floor.items[k].registration);
+    g_free(floor.items[k].id);
+    g_free(floor.items[k].path);
+  }
   g_dbus_node_info_unref(floor.node);
   g_object_unref(floor.bus);
   g_free(floor.busName);

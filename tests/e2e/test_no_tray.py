@@ -1,6 +1,7 @@
 """Tray icons on a desktop where no tray runs at all: neither a StatusNotifierItem host with
 its watcher nor an XEmbed tray. The icons cannot be seen then, so the log says so, once, and
-they wait; when a tray of either kind starts, they show in it.
+they wait; when a tray of either kind starts, they show in it. A watcher that is not
+xfce4-panel's (tests/e2e/standin_watcher.py) gets every item at once.
 
 The panel of the module's desktop (xfce4-panel, watcher and XEmbed tray in one) is stopped
 for these tests; trayer stands in for a lone XEmbed tray. The items come from
@@ -14,13 +15,14 @@ import pytest
 from gi.repository import GLib
 
 import desktop as harness
-from wl_e2e import SOURCE_ROOT, WATCHER, DriverProcess, Rect, wait_until
+from wl_e2e import PYTHON, SOURCE_ROOT, WATCHER, DriverProcess, Rect, wait_until
 
 NO_TRAY = ("DEBUG: No system tray found: neither a StatusNotifierItem host nor an XEmbed tray is "
            "running; waiting for one")
 # Where the program's log lines go first when a journal runs; standard error otherwise.
 JOURNAL_SOCKET = "/run/systemd/journal/socket"
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 MAGENTA = "ff00ff"
 CYAN = "00ffff"
 
@@ -203,3 +205,20 @@ def test_on_an_xembed_tray_the_program_shows_its_own_symbol(xembed_desktop, tmp_
         wait_until(symbol_shown, 30, "the program's symbol in the XEmbed tray")
     finally:
         d.stop(proc)
+
+
+def test_a_host_that_is_not_xfce4_panel_gets_every_item_at_once(desktop, without_panel):
+    """Only xfce4-panel needs new items one at a time. The stand-in watcher answers no item
+    before eleven have asked: items that waited for the answer before the next one asked would
+    never get there."""
+    names = [f"together{n}" for n in range(11)]
+    watcher = DriverProcess(desktop, [PYTHON, os.path.join(HERE, "standin_watcher.py"), "--hold", str(len(names))],
+                            "standin-watcher")
+    try:
+        demo = tray_demo(desktop, *[arg for name in names for arg in ("--item", name, "--pixbuf", CYAN)])
+        watcher.wait_line(rf"ANSWERED {len(names)}", timeout=60)
+        for name in names:
+            demo.wait_line(rf"STATE {name} sni registered", timeout=30)
+        assert demo.stop() == 0
+    finally:
+        watcher.stop()

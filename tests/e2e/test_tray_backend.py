@@ -9,6 +9,7 @@ $WL_E2E_BUILD_DIR (default: build/ under the source root).
 import os
 import re
 import subprocess
+import time
 
 import pytest
 
@@ -171,6 +172,21 @@ def test_items_are_registered_under_their_ids_and_drawn_in_the_panel(desktop, ru
     assert icon.inside(changed) and changed.inside(panel)
     # Both icons: the themed one beside the picture.
     assert changed.width >= 2 * icon.width, (changed, icon)
+
+
+def test_eleven_items_the_panel_has_not_met_are_all_drawn(desktop, run_demo):
+    """xfce4-panel files every new item's Id and loses new items that come together; the
+    items of one process register so that all eleven show."""
+    colours = ["e0201c", "1ca830", "2040e0", "e0e020", "20e0e0", "e020e0", "802000", "008040", "400080",
+               "808000", "ff8000"]
+    # Names this desktop's panel has not met: a first start's.
+    names = [f"new{os.getpid()}x{time.monotonic_ns()}x{n}" for n in range(len(colours))]
+    demo = run_demo(*[arg for name, colour in zip(names, colours) for arg in ("--item", name, "--pixbuf", colour)])
+    for name in names:
+        demo.wait_line(rf"STATE {name} sni registered", timeout=60)
+    panel = panel_strip(desktop)
+    wait_until(lambda: all(desktop.capture("tray-eleven-new", panel).find_color(c) for c in colours), 60,
+               "all eleven icons in the panel")
 
 
 def test_icon_pixmap_is_argb_in_network_order_and_not_premultiplied(desktop, run_demo):

@@ -27,6 +27,46 @@ void onActivate(GtkMenuItem*, gpointer data) {
 GtkWidget* buildMenu(const std::shared_ptr<const platform::Menu>& keep,
                      const platform::Menu& entries);
 
+// A submenu made when its parent entry is first selected. Each submenu of a GtkMenu is a
+// window of its own, and GTK takes longer to destroy each window the more there are (8,000
+// pinned bookmarks' submenus took 5 s to destroy): so only the submenus someone opens are
+// made. Until then the parent shows an arrow of its own where GTK draws a submenu's.
+struct LaterSubmenu {
+  std::shared_ptr<const platform::Menu> keep;
+  const platform::MenuItem* entry;
+  GtkWidget* arrow;
+};
+
+void onParentSelected(GtkMenuItem* item, gpointer data) {
+  if (gtk_menu_item_get_submenu(item)) {
+    return;
+  }
+  const auto* later = static_cast<LaterSubmenu*>(data);
+  // GTK draws the arrow of a submenu itself from now on.
+  gtk_widget_hide(later->arrow);
+  gtk_menu_item_set_submenu(item, buildMenu(later->keep, later->entry->submenu));
+  // Selected again, the entry does what GTK does for a submenu made beforehand: it opens it
+  // after the usual delay; the Right key opens it at once.
+  gtk_menu_item_select(item);
+}
+
+// The arrow a parent shows until its submenu is made, as large as GTK's and as far from the
+// label (`spacing` < 0: not looked up yet in this menu).
+GtkWidget* withArrow(GtkWidget* item, GtkWidget* content, GtkWidget** arrow, int& spacing) {
+  if (spacing < 0) {
+    spacing = 0;
+    gtk_widget_style_get(item, "arrow-spacing", &spacing, nullptr);
+  }
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, spacing);
+  *arrow = gtk_image_new_from_icon_name(gtk_widget_get_direction(item) == GTK_TEXT_DIR_RTL
+                                            ? "pan-start-symbolic"
+                                            : "pan-end-symbolic",
+                                        GTK_ICON_SIZE_MENU);
+  gtk_box_pack_start(GTK_BOX(row), content, TRUE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(row), *arrow, FALSE, FALSE, 0);
+  return row;
+}
+
 // The icon an entry shows, or empty.
 std::string_view iconOf(const platform::MenuItem& entry) {
   return entry.isSeparator() || !entry.symbol ? std::string_view()
@@ -52,7 +92,7 @@ GtkWidget* iconRow(std::string_view icon, GtkWidget* label) {
 }
 
 GtkWidget* buildItem(const std::shared_ptr<const platform::Menu>& keep,
-                     const platform::MenuItem& entry, bool iconColumn) {
+                     const platform::MenuItem& entry, bool iconColumn, int& arrowSpacing) {
   if (entry.isSeparator()) {
     return gtk_separator_menu_item_new();
   }
@@ -79,11 +119,18 @@ GtkWidget* buildItem(const std::shared_ptr<const platform::Menu>& keep,
   // The symbol the exported menu names for hosts to draw, drawn here before the label: an
   // image of the item's own, not GTK's image menu item, which shows its image only where the
   // desktop's settings ask for menu images.
-  gtk_container_add(GTK_CONTAINER(item), iconColumn ? iconRow(iconOf(entry), label) : label);
+  GtkWidget* content = iconColumn ? iconRow(iconOf(entry), label) : label;
   gtk_widget_set_sensitive(item, entry.isEffectivelyEnabled());
   if (!entry.submenu.empty()) {
-    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(keep, entry.submenu));
-  } else if (entry.action) {
+    GtkWidget* arrow = nullptr;
+    gtk_container_add(GTK_CONTAINER(item), withArrow(item, content, &arrow, arrowSpacing));
+    g_signal_connect_data(
+        item, "select", G_CALLBACK(onParentSelected), new LaterSubmenu{keep, &entry, arrow},
+        [](gpointer data, GClosure*) { delete static_cast<LaterSubmenu*>(data); }, GConnectFlags{});
+    return item;
+  }
+  gtk_container_add(GTK_CONTAINER(item), content);
+  if (entry.action) {
     // The handler's data goes with the widget.
     g_signal_connect_data(
         item, "activate", G_CALLBACK(onActivate), new Activation{keep, &entry},
@@ -101,8 +148,9 @@ GtkWidget* buildMenu(const std::shared_ptr<const platform::Menu>& keep,
   // the items go in from the last to the first, each put in front, and each shown already.
   const bool iconColumn = std::any_of(entries.begin(), entries.end(),
                                       [&](const auto& entry) { return !iconOf(entry).empty(); });
+  int arrowSpacing = -1;
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    GtkWidget* item = buildItem(keep, *entry, iconColumn);
+    GtkWidget* item = buildItem(keep, *entry, iconColumn, arrowSpacing);
     gtk_widget_show_all(item);
     gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), item);
   }
@@ -117,9 +165,29 @@ GObjectPtr<GtkWidget> PopupMenu::buildWidget(const std::shared_ptr<const platfor
 }
 
 PopupMenu::~PopupMenu() {
-  if (shown_) {
-    gtk_widget_destroy(shown_.get());
+  tearDown();
+}
+
+void PopupMenu::tearDown() {
+  tearDown_.reset();
+  if (GObjectPtr<GtkWidget> shown = std::move(shown_)) {
+    gtk_widget_destroy(shown.get());
   }
+}
+
+void PopupMenu::onClosed(GtkMenuShell* shell, gpointer self) {
+  auto* popup = static_cast<PopupMenu*>(self);
+  // Only the menu shown now, not one on its way out.
+  if (GTK_WIDGET(shell) == popup->shown_.get()) {
+    popup->tearDown_.startIdle(onTearDown, popup);
+  }
+}
+
+gboolean PopupMenu::onTearDown(gpointer self) {
+  auto* popup = static_cast<PopupMenu*>(self);
+  popup->tearDown_.forget();
+  popup->tearDown();
+  return G_SOURCE_REMOVE;
 }
 
 void PopupMenu::setMenu(std::shared_ptr<const platform::Menu> menu) {
@@ -130,12 +198,11 @@ bool PopupMenu::popUp(std::optional<platform::Point> point) {
   if (isEmpty()) {
     return false;
   }
-  if (shown_) {
-    gtk_widget_destroy(shown_.get());
-    shown_.reset();
-  }
+  tearDown();
   shown_ = buildWidget(menu_);
   GtkMenu* menu = GTK_MENU(shown_.get());
+  // The menu's handler ends with it, before this object.
+  g_signal_connect(menu, "deactivate", G_CALLBACK(onClosed), this);
   GdkEvent* event = gtk_get_current_event();
   if (!event) {
     // A host's click arrives over D-Bus, not as a GTK event. GTK wants an event to take the

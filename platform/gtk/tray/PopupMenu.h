@@ -33,10 +33,15 @@ class PopupMenu {
   static GObjectPtr<GtkWidget> buildWidget(const std::shared_ptr<const platform::Menu>& menu);
 
  private:
+  static void onClosed(GtkMenuShell*, gpointer self);
+  static gboolean onTearDown(gpointer self);
+  void tearDown();
+
   std::shared_ptr<const platform::Menu> menu_;
-  // The menu last shown. It is destroyed only when the next one opens or this object goes:
-  // GTK hides a menu before it activates the chosen entry.
+  // The menu shown. It goes on the main loop's next pass after it closed, when the next one
+  // opens, or with this object: GTK closes a menu before it activates the chosen entry.
   GObjectPtr<GtkWidget> shown_;
+  SourceId tearDown_;
 };
 
 }  // namespace wrenlight::gtk

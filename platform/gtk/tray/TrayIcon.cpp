@@ -36,11 +36,6 @@ constexpr const char* kNoTrayMessage =
 // for all icons alike, and again only after a tray has shown one of them in between.
 bool noTrayLogged = false;
 
-// An item's registration turn ends once the host has read the item (its Id) and had a moment
-// to file it, or, from a host that reads nothing, after a while (see WatcherRegistrations).
-constexpr guint kSettleAfterReadMs = 250;
-constexpr guint kGiveUpWaitingForReadMs = 1500;
-
 }  // namespace
 
 TrayIcon::TrayIcon(std::string id, std::shared_ptr<WatcherRegistrations> registrations)
@@ -82,7 +77,7 @@ TrayIcon::TrayIcon(std::string id, std::shared_ptr<WatcherRegistrations> registr
     lastClickPoint_ = point;
     contextMenuRequested(point, true);
   };
-  handlers.idRead = [this] { hostReadItem(); };
+  handlers.idRead = [this] { registrations_->readByHost(*this); };
   item_ = std::make_unique<StatusNotifierItem>(bus, "/org/wrenlight/StatusNotifierItem/" + number,
                                                id_, std::move(handlers));
   item_->setMenuPath(exporter_->objectPath());
@@ -96,7 +91,6 @@ TrayIcon::~TrayIcon() {
   if (watcherWatch_ != 0) {
     g_bus_unwatch_name(watcherWatch_);
   }
-  turnTimer_.reset();
   registrations_->leave(*this);
   item_.reset();
   exporter_.reset();
@@ -138,49 +132,17 @@ void TrayIcon::takeRegistrationTurn() {
 }
 
 void TrayIcon::sendRegistration() {
-  readByHost_ = false;
-  turnTimer_.reset();
   item_->registerWithWatcher([this](bool registered, const std::string& error) {
     if (registered) {
       hideXEmbed();
       setBackend(Backend::StatusNotifier);
-      if (registrations_->holdsTurn(*this) && !turnTimer_) {
-        turnTimer_.startTimeout(readByHost_ ? kSettleAfterReadMs : kGiveUpWaitingForReadMs,
-                                onTurnOver, this);
-      }
+      registrations_->registered(*this);
       return;
     }
     logDebug("The tray did not take the item " + id_ + ": " + error);
     showXEmbed();
-    finishRegistrationTurn();
+    registrations_->finishTurn(*this);
   });
-}
-
-void TrayIcon::hostReadItem() {
-  if (!registrations_->holdsTurn(*this) || readByHost_) {
-    return;
-  }
-  readByHost_ = true;
-  // The host reads the item once the watcher has told it of it, which is after the watcher
-  // answered; until then the wait for the answer goes on.
-  if (turnTimer_) {
-    turnTimer_.startTimeout(kSettleAfterReadMs, onTurnOver, this);
-  }
-}
-
-gboolean TrayIcon::onTurnOver(gpointer self) {
-  auto* tray = static_cast<TrayIcon*>(self);
-  tray->turnTimer_.forget();
-  tray->finishRegistrationTurn();
-  return G_SOURCE_REMOVE;
-}
-
-void TrayIcon::finishRegistrationTurn() {
-  turnTimer_.reset();
-  if (!registrations_->holdsTurn(*this)) {
-    return;
-  }
-  registrations_->finishTurn(*this);
 }
 
 void TrayIcon::showXEmbed() {

@@ -38,7 +38,7 @@ class TrayIcon : private WatcherRegistrations::Member {
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
 
-  const std::string& id() const { return id_; }
+  const std::string& id() const override { return id_; }
 
   // Both are shown cut to a line's length (see shownTitle).
   void setTitle(std::string title);
@@ -95,13 +95,10 @@ class TrayIcon : private WatcherRegistrations::Member {
   static void onWatcherVanished(GDBusConnection*, const gchar*, gpointer self);
 
   void registerItem();
-  // Items ask the watcher one at a time, each once the host has taken in the one before (see
+  // Items ask the watcher in their turn, where the host needs them one at a time (see
   // WatcherRegistrations).
   void takeRegistrationTurn() override;
   void sendRegistration();
-  void hostReadItem();
-  void finishRegistrationTurn();
-  static gboolean onTurnOver(gpointer self);
   void showXEmbed();
   void hideXEmbed();
   void setBackend(Backend backend);
@@ -141,10 +138,6 @@ class TrayIcon : private WatcherRegistrations::Member {
   std::unique_ptr<StatusNotifierItem> item_;
   std::unique_ptr<XEmbedIcon> xembed_;
   guint watcherWatch_ = 0;
-  // While this item has the registration turn: whether the host has read it, and the timer
-  // that ends the turn.
-  bool readByHost_ = false;
-  SourceId turnTimer_;
   Backend backend_ = Backend::None;
   std::optional<platform::Point> lastClickPoint_;
 };
