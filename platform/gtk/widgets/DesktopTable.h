@@ -58,6 +58,7 @@ class DesktopTable : public platform::Table, public DesktopView {
 
   static void onScrolled(GtkAdjustment* adjustment, gpointer self);
   static gboolean onLayOutLater(gpointer self);
+  static gboolean onOverscanLater(gpointer self);
   static gboolean onLinePress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
   static gboolean onFocus(GtkWidget* widget, GtkDirectionType direction, gpointer self);
@@ -93,6 +94,8 @@ class DesktopTable : public platform::Table, public DesktopView {
   std::weak_ptr<platform::TableDataSource> dataSource_;
   std::function<void()> onDoubleClick_;
   SourceId layOutSource_;
+  // Makes the rows around those in view once the frame with these is drawn.
+  SourceId overscanSource_;
   SignalConnection scrolled_;
   SignalConnection resized_;
   SignalConnection keyPress_;
