@@ -113,6 +113,7 @@ DesktopTable::DesktopTable()
 DesktopTable::~DesktopTable() {
   layOutSource_.reset();
   overscanSource_.reset();
+  afterPaint_.disconnect();
   scrolled_.disconnect();
   resized_.disconnect();
   keyPress_.disconnect();
@@ -216,6 +217,25 @@ void DesktopTable::onScrolled(GtkAdjustment*, gpointer self) {
   static_cast<DesktopTable*>(self)->scheduleLayOut();
 }
 
+void DesktopTable::onAfterPaint(GdkFrameClock*, gpointer self) {
+  auto* table = static_cast<DesktopTable*>(self);
+  table->afterPaint_.disconnect();
+  table->overscanSource_.startIdle(onOverscanLater, table, G_PRIORITY_DEFAULT_IDLE);
+}
+
+void DesktopTable::makeOverscanAfterNextFrame() {
+  if (afterPaint_ || overscanSource_) {
+    return;
+  }
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(body_);
+  if (!clock) {
+    overscanSource_.startIdle(onOverscanLater, this, G_PRIORITY_DEFAULT_IDLE);
+    return;
+  }
+  afterPaint_ = SignalConnection(
+      clock, g_signal_connect(clock, "after-paint", G_CALLBACK(onAfterPaint), this));
+}
+
 gboolean DesktopTable::onOverscanLater(gpointer self) {
   auto* table = static_cast<DesktopTable*>(self);
   table->overscanSource_.forget();
@@ -246,7 +266,7 @@ void DesktopTable::layOutRows(bool rebuild) {
     first = std::max(0, static_cast<int>(std::floor(top / height)) - overscan);
     last = std::min(rowCount_, static_cast<int>(std::ceil((top + page) / height)) + overscan);
     if (overscan == 0 && (first > 0 || last < rowCount_)) {
-      overscanSource_.startIdle(onOverscanLater, this, G_PRIORITY_DEFAULT_IDLE);
+      makeOverscanAfterNextFrame();
     }
   }
   first = std::min(first, last);
