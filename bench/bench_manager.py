@@ -10,7 +10,6 @@ into the page cache. Nothing is pinned or in the menu bar: the tray menu and the
 tray items are measured by their own parts.
 """
 
-import os
 import statistics
 import threading
 import time
