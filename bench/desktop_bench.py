@@ -29,6 +29,8 @@ written for each part) against the floors in bench/floors/, built by the same bu
             settled page; the screen is read with XGetImage as fast as it goes), against a
             bare GTK window of the same size, kind and place mapped by floor_tray --window on
             its own menu's "clicked"
+  manager   bench/bench_manager.py: the tray menu's "clicked" for "Bookmarks Manager" -> its rows
+            drawn, with 10,000 and 100,000 bookmarks, median of --repeat fresh starts each
   soak      bench/soak_popover.py: --soak-cycles popover open/close cycles on one kept page
             and what they add to the program's RSS
   tray      bench/bench_tray.py: exec -> the main item and ten menu-bar bookmarks' items all
@@ -68,6 +70,7 @@ E2E = os.path.join(SOURCE_ROOT, "tests", "e2e")
 sys.dont_write_bytecode = True
 sys.path.insert(0, E2E)
 sys.path.insert(0, HERE)
+import bench_manager  # noqa: E402
 import desktop as e2e_desktop  # noqa: E402
 import bench_tray  # noqa: E402
 import soak_popover  # noqa: E402
@@ -76,7 +79,7 @@ from watcher_registrations import Registrations  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
 from wl_e2e import wait_until  # noqa: E402
 
-PARTS = ("start", "idle", "pages", "site", "popover", "soak", "tray", "xembed")
+PARTS = ("start", "idle", "pages", "site", "popover", "manager", "soak", "tray", "xembed")
 # Not run unless asked for (--only settings): floor_webkit with one of Wrenlight's web engine
 # choices at a time, to find which of them costs memory in the web processes.
 EXTRA_PARTS = ("settings",)
@@ -639,6 +642,15 @@ class Bench:
         finally:
             self.stop_floor(proc, tree_pids(proc.pid) if proc.poll() is None else [proc.pid])
 
+    # --- the bookmarks manager
+
+    def part_manager(self):
+        probe = ScreenProbe(self.desktop)
+        try:
+            bench_manager.part(self, probe, sys.modules[__name__], self.args.repeat)
+        finally:
+            probe.close()
+
     # --- soak
 
     def part_soak(self):
@@ -892,6 +904,8 @@ def table(figures, args):
         r = ratio(wl, fl)
         row("  of it anon+shmem", mb(wl), mb(fl), fmt_ratio(r), f"≤ {GOAL_SAME_SITE}×",
             None if r is None else r <= GOAL_SAME_SITE)
+    for manager_row in bench_manager.table_rows(figures, args.repeat):
+        row(*manager_row)
     bench_tray.rows(figures, row, ms, fmt_ratio, ratio)
     for s in figures.get("soak", {}).get("runs", []):
         cycles = s["cycles"]

@@ -155,6 +155,24 @@ def test_the_keyboard_reaches_every_control_and_opens_the_selected_row(desktop, 
     assert popover.x <= app.icon.center[0] < popover.x + popover.width, (popover, app.icon)
 
 
+def test_a_long_list_opens_at_its_first_rows_and_end_shows_the_last(desktop, wrenlight):
+    count = 300
+    app = wrenlight(bookmarks=[bookmark(f"b{n}", f"Bookmark {n:03}", f"https://b{n}.example/", isPinned=False)
+                               for n in range(count)])
+    manager = Manager(desktop, app)
+    shown = wait_until(lambda: manager.rows() or None, 10, "the rows")
+    # The view is filled from the first bookmark on, one row under the other.
+    assert shown == [(f"Bookmark {n:03}", f"https://b{n}.example/") for n in range(len(shown))], shown
+    assert 8 <= len(shown) < 20, shown
+    desktop.key("Tab", "Tab", "Tab", "Tab")  # past the three buttons to the table
+    wait_until(lambda: [n["name"] for n in manager.tree() if n["focused"]] == ["Bookmarks"], 10,
+               "the table to have the keyboard")
+    desktop.key("End")
+    last = [(f"Bookmark {n:03}", f"https://b{n}.example/") for n in range(count - len(shown) + 1, count)]
+    wait_until(lambda: manager.rows()[-len(last):] == last, 10, "the last rows in view")
+    desktop.screenshot("bookmark-list-end")
+
+
 # ---------------------------------------------------------------- the editor
 
 

@@ -13,8 +13,6 @@ constexpr int kColumnSpacing = 8;
 constexpr double kDefaultRowHeight = 24;
 // Rows made beyond each end of the view, so that a turn of the wheel finds them drawn.
 constexpr int kOverscan = 4;
-// How many rows are made before the table knows how tall it is on screen.
-constexpr int kRowsBeforeAllocation = 40;
 
 // A cell of a column that does not stretch: as wide as its column whatever its content would
 // like (a long title ends in an ellipsis instead), and wider only when the content cannot be
@@ -114,6 +112,8 @@ DesktopTable::DesktopTable()
 
 DesktopTable::~DesktopTable() {
   layOutSource_.reset();
+  overscanSource_.reset();
+  afterPaint_.disconnect();
   scrolled_.disconnect();
   resized_.disconnect();
   keyPress_.disconnect();
@@ -217,6 +217,32 @@ void DesktopTable::onScrolled(GtkAdjustment*, gpointer self) {
   static_cast<DesktopTable*>(self)->scheduleLayOut();
 }
 
+void DesktopTable::onAfterPaint(GdkFrameClock*, gpointer self) {
+  auto* table = static_cast<DesktopTable*>(self);
+  table->afterPaint_.disconnect();
+  table->overscanSource_.startIdle(onOverscanLater, table, G_PRIORITY_DEFAULT_IDLE);
+}
+
+void DesktopTable::makeOverscanAfterNextFrame() {
+  if (afterPaint_ || overscanSource_) {
+    return;
+  }
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(body_);
+  if (!clock) {
+    overscanSource_.startIdle(onOverscanLater, this, G_PRIORITY_DEFAULT_IDLE);
+    return;
+  }
+  afterPaint_ = SignalConnection(
+      clock, g_signal_connect(clock, "after-paint", G_CALLBACK(onAfterPaint), this));
+}
+
+gboolean DesktopTable::onOverscanLater(gpointer self) {
+  auto* table = static_cast<DesktopTable*>(self);
+  table->overscanSource_.forget();
+  table->layOutRows(false);
+  return G_SOURCE_REMOVE;
+}
+
 void DesktopTable::layOutRows(bool rebuild) {
   if (rebuild) {
     while (!lines_.empty()) {
@@ -228,11 +254,20 @@ void DesktopTable::layOutRows(bool rebuild) {
   const int height = pitch();
   const double top = gtk_adjustment_get_value(vertical_);
   const double page = gtk_adjustment_get_page_size(vertical_);
+  // Until the table knows how tall it is on screen it makes no rows: the window gives it its
+  // height before the first frame, and the rows in view are made then. Every row costs its
+  // widgets (eight buttons with their icons), which is what opening the window waits for.
   int first = 0;
-  int last = std::min(rowCount_, kRowsBeforeAllocation);
+  int last = 0;
   if (page > 0) {
-    first = std::max(0, static_cast<int>(std::floor(top / height)) - kOverscan);
-    last = std::min(rowCount_, static_cast<int>(std::ceil((top + page) / height)) + kOverscan);
+    // With no row on screen yet (the window opening, a new search), the rows around those in
+    // view wait until the frame showing these has been drawn.
+    const int overscan = lines_.empty() ? 0 : kOverscan;
+    first = std::max(0, static_cast<int>(std::floor(top / height)) - overscan);
+    last = std::min(rowCount_, static_cast<int>(std::ceil((top + page) / height)) + overscan);
+    if (overscan == 0 && (first > 0 || last < rowCount_)) {
+      makeOverscanAfterNextFrame();
+    }
   }
   first = std::min(first, last);
 

@@ -58,6 +58,8 @@ class DesktopTable : public platform::Table, public DesktopView {
 
   static void onScrolled(GtkAdjustment* adjustment, gpointer self);
   static gboolean onLayOutLater(gpointer self);
+  static gboolean onOverscanLater(gpointer self);
+  static void onAfterPaint(GdkFrameClock* clock, gpointer self);
   static gboolean onLinePress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
   static gboolean onFocus(GtkWidget* widget, GtkDirectionType direction, gpointer self);
@@ -68,6 +70,8 @@ class DesktopTable : public platform::Table, public DesktopView {
   // `rebuild`), and the room above and below them with the rows out of view.
   void layOutRows(bool rebuild);
   void scheduleLayOut();
+  // Lays out the rows around those in view once the next frame has been drawn.
+  void makeOverscanAfterNextFrame();
   std::unique_ptr<Line> makeLine(int row);
   // Takes a line off the screen; its cells go back to the reuse pool.
   void removeLine(std::unique_ptr<Line> line);
@@ -93,6 +97,9 @@ class DesktopTable : public platform::Table, public DesktopView {
   std::weak_ptr<platform::TableDataSource> dataSource_;
   std::function<void()> onDoubleClick_;
   SourceId layOutSource_;
+  // The rows around those in view: made once the frame with these is drawn.
+  SignalConnection afterPaint_;
+  SourceId overscanSource_;
   SignalConnection scrolled_;
   SignalConnection resized_;
   SignalConnection keyPress_;
