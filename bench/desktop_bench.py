@@ -31,6 +31,8 @@ written for each part) against the floors in bench/floors/, built by the same bu
             its own menu's "clicked"
   soak      bench/soak_popover.py: --soak-cycles popover open/close cycles on one kept page
             and what they add to the program's RSS
+  first_page, quiet
+            the first page after start and hidden pages' CPU time (bench/bench_web.py)
 
 Every figure is printed in one table, "figure | wrenlight | floor | ratio | goal | met?",
 with the details (each process, each thread that woke) below it.
@@ -63,6 +65,7 @@ E2E = os.path.join(SOURCE_ROOT, "tests", "e2e")
 sys.dont_write_bytecode = True
 sys.path.insert(0, E2E)
 sys.path.insert(0, HERE)
+import bench_web  # noqa: E402
 import desktop as e2e_desktop  # noqa: E402
 import soak_popover  # noqa: E402
 import wl_e2e  # noqa: E402
@@ -70,7 +73,7 @@ from watcher_registrations import Registrations  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
 from wl_e2e import wait_until  # noqa: E402
 
-PARTS = ("start", "idle", "pages", "site", "popover", "soak")
+PARTS = ("start", "idle", "pages", "site", "popover", "soak") + bench_web.PARTS
 # Not run unless asked for (--only settings): floor_webkit with one of Wrenlight's web engine
 # choices at a time, to find which of them costs memory in the web processes.
 EXTRA_PARTS = ("settings",)
@@ -623,6 +626,21 @@ class Bench:
 
     # --- soak
 
+    # --- pages: the first after start, hidden ones (bench/bench_web.py)
+
+    def web_parts(self):
+        return bench_web.WebParts(self, page_area, program_env, wait_tree_gone, log)
+
+    def part_first_page(self):
+        probe = ScreenProbe(self.desktop)
+        try:
+            self.web_parts().part_first_page(probe)
+        finally:
+            probe.close()
+
+    def part_quiet(self):
+        self.web_parts().part_quiet()
+
     def part_soak(self):
         out = os.path.join(self.folder, "soak.json")
         argv = [sys.executable, os.path.join(HERE, "soak_popover.py"), "--env-file", self.desktop.env_file,
@@ -874,6 +892,7 @@ def table(figures, args):
         r = ratio(wl, fl)
         row("  of it anon+shmem", mb(wl), mb(fl), fmt_ratio(r), f"≤ {GOAL_SAME_SITE}×",
             None if r is None else r <= GOAL_SAME_SITE)
+    bench_web.rows(figures, args, row)
     for s in figures.get("soak", {}).get("runs", []):
         cycles = s["cycles"]
         rss = (s["idle"]["program_rss_kb"] - s["before"]["program_rss_kb"])
@@ -938,6 +957,7 @@ def main():
                     help="an option for floor_webkit (e.g. --user-script), to try one of Wrenlight's settings")
     ap.add_argument("--settings-repeat", type=int, help="runs of each variant in the settings part (3; quick 1)")
     ap.add_argument("--json", help="also write every figure to this file")
+    bench_web.add_arguments(ap)
     args = ap.parse_args()
     quick = args.quick
     args.repeat = args.repeat or (3 if quick else 7)
@@ -947,6 +967,7 @@ def main():
     args.soak_cycles = args.soak_cycles or (100 if quick else GOAL_SOAK_CYCLES)
     args.settings_repeat = args.settings_repeat or (1 if quick else 3)
     args.build_dir = os.path.abspath(args.build_dir)
+    bench_web.settle_arguments(args)
     parts = [p for p in args.only.split(",") if p]
     unknown = [p for p in parts if p not in PARTS + EXTRA_PARTS]
     if unknown:
