@@ -72,6 +72,10 @@ void LazyWebEngine::removeAllWebsiteData(std::function<void()> completion) {
   engine().removeAllWebsiteData(std::move(completion));
 }
 
+void LazyWebEngine::prepare() {
+  engine();
+}
+
 void LazyWebEngine::setNotificationPermissionsSource(
     std::function<platform::NotificationPermissions()> source) {
   notificationPermissions_ = std::move(source);
