@@ -293,6 +293,10 @@ class WebParts:
             seen = self.wait_hidden("wrenlight", [frame for _, frame in pages])
             time.sleep(self.args.settle)
             used = cpu_over(program.pid, self.args.quiet_seconds)
+            if program.proc.poll() is not None:
+                used["exited"] = program.proc.returncode
+                self.note(f"quiet wrenlight: run {run}: the program exited with {program.proc.returncode} while "
+                          f"measured; see wrenlight-soak.log in {desktop.env['WL_E2E_LOGS']}")
         finally:
             pids = soak_popover.descendants(program.pid, soak_popover.process_table()) + [program.pid]
             program.quit()
@@ -335,8 +339,10 @@ class WebParts:
                 f"{name} {r[-1]['cpu_s']:.2f} s" for name, r in runs.items()))
         figures = {}
         for name, results in runs.items():
-            figures[name] = {"cpu_s": statistics.median(r["cpu_s"] for r in results),
-                             "runs": [r["cpu_s"] for r in results], "details": results}
+            # A run in which processes of the tree ended measured less than the pages' work.
+            whole = [r["cpu_s"] for r in results if not r["ended"] and "exited" not in r]
+            figures[name] = {"cpu_s": statistics.median(whole) if whole else None, "runs": whole,
+                             "broken_runs": len(results) - len(whole), "details": results}
             self.note(f"quiet {name}: CPU time over {self.args.quiet_seconds:g} s of five hidden ticking pages: "
                       + "; ".join(f"{r['cpu_s']:.2f} s (" + ", ".join(f"{k} {v:.2f}" for k, v in
                                                                      sorted(r["by_kind"].items(), key=lambda kv: -kv[1]))
@@ -365,10 +371,12 @@ def rows(figures, args, row):
     if "quiet" in figures:
         q = figures["quiet"]
         wl, fl = q["wrenlight"]["cpu_s"], q["floor"]["cpu_s"]
-        r = wl / fl if fl else None
+        r = wl / fl if wl is not None and fl else None
         hidden = all(v == "hidden" for r_ in q["wrenlight"]["details"] for v in r_["visibility"].values())
         row(f"CPU time of the tree, 5 hidden pages with a 10 ms timer, {args.quiet_seconds:g} s "
-            f"(median of {args.quiet_repeat})",
+            f"(median of {args.quiet_repeat}"
+            + "".join(f"; {q[n]['broken_runs']} of {n}'s left out: processes ended" for n in ("wrenlight", "floor")
+                      if q[n].get("broken_runs")) + ")",
             spread(q["wrenlight"]["runs"], lambda s: f"{s:.2f} s"), spread(q["floor"]["runs"], lambda s: f"{s:.2f} s"),
             "—" if r is None else f"{r:.2f}×", f"≤ {GOAL_QUIET}×", None if r is None else r <= GOAL_QUIET)
         row("  the pages' document.visibilityState", "hidden" if hidden else "not all hidden",
