@@ -48,11 +48,6 @@ void AppDelegate::launch() {
   // fails is told.
   bookmarksFileKeeper_ = BookmarksFileKeeper::create(platform_, *bookmarks_, notifications_);
   settingsFileKeeper_ = SettingsFileKeeper::create(platform_, notifications_);
-  // The first page would otherwise wait for the web engine and its libraries to be loaded and
-  // made; that happens once, a while after start, when nobody waits for it. Web processes still
-  // start with the first page: one started now would hold memory that may never be used.
-  webEngineWarmUp_ = platform_.application().scheduleTimer(
-      kWebEngineWarmUpDelay, [this] { platform_.webEngine().prepare(); });
   platform_.log().log(LogLevel::Info, "AppDelegate: Application started successfully with icon");
   performCommandLineActions(std::exchange(waitingActions_, {}));
 }

@@ -37,11 +37,6 @@ class AppDelegate {
   // The editing menu whose key equivalents reach the focused control.
   static platform::Menu makeMainMenu();
 
-  // How long after the launch steps the web engine is prepared: long enough for the tray
-  // items to be there and the desktop's own start to be over, short enough to come before
-  // most first choices of a page.
-  static constexpr double kWebEngineWarmUpDelay = 5.0;
-
   BookmarkStore* bookmarkStore() const { return bookmarks_.get(); }
   SitePermissionStore* sitePermissionStore() const { return sitePermissions_.get(); }
   NotificationCenter& notifications() { return notifications_; }
@@ -70,7 +65,6 @@ class AppDelegate {
   std::shared_ptr<BookmarksFileKeeper> bookmarksFileKeeper_;
   std::shared_ptr<SettingsFileKeeper> settingsFileKeeper_;
   std::vector<CommandLineAction> waitingActions_;
-  std::unique_ptr<platform::Timer> webEngineWarmUp_;
 };
 
 }  // namespace wrenlight

@@ -147,10 +147,6 @@ class WebEngine {
   // starts, so that a page reads its answer (`Notification.permission`) before it asks.
   virtual void setNotificationPermissionsSource(
       std::function<NotificationPermissions()> source) = 0;
-  // Makes now what the first view would make (the engine and its context, not a view or a
-  // web process), so that the first page the user asks for does not wait for it. For a
-  // moment the program has nothing else to do; an engine already made does nothing.
-  virtual void prepare() {}
 };
 
 struct HttpRequest {

@@ -34,8 +34,8 @@ struct DesktopPlatformFolders {
   static DesktopPlatformFolders forCurrentUser(std::filesystem::path programData);
 };
 
-// The platform users run: GTK 3 and WebKitGTK (loaded a few seconds after start, or with the
-// first page) on an X11 desktop with a tray. GTK must be
+// The platform users run: GTK 3 and WebKitGTK (loaded with the first page) on an X11 desktop
+// with a tray. GTK must be
 // initialised first.
 class DesktopPlatform : public platform::Platform {
  public:

@@ -75,36 +75,6 @@ TEST_F(AppDelegateTest, TheBookmarkItemsComeRightAfterTheStatusBarControllerAndR
             delegate.statusBarController()->browserViewControllers().at(clickedId)->view());
 }
 
-TEST_F(AppDelegateTest, TheWebEngineIsPreparedOnceAWhileAfterTheLaunchStepsAndNeverAgain) {
-  AppDelegate delegate(fake, data_ / "Wrenlight", fileSystem_, factory);
-  fake.application().run([&] { delegate.applicationDidFinishLaunching(); });
-  fake.application().finishLaunching();
-  fake.application().runPendingTasks();
-  // Not with the tray items: they would wait for it.
-  EXPECT_EQ(fake.webEngine().prepareCount(), 0);
-
-  fake.application().advance(AppDelegate::kWebEngineWarmUpDelay - 0.5);
-  EXPECT_EQ(fake.webEngine().prepareCount(), 0);
-  fake.application().advance(0.5);
-  EXPECT_EQ(fake.webEngine().prepareCount(), 1);
-  // Only the engine: no page, and so no web process, before one is asked for.
-  EXPECT_TRUE(fake.webEngine().webViews().empty());
-
-  fake.application().advance(24 * 60 * 60);
-  EXPECT_EQ(fake.webEngine().prepareCount(), 1);
-}
-
-TEST_F(AppDelegateTest, ADelegateThatIsGoneBeforeTheWarmUpPreparesNothing) {
-  {
-    AppDelegate delegate(fake, data_ / "Wrenlight", fileSystem_, factory);
-    fake.application().run([&] { delegate.applicationDidFinishLaunching(); });
-    fake.application().finishLaunching();
-    fake.application().runPendingTasks();
-  }
-  fake.application().advance(AppDelegate::kWebEngineWarmUpDelay + 1);
-  EXPECT_EQ(fake.webEngine().prepareCount(), 0);
-}
-
 TEST_F(AppDelegateTest, TheMainMenuCarriesTheSevenEditingCommands) {
   const platform::Menu menu = AppDelegate::makeMainMenu();
   ASSERT_EQ(menu.size(), 1u);

@@ -32,10 +32,6 @@ class FakeWebEngine : public platform::WebEngine {
                                           : platform::NotificationPermissions{};
   }
 
-  void prepare() override { ++prepareCount_; }
-  // How often the engine was asked to prepare itself.
-  int prepareCount() const { return prepareCount_; }
-
   const std::vector<std::shared_ptr<FakeWebView>>& webViews() const { return webViews_; }
   // The site each view was made for, in the order of webViews().
   const std::vector<std::string>& siteURLs() const { return siteURLs_; }
@@ -50,7 +46,6 @@ class FakeWebEngine : public platform::WebEngine {
   std::vector<std::shared_ptr<FakeWebView>> webViews_;
   std::vector<std::string> siteURLs_;
   int removalCount_ = 0;
-  int prepareCount_ = 0;
   bool hold_ = false;
   std::vector<std::function<void()>> held_;
   std::function<platform::NotificationPermissions()> notificationPermissionsSource_;

@@ -72,10 +72,6 @@ void LazyWebEngine::removeAllWebsiteData(std::function<void()> completion) {
   engine().removeAllWebsiteData(std::move(completion));
 }
 
-void LazyWebEngine::prepare() {
-  engine();
-}
-
 void LazyWebEngine::setNotificationPermissionsSource(
     std::function<platform::NotificationPermissions()> source) {
   notificationPermissions_ = std::move(source);

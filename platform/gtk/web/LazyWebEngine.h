@@ -12,10 +12,10 @@
 
 namespace wrenlight::gtk {
 
-// The web engine, made when the program first needs it: the web module (and with it WebKit
-// and its libraries) is loaded and the engine created when the program prepares it a while
-// after start, or on the first web view or the first removal of website data if those come
-// first; never at start, so that the tray icon and its menu never wait for them.
+// The web engine, made when the program first needs it: the web module (and with it WebKit,
+// its libraries, its network process) is loaded and the engine created on the first web view
+// or the first removal of website data, not at start, so that the tray icon and its menu
+// never wait for them and a program nobody opens a page in holds none of it.
 class LazyWebEngine : public platform::WebEngine {
  public:
   // `modulePaths` are tried in turn; the first that loads is used.
@@ -30,8 +30,6 @@ class LazyWebEngine : public platform::WebEngine {
   // Kept until the engine is made, which gets it then: asking would make it now.
   void setNotificationPermissionsSource(
       std::function<platform::NotificationPermissions()> source) override;
-  // Loads the web module and makes the engine.
-  void prepare() override;
 
   // Whether the engine has been made (for tests of start-up).
   bool isLoaded() const { return engine_ != nullptr; }
