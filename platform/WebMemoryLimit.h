@@ -20,7 +20,7 @@ struct WebMemoryLimit {
   // How often each web process measures itself: the engine's own 30 s. A measurement reads
   // the process's whole memory map, 10 to 20 ms of CPU on a loaded machine, and every web
   // process makes it, hidden or not: measured every 10 s, five hidden pages that the engine
-  // otherwise keeps still took three times the CPU of the same pages in a bare WebKit
+  // otherwise keeps still took more than twice the CPU of the same pages in a bare WebKit
   // program. A runaway page is ended up to 30 s after passing the limit, as in any program
   // of the engine.
   double pollIntervalSeconds = 30;
