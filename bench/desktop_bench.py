@@ -37,6 +37,8 @@ written for each part) against the floors in bench/floors/, built by the same bu
             drawn by the panel, against floor_tray --items 11
   xembed    bench/bench_tray.py: the XEmbed icon's menu with 1,000 and 10,000 pinned
             bookmarks, shown and closed (on a second desktop with trayer)
+  first_page, quiet
+            the first page after start and hidden pages' CPU time (bench/bench_web.py)
 
 Every figure is printed in one table, "figure | wrenlight | floor | ratio | goal | met?",
 with the details (each process, each thread that woke) below it.
@@ -71,6 +73,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, E2E)
 sys.path.insert(0, HERE)
 import bench_manager  # noqa: E402
+import bench_web  # noqa: E402
 import desktop as e2e_desktop  # noqa: E402
 import bench_tray  # noqa: E402
 import soak_popover  # noqa: E402
@@ -79,7 +82,7 @@ from watcher_registrations import Registrations  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
 from wl_e2e import wait_until  # noqa: E402
 
-PARTS = ("start", "idle", "pages", "site", "popover", "manager", "soak", "tray", "xembed")
+PARTS = ("start", "idle", "pages", "site", "popover", "manager", "soak", "tray", "xembed") + bench_web.PARTS
 # Not run unless asked for (--only settings): floor_webkit with one of Wrenlight's web engine
 # choices at a time, to find which of them costs memory in the web processes.
 EXTRA_PARTS = ("settings",)
@@ -653,6 +656,21 @@ class Bench:
 
     # --- soak
 
+    # --- pages: the first after start, hidden ones (bench/bench_web.py)
+
+    def web_parts(self):
+        return bench_web.WebParts(self, page_area, program_env, wait_tree_gone, log)
+
+    def part_first_page(self):
+        probe = ScreenProbe(self.desktop)
+        try:
+            self.web_parts().part_first_page(probe)
+        finally:
+            probe.close()
+
+    def part_quiet(self):
+        self.web_parts().part_quiet()
+
     def part_soak(self):
         out = os.path.join(self.folder, "soak.json")
         argv = [sys.executable, os.path.join(HERE, "soak_popover.py"), "--env-file", self.desktop.env_file,
@@ -907,6 +925,7 @@ def table(figures, args):
     for manager_row in bench_manager.table_rows(figures, args.repeat):
         row(*manager_row)
     bench_tray.rows(figures, row, ms, fmt_ratio, ratio)
+    bench_web.rows(figures, args, row)
     for s in figures.get("soak", {}).get("runs", []):
         cycles = s["cycles"]
         rss = (s["idle"]["program_rss_kb"] - s["before"]["program_rss_kb"])
@@ -972,6 +991,7 @@ def main():
     ap.add_argument("--settings-repeat", type=int, help="runs of each variant in the settings part (3; quick 1)")
     ap.add_argument("--xembed-repeat", type=int, help="program starts per menu size in the xembed part (3; quick 1)")
     ap.add_argument("--json", help="also write every figure to this file")
+    bench_web.add_arguments(ap)
     args = ap.parse_args()
     quick = args.quick
     args.repeat = args.repeat or (3 if quick else 7)
@@ -982,6 +1002,7 @@ def main():
     args.settings_repeat = args.settings_repeat or (1 if quick else 3)
     args.xembed_repeat = args.xembed_repeat or (1 if quick else 3)
     args.build_dir = os.path.abspath(args.build_dir)
+    bench_web.settle_arguments(args)
     parts = [p for p in args.only.split(",") if p]
     unknown = [p for p in parts if p not in PARTS + EXTRA_PARTS]
     if unknown:

@@ -17,10 +17,13 @@ struct WebMemoryLimit {
   // The process is ended when it reaches the limit itself; the engine's thresholds for
   // releasing memory (a third and half of the limit) stay as they are.
   double killFraction = 1.0;
-  // The engine measures every 30 s by default, long enough for a runaway page to grow by
-  // gigabytes past any limit; every 10 s bounds that, and one measurement (reading the
-  // process's memory map) costs a few milliseconds.
-  double pollIntervalSeconds = 10;
+  // How often each web process measures itself: the engine's own 30 s. A measurement reads
+  // the process's whole memory map, 10 to 20 ms of CPU on a loaded machine, and every web
+  // process makes it, hidden or not: measured every 10 s, five hidden pages that the engine
+  // otherwise keeps still took more than twice the CPU of the same pages in a bare WebKit
+  // program. A runaway page is ended up to 30 s after passing the limit, as in any program
+  // of the engine.
+  double pollIntervalSeconds = 30;
 
   friend bool operator==(const WebMemoryLimit&, const WebMemoryLimit&) = default;
 };

@@ -33,6 +33,9 @@ Pages (templates in fixtures/):
                       frame "spin" with state=loaded, then state=spinning
   /hog.html           "Wrenlight Memory Hog Page": keeps ?step= MB (16) more every
                       ?every= ms (200) up to ?max= MB (512); reports frame "hog"
+  /ticker.html        "Wrenlight Ticker Page": a timer every 10 ms; reports frame
+                      ?frame= ("ticker") with visibility (document.visibilityState)
+                      and ticks on load and on every change of its visibility
   /icon.png           a 16x16 PNG with an ETag and a one-hour Cache-Control; ?rgb=rrggbb
                       for one of that solid colour
   /attachment         ?bytes=N (default 65536) of download_bytes(N) as
@@ -272,7 +275,7 @@ class Handler(BaseHTTPRequestHandler):
             "/edit-keys.html": self.page, "/notify.html": self.page,
             "/ua.html": self.ua, "/set-cookie.html": self.set_cookie, "/cookies.html": self.cookies,
             "/media.html": self.media, "/frame-media.html": self.frame_media, "/media-report.js": self.script,
-            "/slow.html": self.slow, "/spin.html": self.spin, "/hog.html": self.hog,
+            "/slow.html": self.slow, "/spin.html": self.spin, "/hog.html": self.hog, "/ticker.html": self.ticker,
             "/icon.png": self.icon_png,
             "/trickle": self.trickle, "/flood": self.flood, "/not-an-image": self.not_an_image,
             "/picture.png": self.picture, "/huge.png": self.huge_png, "/drawing.svg": self.drawing,
@@ -431,6 +434,10 @@ class Handler(BaseHTTPRequestHandler):
 
         self.send_page("hog.html", STEP=number("step", 16, 256), EVERY=number("every", 200, 10000),
                        MAX=number("max", 512, 2048))
+
+    def ticker(self, path, query):
+        frame = query.get("frame", "ticker")
+        self.send_page("ticker.html", FRAME=frame if re.fullmatch(r"[\w-]{1,40}", frame) else "ticker")
 
     def icon_png(self, path, query):
         icon = self.icon

@@ -245,8 +245,8 @@ def test_page_that_outgrows_its_memory_limit_is_ended_and_the_view_says_why(desk
         (hog,) = wait_until(lambda: web_processes(demo.proc.pid), 20, "the page's web process")
         wait_until(lambda: (r := desktop.media_report("hog")) and int(r["megabytes"]) >= 256, 30,
                    "the page to outgrow the limit")
-        # The engine measures every 10 s; the page's process is ended at its next measurement.
-        wait_until(lambda: not alive(hog), 45, "the engine to end the page's process")
+        # The engine measures every 30 s; the page's process is ended at its next measurement.
+        wait_until(lambda: not alive(hog), 75, "the engine to end the page's process")
 
         # The view is shown, so the stopped page takes the page's place at once, at its
         # address, and the page is not loaded again by itself.

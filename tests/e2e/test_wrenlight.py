@@ -770,6 +770,45 @@ def test_bookmarks_opened_in_turn_each_show_their_own_kept_page(desktop, wrenlig
     assert [len(desktop.requests_for(path)) for path in ("/page.html", "/second.html")] == [1, 1]
 
 
+def test_a_kept_page_is_hidden_to_itself_while_another_is_shown_and_while_the_popover_is_closed(
+        desktop, wrenlight):
+    # The engine throttles the timers of a page it knows is hidden; the page knows it as its
+    # document.visibilityState, which the ticker page reports at every change.
+    desktop.reset_fixture()
+    app = wrenlight(bookmarks=[bookmark("first", "First", desktop.url("/ticker.html?frame=first")),
+                               bookmark("second", "Second", desktop.other_url("/ticker.html?frame=second"))])
+
+    def visibility(frame):
+        return (desktop.media_report(frame) or {}).get("visibility")
+
+    def wait_visibility(**wanted):
+        wait_until(lambda: all(visibility(frame) == state for frame, state in wanted.items()), 30,
+                   f"the pages to be {wanted}")
+
+    app.choose("First", "First")
+    app.popover()
+    wait_visibility(first="visible")
+    desktop.click(300, 600)  # on the empty desktop, away from the popover and the panel
+    app.wait_closed()
+    wait_visibility(first="hidden")
+
+    app.choose("Second", "Second")
+    app.popover()
+    wait_visibility(first="hidden", second="visible")
+    desktop.click(300, 600)
+    app.wait_closed()
+    wait_visibility(first="hidden", second="hidden")
+
+    app.choose("First", "First")
+    app.popover()
+    wait_visibility(first="visible", second="hidden")
+    # Both pages were kept, and the first went hidden and came back only as it was shown (it
+    # may have loaded before its view was on screen).
+    assert len(desktop.requests_for("/ticker.html")) == 2
+    states = [r["visibility"] for r in desktop.fixture_state()["history"]["first"]]
+    assert states[states.index("visible"):] == ["visible", "hidden", "visible"], states
+
+
 @pytest.mark.parametrize("path, title", [
     ("/page.html", "Wrenlight Fixture Page"),
     ("/empty-title.html", ""),
