@@ -45,6 +45,9 @@ void onParentSelected(GtkMenuItem* item, gpointer data) {
   // GTK draws the arrow of a submenu itself from now on.
   gtk_widget_hide(later->arrow);
   gtk_menu_item_set_submenu(item, buildMenu(later->keep, later->entry->submenu));
+  // GTK gives an entry's accessible object its role once, from whether it had a submenu then:
+  // a screen reader is told from now on that this entry opens one.
+  atk_object_set_role(gtk_widget_get_accessible(GTK_WIDGET(item)), ATK_ROLE_MENU);
   // Selected again, the entry does what GTK does for a submenu made beforehand: it opens it
   // after the usual delay; the Right key opens it at once.
   gtk_menu_item_select(item);
