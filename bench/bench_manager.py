@@ -11,10 +11,10 @@ tray items are measured by their own parts.
 """
 
 import statistics
-import threading
 import time
 
 import wl_e2e
+from bench_web import wait_for_picture
 from wl_e2e import wait_until
 
 TITLE = "Bookmarks Manager"
@@ -56,30 +56,6 @@ def rows_area(window):
     return wl_e2e.Rect(window.x + 24, window.y + window.height // 2, window.width - 48, window.height // 2 - 24)
 
 
-def until_pixels(probe, rect, reference, trigger, timeout=TIMEOUT):
-    """Seconds from just before trigger() until the screen in `rect` showed `reference`."""
-    found = [None]
-    started = threading.Event()
-    origin = [None]
-
-    def watch():
-        started.set()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            pixels = probe.grab(rect)
-            if origin[0] is not None and pixels == reference:
-                found[0] = time.monotonic()
-                return
-
-    watcher = threading.Thread(target=watch, daemon=True)
-    watcher.start()
-    started.wait()
-    origin[0] = time.monotonic()
-    trigger()
-    watcher.join(timeout + 1)
-    return None if found[0] is None else found[0] - origin[0]
-
-
 def open_once(bench, probe, runner, count, bookmarks, reference=None):
     """Starts the program with `bookmarks` and opens the manager. Without `reference`: returns
     the window's rows area and its settled pixels; with one (that pair): the seconds until the
@@ -103,7 +79,8 @@ def open_once(bench, probe, runner, count, bookmarks, reference=None):
             rect = rows_area(desktop.window_geometry(window.id))
             return rect, probe.stable_image(rect)
         rect, pixels = reference
-        return until_pixels(probe, rect, pixels, lambda: menu.event(entry, "clicked"))
+        return wait_for_picture(probe, rect, pixels, lambda: menu.event(entry, "clicked"),
+                                timeout=TIMEOUT)["painted_s"]
     finally:
         bench.quit_wrenlight(proc, pids)
 

@@ -19,7 +19,7 @@ from gi.repository import Gio, GLib
 import test_wrenlight as program
 from test_wrenlight import (CUSTOM_AGENT, DEFAULT_AGENT, WRENLIGHT,  # noqa: F401 (the fixture)
                             assert_hangs_below_icon, bookmark, selectable, toolbar_places, walk_panel_menu, wrenlight)
-from wl_e2e import WATCHER, WATCHER_PATH, Rect, wait_until
+from wl_e2e import WATCHER, WATCHER_PATH, Rect, icon_pictures, pixel_box, wait_until
 
 pytestmark = getattr(program, "pytestmark", [])
 
@@ -105,14 +105,9 @@ def ours(desktop):
 
 
 def pixmap(item):
-    """The largest picture of the item's IconPixmap: (width, height, [(a, r, g, b), ...]), or None."""
-    pictures = item.get("IconPixmap")
-    if not pictures:
-        return None
-    width, height, data = max(pictures, key=lambda p: p[0] * p[1])
-    data = bytes(data)
-    assert len(data) == 4 * width * height, (width, height, len(data))
-    return width, height, [tuple(data[i:i + 4]) for i in range(0, len(data), 4)]
+    """The largest picture of the item's IconPixmap, or None."""
+    pictures = icon_pictures(item)
+    return pictures[0] if pictures else None
 
 
 def opaque(pixel):
@@ -126,24 +121,13 @@ def saturated(pixel):
 
 def colour_box(picture, rgb, tolerance=8):
     """(width, height) of the opaque pixels near `rgb`, or None."""
-    width, _, pixels = picture
     want = bytes.fromhex(rgb)
-    hits = [(i % width, i // width) for i, p in enumerate(pixels)
-            if opaque(p) and all(abs(p[1 + k] - want[k]) <= tolerance for k in range(3))]
-    if not hits:
-        return None
-    xs, ys = [x for x, _ in hits], [y for _, y in hits]
-    return max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+    return pixel_box(picture, lambda p: opaque(p) and all(abs(p[1 + k] - want[k]) <= tolerance for k in range(3)))
 
 
 def ink_box(picture):
     """(width, height) of the opaque pixels, or None."""
-    width, _, pixels = picture
-    hits = [(i % width, i // width) for i, p in enumerate(pixels) if opaque(p)]
-    if not hits:
-        return None
-    xs, ys = [x for x, _ in hits], [y for _, y in hits]
-    return max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+    return pixel_box(picture, opaque)
 
 
 def shows(item):

@@ -14,7 +14,7 @@ import test_wrenlight as program
 import wl_e2e
 from conftest import _down, _up
 from test_wrenlight import bookmark, wrenlight  # noqa: F401 (the fixture)
-from wl_e2e import Rect, wait_until
+from wl_e2e import Rect, icon_pictures, pixel_box, wait_until
 
 pytestmark = getattr(program, "pytestmark", [])
 
@@ -58,26 +58,6 @@ def marks(desktop):
     ]
 
 
-def pictures(item):
-    """The item's IconPixmap: [(width, height, [(a, r, g, b), ...])], largest first."""
-    shown = []
-    for width, height, data in item.get("IconPixmap") or []:
-        data = bytes(data)
-        assert len(data) == 4 * width * height, (width, height, len(data))
-        shown.append((width, height, [tuple(data[i:i + 4]) for i in range(0, len(data), 4)]))
-    return sorted(shown, key=lambda p: p[0] * p[1], reverse=True)
-
-
-def box(picture, keep):
-    """(width, height) of the pixels `keep` takes, or None."""
-    width, _, pixels = picture
-    hits = [(i % width, i // width) for i, p in enumerate(pixels) if keep(p)]
-    if not hits:
-        return None
-    xs, ys = [x for x, _ in hits], [y for _, y in hits]
-    return max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
-
-
 def inked(pixel):
     return pixel[0] >= 128
 
@@ -114,9 +94,9 @@ def shown(desktop, tmp_path_factory):
     ours = {r["id"]: items[item_id(r["id"])] for r in records}
 
     def drawn():
-        got = {i: pictures(item) for i, item in ours.items()}
+        got = {i: icon_pictures(item) for i, item in ours.items()}
         # The letter stands in once the site icon was not found; the downloads take a moment.
-        if all(got.values()) and ours["letter"].get("Title") == "W" and box(got["picture"][0], blue):
+        if all(got.values()) and ours["letter"].get("Title") == "W" and pixel_box(got["picture"][0], blue):
             return got
         return None
 
@@ -138,13 +118,13 @@ def test_each_picture_is_sent_at_the_screens_pixels_and_at_one_pixel_a_point(des
     at_one = at_one[0]
     # Twice the pixels each way, the drawing itself too, not only the canvas around it.
     assert largest[0] == at_one[0] * scale, (largest[:2], at_one[:2])
-    ink, ink_at_one = box(largest, inked), box(at_one, inked)
+    ink, ink_at_one = pixel_box(largest, inked), pixel_box(at_one, inked)
     assert all(abs(ink[k] - ink_at_one[k] * scale) <= scale for k in (0, 1)), (ink, ink_at_one)
     if kind == "picture":
         # The downloaded 64-pixel picture fills the bookmark's 16 points.
-        assert box(largest, blue) == (16 * scale, 16 * scale), box(largest, blue)
+        assert pixel_box(largest, blue) == (16 * scale, 16 * scale), pixel_box(largest, blue)
     if not from_text:
-        blue_box, blue_at_one = box(largest, blue), box(at_one, blue)
+        blue_box, blue_at_one = pixel_box(largest, blue), pixel_box(at_one, blue)
         assert all(abs(blue_box[k] - blue_at_one[k] * scale) <= scale for k in (0, 1)), (blue_box, blue_at_one)
     if scale > 1 and from_text:
         # Drawn at its pixels, not a small picture scaled up.

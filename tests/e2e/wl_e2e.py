@@ -195,6 +195,29 @@ class Image:
         return self._bbox(hits) if count >= min_pixels else None
 
 
+# ---------------------------------------------------------------- tray icons
+
+
+def icon_pictures(item):
+    """An SNI item's IconPixmap: [(width, height, [(a, r, g, b), ...])], largest first."""
+    shown = []
+    for width, height, data in item.get("IconPixmap") or []:
+        data = bytes(data)
+        assert len(data) == 4 * width * height, (width, height, len(data))
+        shown.append((width, height, [tuple(data[i:i + 4]) for i in range(0, len(data), 4)]))
+    return sorted(shown, key=lambda p: p[0] * p[1], reverse=True)
+
+
+def pixel_box(picture, keep):
+    """(width, height) of the pixels of an icon_pictures() entry that `keep` takes, or None."""
+    width, _, pixels = picture
+    hits = [(i % width, i // width) for i, p in enumerate(pixels) if keep(p)]
+    if not hits:
+        return None
+    xs, ys = [x for x, _ in hits], [y for _, y in hits]
+    return max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
 # ---------------------------------------------------------------- dbusmenu
 
 
