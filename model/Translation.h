@@ -12,7 +12,7 @@ namespace wrenlight {
 // through the C library's gettext, which follows the locale the program set, LANGUAGE first.
 //
 // Only texts a person reads are translated: log lines, file contents and bus names stay as they
-// are. scripts/update-translations.sh reads the marks below out of the sources.
+// are. `scripts/translations.sh update` reads the marks below out of the sources.
 
 // The catalogues' name: share/locale/<language>/LC_MESSAGES/wrenlight.mo.
 inline constexpr const char* kTextDomain = "wrenlight";
